@@ -1,0 +1,554 @@
+// The engine instance: services, the frame loop, component lifecycle, look-ups and destruction.
+#include "platform/engine.h"
+
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <unordered_set>
+
+#include "platform/engine_internal.h"
+
+#include "platform/analytics.h"
+#include "platform/app.h"
+#include "platform/files.h"
+#include "platform/resources.h"
+#include "platform/settings.h"
+
+namespace nb {
+
+namespace {
+thread_local Engine* g_current = nullptr;
+
+std::filesystem::path DefaultAssetsDir() {
+    if (const char* env = std::getenv("NIGHTBEAM_ASSETS"); env && *env) return env;
+#ifdef NB_DEFAULT_ASSETS_DIR
+    return NB_DEFAULT_ASSETS_DIR;
+#else
+    return "assets";
+#endif
+}
+
+// Runs one lifecycle step of a component; a throwing step is logged and the frame goes on.
+template <class F>
+void Guarded(Engine& e, Component& c, const char* step, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& ex) {
+        e.log().Error(std::string(step) + " of '" + c.name() + "' failed: " + ex.what());
+    } catch (...) {
+        e.log().Error(std::string(step) + " of '" + c.name() + "' failed");
+    }
+}
+}  // namespace
+
+Engine* Engine::Current() {
+    return g_current;
+}
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+    previous_ = g_current;
+    g_current = this;
+    RegisterPlatformComponents();
+    if (config_.assetsDir.empty()) config_.assetsDir = DefaultAssetsDir();
+
+    layers_.assign(32, std::string());
+    layers_[0] = "Default";
+    layers_[1] = "TransparentFX";
+    layers_[2] = "Ignore Raycast";
+    layers_[4] = "Water";
+    layers_[5] = "UI";
+
+    app_ = std::make_unique<App>(log_);
+    analytics_ = std::make_unique<Analytics>();
+    analytics_->SetClock([this] { return time_.unscaledTime(); });
+    if (!config_.dataDir.empty()) {
+        files_ = std::make_unique<Files>(config_.dataDir);
+        settings_ = OpenSettingsStore(files_->DataDirectory() / "settings.db", log_);
+        analytics_->SetOutputFile(files_->DataDirectory() / "analytics.jsonl", &log_);
+    } else {
+        // No data folder: a private scratch folder that goes away with the engine, so tests never share
+        // files.
+        static std::atomic<unsigned> counter{0};
+        auto scratch = std::filesystem::temp_directory_path() /
+                       ("nightbeam-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        files_ = std::make_unique<Files>(scratch);
+        settings_ = std::make_unique<MemorySettings>();
+    }
+    resources_ = std::make_unique<Resources>(*this, config_.assetsDir);
+
+    persistentScene_ = NewScene("DontDestroyOnLoad");
+    persistentScene_->loaded_ = true;
+    persistentScene_->persistent_ = true;
+    activeScene_ = NewScene("Untitled");
+    activeScene_->loaded_ = true;
+
+    resources_->LoadProjectSettings();
+}
+
+Engine::~Engine() {
+    // Routine frames first: their locals may point at components.
+    for (auto& r : routines_)
+        if (r && r->alive) {
+            r->h.destroy();
+            r->alive = false;
+        }
+    // Then the components' own farewells, the way a quitting game says goodbye.
+    std::vector<GameObject*> roots;
+    for (auto& s : scenes_)
+        for (GameObject* g : s->roots_) roots.push_back(g);
+    for (GameObject* g : roots) {
+        std::vector<GameObject*> stack{g};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            for (auto& c : o->components_) {
+                if (c->live_) Guarded(*this, *c, "OnDisable", [&] { c->OnDisable(); });
+                c->live_ = false;
+                if (c->awake_ && !c->destroyed_) Guarded(*this, *c, "OnDestroy", [&] { c->OnDestroy(); });
+                c->destroyed_ = true;
+            }
+            for (GameObject* ch : o->children_) stack.push_back(ch);
+        }
+    }
+    objects_.clear();
+    services_.clear();
+    if (config_.dataDir.empty() && files_) {
+        std::error_code ec;
+        std::filesystem::remove_all(files_->DataDirectory(), ec);
+    }
+    g_current = previous_;
+}
+
+void Engine::SetSettings(std::unique_ptr<Settings> settings) {
+    settings_ = std::move(settings);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Layers
+
+int Engine::LayerIndex(std::string_view name) const {
+    for (int i = 0; i < 32; ++i)
+        if (!layers_[i].empty() && layers_[i] == name) return i;
+    return -1;
+}
+const std::string& Engine::LayerName(int index) const {
+    return layers_[index & 31];
+}
+void Engine::SetLayerName(int index, std::string name) {
+    layers_[index & 31] = std::move(name);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Frame loop
+
+void Engine::Step(double realSeconds) {
+    if (realSeconds < 0) realSeconds = 0;
+    time_.frameCount_++;
+    time_.unscaledDeltaTime_ = static_cast<float>(realSeconds);
+    time_.deltaTime_ = static_cast<float>(realSeconds * time_.timeScale_);
+    time_.unscaledTime_ += time_.unscaledDeltaTime_;
+    time_.time_ += time_.deltaTime_;
+
+    for (EngineService* s : serviceOrder_) s->FrameStart();
+    ProcessSceneOperations();
+    RunFixedSteps();
+    RunStarts();
+    RunUpdates();
+    for (EngineService* s : serviceOrder_) s->AfterUpdate();
+    RunRoutines();
+    RunLateUpdates();
+    RunDestroys();
+    for (EngineService* s : serviceOrder_) s->FrameEnd();
+}
+
+void Engine::StepFrames(int frames, double frameSeconds) {
+    for (int i = 0; i < frames; ++i) Step(frameSeconds);
+}
+
+void Engine::Advance(double seconds, double frameSeconds) {
+    if (frameSeconds <= 0) frameSeconds = 1.0 / 60.0;
+    double elapsed = 0;
+    do {
+        Step(frameSeconds);
+        elapsed += frameSeconds;
+    } while (elapsed + frameSeconds * 0.5 < seconds);
+}
+
+void Engine::RunFixedSteps() {
+    constexpr int kMaxStepsPerFrame = 8;  // a long hitch drops physics time rather than stalling further
+    fixedAccumulator_ += time_.deltaTime_;
+    const double step = time_.fixedDeltaTime_;
+    int n = 0;
+    while (fixedAccumulator_ + 1e-7 >= step) {
+        fixedAccumulator_ -= step;
+        if (++n > kMaxStepsPerFrame) {
+            fixedAccumulator_ = 0;
+            break;
+        }
+        time_.inFixedStep_ = true;
+        time_.fixedTime_ += step;
+        for (std::size_t i = 0; i < updaters_.size(); ++i) {
+            Component* c = updaters_[i];
+            if (c->skipFixedUpdate_ || !c->started_ || !c->live_ || c->destroyed_) continue;
+            Guarded(*this, *c, "FixedUpdate", [c] { c->FixedUpdate(); });
+        }
+        for (EngineService* s : serviceOrder_) s->FixedStep();
+        time_.inFixedStep_ = false;
+    }
+}
+
+void Engine::RunStarts() {
+    while (!startQueue_.empty()) {
+        auto batch = std::move(startQueue_);
+        startQueue_.clear();
+        for (Component* c : batch) {
+            c->startQueued_ = false;
+            if (c->started_ || !c->live_ || c->destroyed_) continue;
+            c->started_ = true;
+            Guarded(*this, *c, "Start", [c] { c->Start(); });
+        }
+    }
+}
+
+void Engine::RunUpdates() {
+    // Index loop: components added meanwhile are appended and have not started, so they are skipped.
+    for (std::size_t i = 0; i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
+        if (c->skipUpdate_ || !c->started_ || !c->live_ || c->destroyed_) continue;
+        Guarded(*this, *c, "Update", [c] { c->Update(); });
+    }
+}
+
+void Engine::RunLateUpdates() {
+    for (std::size_t i = 0; i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
+        if (c->skipLateUpdate_ || !c->started_ || !c->live_ || c->destroyed_) continue;
+        Guarded(*this, *c, "LateUpdate", [c] { c->LateUpdate(); });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Objects and lifecycle
+
+Scene* Engine::NewScene(std::string name) {
+    auto s = std::make_unique<Scene>();
+    s->name_ = std::move(name);
+    scenes_.push_back(std::move(s));
+    return scenes_.back().get();
+}
+
+GameObject* Engine::NewObject(std::string name, GameObject* parent, Scene* scene, bool isTemplate) {
+    auto go = std::make_unique<GameObject>();
+    GameObject* g = go.get();
+    g->engine_ = this;
+    g->name_ = std::move(name);
+    g->template_ = isTemplate;
+    g->index_ = objects_.size();
+    objects_.push_back(std::move(go));
+    auto t = std::unique_ptr<Component>(new Transform());
+    t->gameObject_ = g;
+    t->type_ = ComponentRegistry::Global().Find(std::type_index(typeid(Transform)));
+    g->transform_ = static_cast<Transform*>(t.get());
+    g->components_.push_back(std::move(t));
+    if (parent) {
+        g->parent_ = parent;
+        parent->children_.push_back(g);
+    } else if (scene) {
+        g->scene_ = scene;
+        scene->roots_.push_back(g);
+    }
+    return g;
+}
+
+GameObject* Engine::CreateObject(std::string name, Transform* parent) {
+    GameObject* p = parent ? &parent->gameObject() : nullptr;
+    GameObject* g = NewObject(std::move(name), p, p ? nullptr : activeScene_, p && p->template_);
+    if (!g->template_ && (!p || p->live_)) Activate(*g);
+    return g;
+}
+
+Component* Engine::AttachComponent(GameObject& go, std::unique_ptr<Component> c, const ComponentType* type) {
+    Component* raw = c.get();
+    raw->gameObject_ = &go;
+    raw->type_ = type;
+    go.components_.push_back(std::move(c));
+    if (go.live_) {
+        Register(*raw);
+        if (go.activeInHierarchy_) {
+            raw->awake_ = true;
+            Guarded(*this, *raw, "Awake", [raw] { raw->Awake(); });
+            if (raw->enabled_ && !raw->destroyed_ && go.activeInHierarchy_) EnableComponent(*raw);
+        }
+    }
+    return raw;
+}
+
+void Engine::Register(Component& c) {
+    if (dynamic_cast<Transform*>(&c)) return;
+    byType_[std::type_index(typeid(c))].push_back(&c);
+    updaters_.push_back(&c);
+}
+
+void Engine::Activate(GameObject& root) {
+    // Everything becomes findable first, so an Awake can look up objects of the same load.
+    std::vector<GameObject*> order;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        order.push_back(g);
+        for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
+    }
+    for (GameObject* g : order) {
+        g->live_ = true;
+        GameObject* p = g->parent_;
+        g->activeInHierarchy_ = g->activeSelf_ && (!p || p->activeInHierarchy_);
+        for (auto& c : g->components_) Register(*c);
+    }
+    for (GameObject* g : order) {
+        if (!g->activeInHierarchy_) continue;
+        for (std::size_t i = 0; i < g->components_.size(); ++i) {
+            Component* c = g->components_[i].get();
+            if (c->awake_ || c->destroyed_) continue;
+            c->awake_ = true;
+            Guarded(*this, *c, "Awake", [c] { c->Awake(); });
+            if (c->enabled_ && !c->live_ && !c->destroyed_ && g->activeInHierarchy_) EnableComponent(*c);
+        }
+    }
+}
+
+void Engine::EnableComponent(Component& c) {
+    c.live_ = true;
+    Guarded(*this, c, "OnEnable", [&c] { c.OnEnable(); });
+    if (!c.started_ && !c.startQueued_ && !dynamic_cast<Transform*>(&c)) {
+        c.startQueued_ = true;
+        startQueue_.push_back(&c);
+    }
+}
+
+void Engine::DisableComponent(Component& c) {
+    c.live_ = false;
+    Guarded(*this, c, "OnDisable", [&c] { c.OnDisable(); });
+}
+
+void Engine::SetActiveInternal(GameObject& go, bool active) {
+    if (go.activeSelf_ == active) return;
+    go.activeSelf_ = active;
+    if (!go.live_) return;
+    RefreshActive(go, go.parent_ ? go.parent_->activeInHierarchy_ : true);
+}
+
+void Engine::RefreshActive(GameObject& go, bool parentActive) {
+    bool now = parentActive && go.activeSelf_;
+    if (now == go.activeInHierarchy_) return;
+    go.activeInHierarchy_ = now;
+    for (std::size_t i = 0; i < go.components_.size(); ++i) {
+        Component* c = go.components_[i].get();
+        if (c->destroyed_) continue;
+        if (now) {
+            if (!c->awake_) {
+                c->awake_ = true;
+                Guarded(*this, *c, "Awake", [c] { c->Awake(); });
+            }
+            if (c->enabled_ && !c->live_ && go.activeInHierarchy_) EnableComponent(*c);
+        } else {
+            // Hiding an object ends its routines for good; showing it again does not bring them back.
+            StopAllRoutines(*c);
+            if (c->live_) DisableComponent(*c);
+        }
+    }
+    auto children = go.children_;  // a handler may re-parent
+    for (GameObject* ch : children) RefreshActive(*ch, go.activeInHierarchy_);
+}
+
+void Engine::ForEachLive(const std::type_info& type, const std::function<bool(Component*)>& fn) {
+    auto visit = [&](std::vector<Component*>& bucket) {
+        for (Component* c : bucket) {
+            GameObject* g = c->gameObject_;
+            if (c->destroyed_ || !g->live_ || !g->activeInHierarchy_) continue;
+            if (!fn(c)) return false;
+        }
+        return true;
+    };
+    // The exact type first (the common case), then buckets of derived types.
+    auto exact = byType_.find(std::type_index(type));
+    if (exact != byType_.end() && !visit(exact->second)) return;
+    for (auto& [t, bucket] : byType_) {
+        if (t == std::type_index(type) || bucket.empty()) continue;
+        if (!visit(bucket)) return;
+    }
+}
+
+GameObject* Engine::Find(std::string_view path) {
+    auto slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (auto& s : scenes_) {
+        if (!s->loaded_) continue;
+        for (GameObject* r : s->roots_) {
+            if (r->name() != rootName || !r->activeInHierarchy_) continue;
+            if (slash == std::string_view::npos) return r;
+            Transform* t = r->transform().Find(path.substr(slash + 1));
+            if (t && t->gameObject().activeInHierarchy_) return &t->gameObject();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::AllObjects() const {
+    std::vector<GameObject*> out;
+    for (const auto& o : objects_)
+        if (o && o->live_ && !o->template_) out.push_back(o.get());
+    return out;
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    if (object->parent_) {
+        log_.Warning("DontDestroyOnLoad only works for root objects: '" + object->name() + "'");
+        return;
+    }
+    if (object->scene_ == persistentScene_) return;
+    if (object->scene_) std::erase(object->scene_->roots_, object);
+    object->scene_ = persistentScene_;
+    persistentScene_->roots_.push_back(object);
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+    for (std::size_t i = 0; i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
+        if (!c->live_ || c->destroyed_) continue;
+        Guarded(*this, *c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+    }
+}
+
+void Engine::SendTriggerEnter(GameObject& object, Collider& other) {
+    if (!object.activeInHierarchy_) return;
+    std::vector<Ref<Component>> targets;
+    for (auto& c : object.components_) targets.emplace_back(c.get());
+    for (auto& r : targets)
+        if (Component* c = r.get(); c && !c->destroyed_ && c->awake_)
+            Guarded(*this, *c, "OnTriggerEnter", [c, &other] { c->OnTriggerEnter(other); });
+}
+
+void Engine::SendTriggerExit(GameObject& object, Collider& other) {
+    if (!object.activeInHierarchy_) return;
+    std::vector<Ref<Component>> targets;
+    for (auto& c : object.components_) targets.emplace_back(c.get());
+    for (auto& r : targets)
+        if (Component* c = r.get(); c && !c->destroyed_ && c->awake_)
+            Guarded(*this, *c, "OnTriggerExit", [c, &other] { c->OnTriggerExit(other); });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Destruction
+
+void Engine::Destroy(GameObject* object) {
+    if (!object || object->destroyQueued_) return;
+    object->destroyQueued_ = true;
+    destroyQueue_.push_back(object);
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->destroyed_) return;
+    if (dynamic_cast<Transform*>(component)) {
+        log_.Error("a Transform cannot be destroyed on its own; destroy its object: '" + component->name() +
+                   "'");
+        return;
+    }
+    componentDestroyQueue_.emplace_back(component);
+}
+
+void Engine::DestroyImmediate(GameObject* object) {
+    if (!object) return;
+    DestroyNow(object);
+}
+
+void Engine::RunDestroys() {
+    // A farewell step may destroy more; keep going until nothing is queued.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto& r : comps)
+            if (Component* c = r.get()) DestroyComponentNow(c);  // none if it went with its object
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        std::vector<Ref<GameObject>> refs(objs.begin(), objs.end());
+        for (auto& r : refs)
+            if (GameObject* g = r.get()) DestroyNow(g);
+    }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    if (c->destroyed_) return;
+    StopAllRoutines(*c);
+    if (c->live_) DisableComponent(*c);
+    if (c->awake_) Guarded(*this, *c, "OnDestroy", [c] { c->OnDestroy(); });
+    c->destroyed_ = true;
+    Unregister(*c);
+    auto& list = c->gameObject_->components_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == c) {
+            list.erase(it);
+            break;
+        }
+}
+
+void Engine::Unregister(Component& c) {
+    std::erase(updaters_, &c);
+    std::erase(startQueue_, &c);
+    auto it = byType_.find(std::type_index(typeid(c)));
+    if (it != byType_.end()) std::erase(it->second, &c);
+}
+
+void Engine::DestroyNow(GameObject* root) {
+    std::vector<GameObject*> all;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        all.push_back(g);
+        for (GameObject* ch : g->children_) stack.push_back(ch);
+    }
+    std::vector<Component*> comps;
+    for (GameObject* g : all)
+        for (auto& c : g->components_) comps.push_back(c.get());
+    for (Component* c : comps) StopAllRoutines(*c);
+    for (Component* c : comps) {
+        if (c->destroyed_) continue;
+        if (c->live_) DisableComponent(*c);
+    }
+    for (Component* c : comps) {
+        if (c->destroyed_) continue;
+        if (c->awake_) Guarded(*this, *c, "OnDestroy", [c] { c->OnDestroy(); });
+        c->destroyed_ = true;
+    }
+    // Remove from the frame lists in one pass each, not one search per component.
+    std::unordered_set<Component*> dead(comps.begin(), comps.end());
+    auto gone = [&](Component* c) { return dead.count(c) != 0; };
+    std::erase_if(updaters_, gone);
+    std::erase_if(startQueue_, gone);
+    for (auto& [t, bucket] : byType_) std::erase_if(bucket, gone);
+    std::unordered_set<GameObject*> deadObjects(all.begin(), all.end());
+    std::erase_if(destroyQueue_, [&](GameObject* g) { return deadObjects.count(g) != 0 && g != root; });
+
+    if (root->parent_)
+        std::erase(root->parent_->children_, root);
+    else if (root->scene_)
+        std::erase(root->scene_->roots_, root);
+    root->parent_ = nullptr;
+    root->scene_ = nullptr;
+
+    for (GameObject* g : all) {
+        std::size_t i = g->index_;
+        std::size_t last = objects_.size() - 1;
+        if (i != last) {
+            std::swap(objects_[i], objects_[last]);
+            objects_[i]->index_ = i;
+        }
+        objects_.pop_back();
+    }
+}
+
+}  // namespace nb

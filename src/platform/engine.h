@@ -1,0 +1,289 @@
+// The engine instance: the frame loop, object creation and destruction, look-ups, scenes, routines, and the
+// services the game reaches (time, log, random, settings, files, resources, analytics, app).
+//
+// One frame (Step) runs, in order:
+//   1. the clock: frame time = real duration × time scale; each service's frame start (input);
+//   2. pending scene loads and unloads (a load activates on the frame after it reached 0.9);
+//   3. the fixed steps that fall due (0.02 s of game time each): FixedUpdate, then each service's fixed
+//      step (physics reports trigger contacts there);
+//   4. Start of every component that has not had it;
+//   5. Update of every active, enabled component, then each service's after-update step (animation);
+//   6. the timed routines whose waits are over, in the order they started waiting;
+//   7. LateUpdate;
+//   8. the deferred destroys; each service's frame end.
+// The same seed, inputs and frame durations give the same run.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/math.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace nb {
+
+class Settings;
+class Files;
+class Analytics;
+class App;
+class Resources;
+
+// An asynchronous scene load or unload.
+class AsyncOperation {
+public:
+    // 0 … 0.9 while loading, 1 once done. A load holds at 0.9 until activation is allowed.
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    // A load that could not be carried out (unknown scene, unreadable file) is done with failed() true.
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
+    // While false, a finished load waits at 0.9 without activating its scene.
+    bool allowSceneActivation = true;
+
+private:
+    friend class Engine;
+    float progress_ = 0;
+    bool done_ = false, failed_ = false;
+    std::string error_;
+};
+
+// Engine-wide services with steps of their own in the frame loop (physics, animation, audio…).
+class EngineService {
+public:
+    virtual ~EngineService() = default;
+    virtual void FrameStart() {}   // after the clock, before scene operations (input is applied here)
+    virtual void FixedStep() {}    // after the components' FixedUpdate, in every fixed step
+    virtual void AfterUpdate() {}  // after every Update, before the routines
+    virtual void FrameEnd() {}     // after the deferred destroys
+};
+
+struct EngineConfig {
+    uint64_t seed = 0;
+    // Content root (assets/). Empty: $NIGHTBEAM_ASSETS, else the source tree's assets folder.
+    std::filesystem::path assetsDir;
+    // Persistent data folder. Empty: nothing is written to disk (in-memory settings, no analytics file).
+    std::filesystem::path dataDir;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine running on this thread (the last one constructed and not yet destroyed).
+    static Engine* Current();
+
+    // --- services
+    Time& time() { return time_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Settings& settings() { return *settings_; }
+    void SetSettings(std::unique_ptr<Settings> settings);
+    Files& files() { return *files_; }
+    Analytics& analytics() { return *analytics_; }
+    App& app() { return *app_; }
+    Resources& resources() { return *resources_; }
+    const EngineConfig& config() const { return config_; }
+
+    // The engine's instance of a service type, made on first use (S is constructed from Engine&).
+    template <class S>
+    S& Service() {
+        auto it = services_.find(std::type_index(typeid(S)));
+        if (it != services_.end()) return static_cast<S&>(*it->second);
+        auto* s = new S(*this);
+        services_.emplace(std::type_index(typeid(S)), std::unique_ptr<EngineService>(s));
+        serviceOrder_.push_back(s);
+        return *s;
+    }
+
+    // --- the frame loop
+    // One frame of the given real duration in seconds.
+    void Step(double realSeconds);
+    // `frames` frames of `frameSeconds` each.
+    void StepFrames(int frames, double frameSeconds);
+    // Frames of `frameSeconds` until `seconds` of real time have passed (at least one frame).
+    void Advance(double seconds, double frameSeconds = 1.0 / 60.0);
+
+    // --- layers (names come from the project's content; indices 0..31)
+    int LayerIndex(std::string_view name) const;  // -1 when unknown
+    const std::string& LayerName(int index) const;
+    void SetLayerName(int index, std::string name);
+
+    // --- objects
+    // A new empty object under `parent` (or a root of the active scene), active, with its Transform.
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // A copy of a template or of a live object, under `parent` (a root of the active scene when null),
+    // keeping the original's local position, rotation and scale.
+    GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+    // A copy placed at a world position and rotation.
+    GameObject* Instantiate(const GameObject* original, Transform* parent, Vector3 position,
+                            Quaternion rotation);
+    // Destroys an object (and its children) or a single component at the end of the frame.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    // Destroys at once; for scene teardown and tests, never from inside that object's own steps.
+    void DestroyImmediate(GameObject* object);
+    // Moves a root object (and its children) to the scene that survives every scene unload.
+    void DontDestroyOnLoad(GameObject* object);
+
+    // --- look-ups over the loaded scenes (objects active in the hierarchy, templates excluded)
+    template <class T>
+    T* FindObjectOfType() {
+        T* found = nullptr;
+        ForEachLive(typeid(T), [&](Component* c) {
+            if (auto* t = dynamic_cast<T*>(c)) {
+                found = t;
+                return false;
+            }
+            return true;
+        });
+        return found;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType() {
+        std::vector<T*> out;
+        ForEachLive(typeid(T), [&](Component* c) {
+            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+            return true;
+        });
+        return out;
+    }
+    // An active object by name path from a root of any loaded scene ("HUD/Content/Points").
+    GameObject* Find(std::string_view path);
+    // Every live object, in creation order (for reports and the front end).
+    std::vector<GameObject*> AllObjects() const;
+
+    // --- scenes
+    // Registers a scene name with its file; RegisterSceneSource with JSON text (tests).
+    void RegisterScene(std::string name, std::filesystem::path file);
+    void RegisterSceneSource(std::string name, std::string json);
+    // Starts an additive load. Loading an unknown or already loaded scene gives a failed operation.
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
+    // Starts unloading a loaded scene; its objects are destroyed on the next frame.
+    std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
+    // Loads a scene at once (boot and tests). Returns false, with the errors logged, when it cannot.
+    bool LoadScene(std::string_view name);
+    bool SetActiveScene(std::string_view name);
+    Scene* GetActiveScene() const { return activeScene_; }
+    Scene* GetSceneByName(std::string_view name) const;
+    std::vector<Scene*> LoadedScenes() const;
+
+    // --- routines (components start them through Component::StartRoutine)
+    RoutineHandle StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines(Component& owner);
+    bool IsRoutineRunning(RoutineHandle handle) const;
+    std::size_t RoutineCount() const { return liveRoutines_; }
+
+    // --- application
+    // Tells every active component that the application was paused or resumed.
+    void SetApplicationPaused(bool paused);
+
+    // --- used by the services (physics, UI, animation): deliver events to an object's components
+    void SendTriggerEnter(GameObject& object, Collider& other);
+    void SendTriggerExit(GameObject& object, Collider& other);
+
+private:
+    friend class Component;
+    friend class GameObject;
+    friend class Transform;
+    friend class Resources;
+    friend struct EngineBuildAccess;
+    friend void detail::WaitSeconds(Routine::Handle, double, bool);
+    friend void detail::WaitFrame(Routine::Handle);
+    friend void detail::WaitCondition(Routine::Handle, std::function<bool()>);
+
+    struct SceneSource;
+    struct PendingLoad;
+    struct RoutineRecord;
+    struct TimedWait;
+
+    // lifecycle
+    GameObject* NewObject(std::string name, GameObject* parent, Scene* scene, bool isTemplate);
+    Component* AttachComponent(GameObject& go, std::unique_ptr<Component> c, const ComponentType* type);
+    void Activate(GameObject& root);  // makes a built hierarchy live: Awake, OnEnable
+    void SetActiveInternal(GameObject& go, bool active);
+    void RefreshActive(GameObject& go, bool parentActive);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void DestroyNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void ForEachLive(const std::type_info& type, const std::function<bool(Component*)>& fn);
+    void Register(Component& c);
+    void Unregister(Component& c);
+
+    // frame phases
+    void ProcessSceneOperations();
+    void RunFixedSteps();
+    void RunStarts();
+    void RunUpdates();
+    void RunLateUpdates();
+    void RunRoutines();
+    void RunDestroys();
+
+    // scenes and building
+    bool BuildScene(Scene& scene, const std::string& source, std::string_view text);
+    GameObject* CloneHierarchy(const GameObject& original, GameObject* parent, Scene* scene, bool asTemplate);
+    SceneSource* FindSceneSource(std::string_view name);
+    Scene* NewScene(std::string name);
+    void UnloadNow(Scene& scene);
+
+    // routines
+    RoutineRecord* Record(uint32_t id);
+    const RoutineRecord* Record(uint32_t id) const;
+    void ResumeRoutine(uint32_t id);
+    void FreeRoutine(uint32_t id);
+    void Suspend(uint32_t id);
+
+    EngineConfig config_;
+    Engine* previous_ = nullptr;
+    Time time_;
+    Log log_;
+    Random random_;
+    std::unique_ptr<Settings> settings_;
+    std::unique_ptr<Files> files_;
+    std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<App> app_;
+    std::unique_ptr<Resources> resources_;
+    std::map<std::type_index, std::unique_ptr<EngineService>> services_;
+    std::vector<EngineService*> serviceOrder_;
+    std::vector<std::string> layers_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> updaters_;  // every live component, in activation order
+    std::vector<Component*> startQueue_;
+    std::map<std::type_index, std::vector<Component*>> byType_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    bool compactUpdaters_ = false;
+
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* activeScene_ = nullptr;
+    Scene* persistentScene_ = nullptr;
+    std::vector<std::unique_ptr<SceneSource>> sceneSources_;
+    std::vector<std::unique_ptr<PendingLoad>> pendingLoads_;
+
+    std::vector<std::unique_ptr<RoutineRecord>> routines_;
+    std::vector<uint32_t> freeRoutineIds_;
+    std::vector<uint32_t> frameWaiters_;
+    std::vector<TimedWait> timedWaits_, realtimeWaits_;  // min-heaps on the due time
+    std::vector<uint32_t> conditionWaiters_;
+    std::vector<uint32_t> runningStack_;
+    uint64_t waitSequence_ = 0;
+    std::size_t liveRoutines_ = 0;
+    double fixedAccumulator_ = 0;
+};
+
+}  // namespace nb

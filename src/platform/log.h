@@ -1,0 +1,52 @@
+// The developer log: information, warning and error lines of plain text, kept in order for tests and reports.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+
+namespace nb {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogEntry {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    void Info(std::string_view text) { Write(LogLevel::Info, text); }
+    void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+    void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    void Write(LogLevel level, std::string_view text);
+
+    // The captured lines, oldest first. At most capacity() are kept; older ones are dropped and counted.
+    const std::deque<LogEntry>& entries() const { return entries_; }
+    std::size_t dropped() const { return dropped_; }
+    std::size_t capacity() const { return capacity_; }
+    void SetCapacity(std::size_t n) { capacity_ = n; }
+    void Clear() {
+        entries_.clear();
+        dropped_ = 0;
+    }
+
+    // True when a captured line of `level` equals `text` exactly.
+    bool Has(LogLevel level, std::string_view text) const;
+    // Number of captured lines of `level` that contain `fragment`.
+    std::size_t Count(LogLevel level, std::string_view fragment) const;
+
+    // Also print every line to stderr (the executable turns this on; tests leave it off).
+    void SetEcho(bool echo) { echo_ = echo; }
+
+    static const char* LevelName(LogLevel level);
+
+private:
+    std::deque<LogEntry> entries_;
+    std::size_t capacity_ = 200000;
+    std::size_t dropped_ = 0;
+    bool echo_ = false;
+};
+
+}  // namespace nb

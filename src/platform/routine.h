@@ -1,0 +1,153 @@
+// Timed routines: C++20 coroutines owned by a component and resumed by the engine's frame loop.
+//
+//     Routine Spawner::SpawnEnemies() {
+//         co_await Wait::Seconds(1);        // game time: stands still while the time scale is 0
+//         for (;;) { ...; co_await Wait::Frame(); }   // one frame: goes on while paused
+//     }
+//     _spawn = StartRoutine(SpawnEnemies());            // the first step runs inside this call
+//
+// A routine ends when its body returns, when it is stopped through its handle or StopAllRoutines(),
+// or when its object is hidden or destroyed. A stopped routine never resumes; its frame is freed at once
+// (or, if it is the routine that is running right now, as soon as it reaches its next wait).
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace nb {
+
+class Engine;
+class AsyncOperation;
+
+// Identifies a started routine; reads as not running once the routine has ended.
+struct RoutineHandle {
+    uint32_t id = 0;
+    uint32_t generation = 0;
+    explicit operator bool() const { return id != 0; }
+    bool operator==(const RoutineHandle&) const = default;
+};
+
+// The return type of every timed routine. Move-only; a Routine that is never started is freed unrun.
+class [[nodiscard]] Routine {
+public:
+    struct promise_type {
+        Engine* engine = nullptr;
+        uint32_t id = 0;
+        std::exception_ptr error;
+
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = o.h_;
+            o.h_ = nullptr;
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() {
+        if (h_) h_.destroy();
+    }
+
+    // Hands the coroutine frame to the engine.
+    Handle Release() {
+        Handle h = h_;
+        h_ = nullptr;
+        return h;
+    }
+
+private:
+    explicit Routine(Handle h) : h_(h) {}
+    Handle h_;
+};
+
+namespace detail {
+// Registration of a wait with the scheduler of the engine that runs the routine.
+void WaitSeconds(Routine::Handle h, double seconds, bool realtime);
+void WaitFrame(Routine::Handle h);
+void WaitCondition(Routine::Handle h, std::function<bool()> done);
+}  // namespace detail
+
+// The awaitables a routine may co_await.
+namespace Wait {
+
+// Waits `seconds` of game time: resumes on the first frame at which the game clock has advanced that much.
+struct Seconds {
+    double seconds;
+    explicit Seconds(double s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const { detail::WaitSeconds(h, seconds, false); }
+    void await_resume() const noexcept {}
+};
+
+// Waits `seconds` of real time, whatever the time scale.
+struct RealSeconds {
+    double seconds;
+    explicit RealSeconds(double s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const { detail::WaitSeconds(h, seconds, true); }
+    void await_resume() const noexcept {}
+};
+
+// Waits one frame; goes on while the game is paused.
+struct Frame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const { detail::WaitFrame(h); }
+    void await_resume() const noexcept {}
+};
+
+// Waits until `done()` holds; tested once per frame, from the next frame on.
+struct Until {
+    std::function<bool()> done;
+    explicit Until(std::function<bool()> d) : done(std::move(d)) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) { detail::WaitCondition(h, std::move(done)); }
+    void await_resume() const noexcept {}
+};
+
+// Waits while `busy()` holds; tested once per frame, from the next frame on.
+struct While {
+    std::function<bool()> busy;
+    explicit While(std::function<bool()> b) : busy(std::move(b)) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) {
+        auto b = std::move(busy);
+        detail::WaitCondition(h, [b] { return !b(); });
+    }
+    void await_resume() const noexcept {}
+};
+
+// Waits until an asynchronous operation (a scene load or unload) is done.
+struct Done {
+    std::shared_ptr<AsyncOperation> op;
+    explicit Done(std::shared_ptr<AsyncOperation> o) : op(std::move(o)) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+// Waits until another routine has ended (finished or stopped).
+struct End {
+    RoutineHandle routine;
+    explicit End(RoutineHandle r) : routine(r) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+}  // namespace Wait
+}  // namespace nb

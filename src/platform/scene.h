@@ -1,0 +1,495 @@
+// Scene objects, their transforms and components, checked references, and scenes.
+//
+// A GameObject has a name, a tag, a layer, an active flag, a parent and children, and a Transform.
+// A Component belongs to one object and receives the lifecycle steps listed under Component; the engine
+// (engine.h) runs them from its one frame loop. References between objects are Ref<T> handles that read
+// as none once the object is destroyed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/data.h"
+#include "platform/math.h"
+#include "platform/routine.h"
+
+namespace nb {
+
+class Engine;
+class GameObject;
+class Component;
+class Transform;
+class Scene;
+class Collider;
+struct ComponentType;
+
+namespace detail {
+// One entry of the process-wide handle table. A slot's generation changes when its object is freed,
+// so every Ref to the old object reads as none from then on, even after the engine itself is gone.
+struct Slot {
+    Object* object = nullptr;
+    uint32_t generation = 1;
+};
+Slot* AcquireSlot(Object* object);
+void ReleaseSlot(Slot* slot);
+struct ObjectAccess;
+}  // namespace detail
+
+// Base of everything a Ref can point to.
+class Object {
+public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+protected:
+    Object();
+
+private:
+    template <class>
+    friend class Ref;
+    friend struct detail::ObjectAccess;
+    detail::Slot* slot_;
+};
+
+// A checked handle to a GameObject or a component: get() is nullptr once the object has been destroyed.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) {
+        if (p) {
+            slot_ = static_cast<const Object*>(p)->slot_;
+            generation_ = slot_->generation;
+        }
+    }
+    template <class U>
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& o) : Ref(o.get()) {}
+
+    T* get() const {
+        return (slot_ && slot_->generation == generation_) ? static_cast<T*>(slot_->object) : nullptr;
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void Reset() { slot_ = nullptr; }
+
+private:
+    template <class>
+    friend class Ref;
+    detail::Slot* slot_ = nullptr;
+    uint32_t generation_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+
+// The parts of a component the engine calls. Override what the component needs; all run on the main
+// thread from the frame loop (engine.h explains the order within a frame).
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    Engine& engine() const;
+    const std::string& name() const;
+    bool CompareTag(std::string_view tag) const;
+
+    // A disabled component gets no frame steps; its routines go on (hiding the object stops them).
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, on an object that is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Starts a timed routine owned by this component; its first step runs before this returns.
+    // Returns an empty handle (and logs an error) when the object is inactive.
+    RoutineHandle StartRoutine(Routine routine);
+    // Stops one routine of any component; no effect when it has already ended.
+    void StopRoutine(RoutineHandle handle);
+    // Stops every routine this component started.
+    void StopAllRoutines();
+
+    // The registered type (name and fields), or nullptr for a type that was never registered.
+    const ComponentType* type() const { return type_; }
+
+protected:
+    Component() = default;
+
+    virtual void Awake() {}                                  // on creation, once the object is active
+    virtual void OnEnable() {}                               // each time it becomes active and enabled
+    virtual void Start() {}                                  // before its first frame step
+    virtual void Update() { skipUpdate_ = true; }            // every frame
+    virtual void LateUpdate() { skipLateUpdate_ = true; }    // every frame, after the routines
+    virtual void FixedUpdate() { skipFixedUpdate_ = true; }  // every fixed step (0.02 s of game time)
+    virtual void OnDisable() {}                              // each time it stops being active and enabled
+    virtual void OnDestroy() {}                              // once, when it is destroyed
+    virtual void OnTriggerEnter(Collider& /*other*/) {}  // a collider entered a trigger volume of this object
+    virtual void OnTriggerExit(Collider& /*other*/) {}   // or left it
+    virtual void OnApplicationPause(bool /*paused*/) {}
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    GameObject* gameObject_ = nullptr;
+    const ComponentType* type_ = nullptr;
+    std::vector<uint32_t> routines_;
+    bool enabled_ = true;
+    bool awake_ = false;    // Awake has run
+    bool live_ = false;     // OnEnable has run without a matching OnDisable
+    bool started_ = false;  // Start has run
+    bool startQueued_ = false;
+    bool destroyed_ = false;  // OnDestroy has run
+    bool skipUpdate_ = false, skipLateUpdate_ = false, skipFixedUpdate_ = false;
+};
+
+// Position, rotation and scale of an object relative to its parent; y is up and forward is +z.
+class Transform final : public Component {
+public:
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalScale(float s) { localScale_ = {s, s, s}; }
+    Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+
+    Vector3 position() const;
+    void SetPosition(Vector3 p);
+    Quaternion rotation() const;
+    void SetRotation(Quaternion q);
+    Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+    // Scale in world space (exact for uniform scales and unrotated parents).
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3::Forward(); }
+    Vector3 right() const { return rotation() * Vector3::Right(); }
+    Vector3 up() const { return rotation() * Vector3::Up(); }
+    // Turns the object so that its forward points along `direction`.
+    void SetForward(Vector3 direction) { SetRotation(Quaternion::LookRotation(direction)); }
+    void LookAt(Vector3 target, Vector3 worldUp = Vector3::Up());
+    // Rotates by Euler angles in the object's own frame: the new rotation is the old one followed by this.
+    void Rotate(Vector3 eulerDegrees);
+
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+
+    Transform* parent() const;
+    // Re-parents; with worldPositionStays the world position, rotation and scale are kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const;
+    Transform* GetChild(int index) const;
+    int GetSiblingIndex() const;
+    // A descendant by name path ("Model/Bar"); nullptr when absent.
+    Transform* Find(std::string_view path) const;
+
+    static void Fields(FieldTable<Transform>& f);
+
+private:
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_ = Vector3::One();
+};
+
+// ---------------------------------------------------------------------------------------------------------
+
+class GameObject final : public Object {
+public:
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    // Render and physics layer, 0..31 (names in Engine::LayerName).
+    int layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer & 31; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Showing enables the components of this object and its children; hiding disables them and
+    // stops their routines.
+    void SetActive(bool active);
+
+    Transform& transform() const { return *transform_; }
+    Engine& engine() const { return *engine_; }
+    // The scene the object belongs to (its root's scene); nullptr for templates.
+    Scene* scene() const;
+    // True for a template's objects, which never run and are only copied.
+    bool isTemplate() const { return template_; }
+
+    // The first component of type T (or derived from it) on this object.
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Depth first, this object first. Inactive objects are skipped unless includeInactive.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // Adds a component; its Awake and OnEnable run at once when the object is active.
+    template <class T>
+    T* AddComponent() {
+        return static_cast<T*>(AddComponent(std::make_unique<T>(), TypeOf<T>()));
+    }
+    // Adds a component of a registered type by name; nullptr (and a logged error) for an unknown name.
+    Component* AddComponent(std::string_view typeName);
+    // A component by registered type name; nullptr when absent.
+    Component* GetComponent(std::string_view typeName) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Calls the named method (registered in the component's type) on every component that has one.
+    // Returns the number of components that handled it.
+    int SendMessage(std::string_view method);
+
+private:
+    friend class Engine;
+    friend class Transform;
+    friend class Component;
+    template <class T>
+    static const ComponentType* TypeOf();
+    Component* AddComponent(std::unique_ptr<Component> c, const ComponentType* type);
+    void CollectInChildren(std::vector<Component*>& out, bool includeInactive,
+                           const std::function<bool(Component*)>& match) const;
+
+    Engine* engine_ = nullptr;
+    Scene* scene_ = nullptr;  // set on root objects only
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;  // [0] is the Transform
+    Transform* transform_ = nullptr;
+    std::string name_, tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool template_ = false;
+    bool live_ = false;  // built and activated; takes part in look-ups and the frame loop
+    bool destroyQueued_ = false;
+    std::size_t index_ = 0;  // position in the engine's object list
+};
+
+// A loaded (or loading) scene: a named set of root objects.
+class Scene {
+public:
+    const std::string& name() const { return name_; }
+    bool isLoaded() const { return loaded_; }
+    const std::vector<GameObject*>& rootObjects() const { return roots_; }
+    // A root object by name; nullptr when absent.
+    GameObject* FindRoot(std::string_view name) const;
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    friend class Transform;
+    std::string name_;
+    std::vector<GameObject*> roots_;
+    bool loaded_ = false;
+    bool persistent_ = false;  // the scene of objects that survive scene loads
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Component types that content can name
+
+// One registered component type: its name in files, how to make one, its fields and named methods.
+struct ComponentType {
+    std::string name;
+    std::type_index type{typeid(void)};
+    std::function<std::unique_ptr<Component>()> create;
+    std::function<void(Component&, const DataNode&, LoadContext&)> read;
+    std::function<void(const Component&, DataWriter&, SaveContext&)> write;
+    // Methods that scene bindings, buttons and animation events call by name.
+    std::vector<std::pair<std::string, std::function<void(Component&)>>> methods;
+    const std::function<void(Component&)>* FindMethod(std::string_view m) const {
+        for (auto& [n, f] : methods)
+            if (n == m) return &f;
+        return nullptr;
+    }
+};
+
+// Methods a component type exposes by name; a class lists them in `static void Methods(MethodTable<C>&)`.
+template <class C>
+class MethodTable {
+public:
+    MethodTable& Add(std::string name, void (C::*method)()) {
+        methods_.emplace_back(std::move(name), [method](Component& c) { (static_cast<C&>(c).*method)(); });
+        return *this;
+    }
+    std::vector<std::pair<std::string, std::function<void(Component&)>>> methods_;
+};
+
+// The one table of type names → factories. Registering twice is harmless.
+class ComponentRegistry {
+public:
+    static ComponentRegistry& Global();
+
+    template <class C>
+    const ComponentType& Register(std::string name) {
+        if (const ComponentType* t = Find(std::type_index(typeid(C)))) return *t;
+        ComponentType t;
+        t.name = std::move(name);
+        t.type = std::type_index(typeid(C));
+        if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>)
+            t.create = [] { return std::unique_ptr<Component>(new C()); };
+        if constexpr (HasFields<C>) {
+            t.read = [](Component& c, const DataNode& n, LoadContext& ctx) {
+                FieldsOf<C>().Read(static_cast<C&>(c), n, ctx, {"type", "enabled"});
+            };
+            t.write = [](const Component& c, DataWriter& w, SaveContext& s) {
+                FieldsOf<C>().Write(static_cast<const C&>(c), w, s);
+            };
+        }
+        if constexpr (requires(MethodTable<C> & m) { C::Methods(m); }) {
+            MethodTable<C> m;
+            C::Methods(m);
+            t.methods = std::move(m.methods_);
+        }
+        return Add(std::move(t));
+    }
+    const ComponentType* Find(std::string_view name) const;
+    const ComponentType* Find(std::type_index type) const;
+
+private:
+    const ComponentType& Add(ComponentType t);
+    std::vector<std::unique_ptr<ComponentType>> types_;
+};
+
+// Registers the engine's own component types (Transform and the services' components).
+void RegisterPlatformComponents();
+
+template <class T>
+const ComponentType* GameObject::TypeOf() {
+    return ComponentRegistry::Global().Find(std::type_index(typeid(T)));
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    std::vector<Component*> out;
+    CollectInChildren(out, includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    return out.empty() ? nullptr : static_cast<T*>(dynamic_cast<T*>(out.front()));
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<Component*> found;
+    CollectInChildren(found, includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    std::vector<T*> out;
+    out.reserve(found.size());
+    for (auto* c : found) out.push_back(dynamic_cast<T*>(c));
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Layer sets
+
+// A set of layers (bit i = layer i). Files write it as a list of layer names, or as the integer.
+struct LayerMask {
+    uint32_t value = 0;
+    constexpr LayerMask() = default;
+    constexpr explicit LayerMask(uint32_t v) : value(v) {}
+    static constexpr LayerMask Everything() { return LayerMask(0xffffffffu); }
+    static constexpr LayerMask Of(int layer) { return LayerMask(1u << (layer & 31)); }
+    bool Contains(int layer) const { return (value >> (layer & 31)) & 1u; }
+    LayerMask operator|(LayerMask o) const { return LayerMask(value | o.value); }
+    bool operator==(const LayerMask&) const = default;
+};
+
+template <>
+struct DataTraits<LayerMask> {
+    static void Read(const DataNode& n, LayerMask& v, LoadContext& ctx);
+    static void Write(const LayerMask& v, DataWriter& w, SaveContext& s);
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// References in files
+//
+// A reference is written as a path inside the scene (or template): "HUD/Content/Points" names an object
+// by the names of its ancestors from a root object; "./Model/Bar" and "../Lamp" start at the object that
+// holds the field; "Level#LevelController" names a component of that object by its registered type
+// (without "#Type" the first component of the field's type is taken). null or "" is no reference.
+// References are resolved once every object of the file exists.
+
+namespace detail {
+// Resolves `path` for a field of type `expected` (GameObject, Transform or a component type); writes a
+// message to `error` and returns nullptr when it does not resolve.
+Object* ResolveReference(LoadContext& ctx, std::string_view path, const std::type_info& expected,
+                         const std::function<Object*(GameObject*)>& pick, std::string* error);
+// A readable name for a field's type ("GameObject", "Transform" or the registered component name).
+std::string TypeLabel(const std::type_info& type);
+// The path written for `target` (index path inside ctx.root's hierarchy, else a live handle).
+std::string ReferencePath(const SaveContext& ctx, const Object* target);
+}  // namespace detail
+
+template <class T>
+struct DataTraits<Ref<T>> {
+    static void Read(const DataNode& n, Ref<T>& v, LoadContext& ctx) {
+        if (n.kind() == DataNode::Kind::Null || (n.IsString() && n.AsString().empty())) {
+            v = nullptr;
+            return;
+        }
+        if (!n.IsString()) {
+            ctx.Error(std::string("expected a reference path, found ") + DataNode::KindName(n.kind()));
+            return;
+        }
+        std::string path(n.AsString());
+        Ref<T>* target = &v;
+        ctx.Defer([target, path](LoadContext& c) {
+            std::string error;
+            Object* o = detail::ResolveReference(
+                c, path, typeid(T),
+                [](GameObject* g) -> Object* {
+                    if constexpr (std::is_same_v<T, GameObject>)
+                        return g;
+                    else
+                        return g->GetComponent<T>();
+                },
+                &error);
+            if (!o) {
+                c.Error(error);
+                return;
+            }
+            T* t = dynamic_cast<T*>(o);
+            if (!t) {
+                c.Error("'" + path + "' is not a " + detail::TypeLabel(typeid(T)));
+                return;
+            }
+            *target = t;
+        });
+    }
+    static void Write(const Ref<T>& v, DataWriter& w, SaveContext& s) {
+        if (!v)
+            w.SetNull();
+        else
+            w.SetString(detail::ReferencePath(s, v.get()));
+    }
+};
+
+}  // namespace nb

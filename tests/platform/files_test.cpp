@@ -1,0 +1,206 @@
+// Tests of the data directory and file access: binary round trips, a write interrupted between its two
+// halves, read errors, and the order in which the data folder is chosen.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace nb {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "nb-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        target_ = dir_ / "File.aitd";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.insert(e.path().filename().string());
+        return names;
+    }
+
+    fs::path dir_;
+    fs::path target_;
+};
+
+std::string AllByteValues() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+    return bytes + std::string("\0\0end\0", 6);
+}
+
+TEST_F(FilesTest, BinaryRoundTrip) {
+    const std::string cases[] = {AllByteValues(), std::string(200000, '\0') + "x", "", "short"};
+    for (const std::string& bytes : cases) {
+        std::string error;
+        ASSERT_TRUE(Files::WriteAtomic(target_, bytes, &error)) << error;
+        const auto back = Files::ReadAll(target_, &error);
+        ASSERT_TRUE(back.has_value()) << error;
+        EXPECT_TRUE(*back == bytes) << "size " << back->size() << " vs " << bytes.size();
+    }
+    EXPECT_EQ(Names(), std::set<std::string>{"File.aitd"});  // no temporaries left behind
+}
+
+TEST_F(FilesTest, InterruptedWriteKeepsOldFileAndNextWriteCleansUp) {
+    ASSERT_TRUE(Files::WriteAtomic(target_, "old contents"));
+    std::string error;
+    const auto temp = Files::WriteTemp(target_, "new contents that never got committed", &error);
+    ASSERT_TRUE(temp.has_value()) << error;
+    EXPECT_EQ(temp->parent_path(), dir_);
+    // The crash happens here: the old file must still be whole.
+    EXPECT_EQ(Files::ReadAll(target_), "old contents");
+    EXPECT_TRUE(fs::exists(*temp));
+
+    ASSERT_TRUE(Files::WriteAtomic(target_, "newer contents", &error)) << error;
+    EXPECT_EQ(Files::ReadAll(target_), "newer contents");
+    EXPECT_FALSE(fs::exists(*temp));
+    EXPECT_EQ(Names(), std::set<std::string>{"File.aitd"});
+}
+
+TEST_F(FilesTest, CommitTempFinishesTheWrite) {
+    ASSERT_TRUE(Files::WriteAtomic(target_, "old"));
+    const auto temp = Files::WriteTemp(target_, "new", nullptr);
+    ASSERT_TRUE(temp.has_value());
+    const auto second = Files::WriteTemp(target_, "other", nullptr);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_NE(*temp, *second);  // each write gets its own temporary
+    std::string error;
+    ASSERT_TRUE(Files::CommitTemp(*temp, target_, &error)) << error;
+    EXPECT_EQ(Files::ReadAll(target_), "new");
+    EXPECT_FALSE(fs::exists(*temp));
+}
+
+TEST_F(FilesTest, RemoveStaleTempsTouchesOnlyTemporariesOfThatTarget) {
+    const std::vector<std::string> kept = {"File.aitd",     "File.aitd.bak",     "File.aitd.tmp-notes",
+                                           "Other.tmp-1-2", "File.aitd.tmp-12-", "XFile.aitd.tmp-1-2"};
+    for (const auto& name : kept) ASSERT_TRUE(Files::WriteAtomic(dir_ / name, "keep"));
+    for (const char* name : {"File.aitd.tmp-123-0", "File.aitd.tmp-99999-41"})
+        ASSERT_TRUE(Files::WriteAtomic(dir_ / name, "stale"));
+    Files::RemoveStaleTemps(target_);
+    EXPECT_EQ(Names(), std::set<std::string>(kept.begin(), kept.end()));
+}
+
+TEST_F(FilesTest, ReadErrorsNameTheFile) {
+    struct Case {
+        fs::path path;
+        const char* reason;
+    };
+    const Case cases[] = {{dir_ / "missing.aitd", "No such file"}, {dir_, "is a folder"}};
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(Files::ReadAll(c.path, &error), std::nullopt);
+        EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    EXPECT_EQ(Files::ReadAll(dir_ / "missing.aitd"), std::nullopt);  // no error text wanted
+}
+
+TEST_F(FilesTest, WriteIntoMissingFolderFailsAndLeavesNothing) {
+    std::string error;
+    const fs::path target = dir_ / "no" / "such" / "File.aitd";
+    EXPECT_FALSE(Files::WriteAtomic(target, "x", &error));
+    EXPECT_NE(error.find(target.string()), std::string::npos) << error;
+    EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(FilesTest, CommitOntoAFolderFailsKeepsTheFolderAndRemovesTheTemp) {
+    const fs::path folder = dir_ / "File.aitd";
+    fs::create_directories(folder / "inside");
+    const auto temp = Files::WriteTemp(folder, "bytes", nullptr);
+    ASSERT_TRUE(temp.has_value());
+    std::string error;
+    EXPECT_FALSE(Files::CommitTemp(*temp, folder, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_directory(folder / "inside"));
+    EXPECT_FALSE(fs::exists(*temp));
+}
+
+TEST_F(FilesTest, DataDirectoryIsCreatedOnDemand) {
+    const fs::path nested = dir_ / "a" / "b";
+    Files files(nested);
+    EXPECT_FALSE(fs::exists(nested));
+    EXPECT_EQ(files.DataDirectory(), nested);
+    EXPECT_TRUE(fs::is_directory(nested));
+}
+
+// Sets environment variables for one test and puts the old values back afterwards.
+class EnvTest : public testing::Test {
+protected:
+    void Set(const char* name, const char* value) {
+        if (saved_.find(name) == saved_.end()) {
+            const char* old = std::getenv(name);
+            saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+using DataDirectoryTest = EnvTest;
+
+TEST_F(DataDirectoryTest, DefaultPrecedence) {
+    struct Case {
+        const char* nightbeam;
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/data/nb", "/xdg", "/home/p", "/data/nb"},
+        {"relative/dir", "/xdg", "/home/p", "relative/dir"},
+        {"", "/xdg", "/home/p", "/xdg/nightbeam"},
+        {nullptr, "/xdg", "/home/p", "/xdg/nightbeam"},
+        {nullptr, "", "/home/p", "/home/p/.local/share/nightbeam"},
+        {nullptr, "relative", "/home/p", "/home/p/.local/share/nightbeam"},
+        {nullptr, nullptr, "/home/p", "/home/p/.local/share/nightbeam"},
+    };
+    for (const Case& c : cases) {
+        Set("NIGHTBEAM_DATA_DIR", c.nightbeam);
+        Set("XDG_DATA_HOME", c.xdg);
+        Set("HOME", c.home);
+        EXPECT_EQ(Files::DefaultDataDirectory(), fs::path(c.expected))
+            << (c.nightbeam ? c.nightbeam : "(unset)") << " " << (c.xdg ? c.xdg : "(unset)");
+    }
+}
+
+TEST_F(DataDirectoryTest, WithoutHomeFallsBackToTheAccountsHome) {
+    Set("NIGHTBEAM_DATA_DIR", nullptr);
+    Set("XDG_DATA_HOME", nullptr);
+    Set("HOME", nullptr);
+    const passwd* pw = getpwuid(getuid());
+    if (pw == nullptr || pw->pw_dir == nullptr) GTEST_SKIP() << "this account has no password entry";
+    EXPECT_EQ(Files::DefaultDataDirectory(), fs::path(pw->pw_dir) / ".local/share/nightbeam");
+}
+
+}  // namespace
+}  // namespace nb

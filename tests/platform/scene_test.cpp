@@ -1,0 +1,235 @@
+// Scene objects and components: lifecycle order, hiding, deferred destruction, handles, look-ups, transforms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/world.h"
+
+namespace nb {
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+
+// Writes every lifecycle step it receives into g_trace, prefixed with its object's name.
+class Lifecycle : public Component {
+public:
+    int updates = 0, fixedUpdates = 0;
+    bool spawnOnUpdate = false;
+
+protected:
+    void Note(const char* step) {
+        if (g_trace) g_trace->push_back(name() + "." + step);
+    }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override {
+        ++updates;
+        Note("Update");
+        if (spawnOnUpdate) {
+            spawnOnUpdate = false;
+            engine().CreateObject("Late")->AddComponent<Lifecycle>();
+        }
+    }
+    void FixedUpdate() override { ++fixedUpdates; }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+};
+
+class Plain : public Component {};
+
+class SceneTest : public ::testing::Test {
+protected:
+    test::World world;
+    std::vector<std::string> trace;
+    void SetUp() override { g_trace = &trace; }
+    void TearDown() override { g_trace = nullptr; }
+};
+
+TEST_F(SceneTest, LifecycleRunsInOrderAndStartComesBeforeTheFirstUpdate) {
+    world.Add<Lifecycle>("A");
+    EXPECT_EQ(trace, (std::vector<std::string>{"A.Awake", "A.OnEnable"}));
+    world.Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"A.Awake", "A.OnEnable", "A.Start", "A.Update"}));
+}
+
+TEST_F(SceneTest, AComponentCreatedDuringUpdateStartsOnTheNextFrame) {
+    auto* a = world.Add<Lifecycle>("A");
+    a->spawnOnUpdate = true;
+    world.Frame();
+    trace.clear();
+    world.Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"Late.Start", "A.Update", "Late.Update"}));
+}
+
+TEST_F(SceneTest, HidingDisablesChildrenAndShowingEnablesThemAgain) {
+    auto* parent = world.Add<Lifecycle>("P");
+    GameObject* child = world.Object("C", &parent->transform());
+    auto* c = child->AddComponent<Lifecycle>();
+    world.Frame();
+    trace.clear();
+    parent->gameObject().SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_EQ(trace, (std::vector<std::string>{"P.OnDisable", "C.OnDisable"}));
+    int updates = c->updates;
+    world.Frames(3);
+    EXPECT_EQ(c->updates, updates);
+    trace.clear();
+    parent->gameObject().SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"P.OnEnable", "C.OnEnable"}));
+    world.Frame();
+    EXPECT_EQ(c->updates, updates + 1);
+}
+
+TEST_F(SceneTest, AnObjectCreatedHiddenAwakesOnlyWhenFirstShown) {
+    GameObject* g = world.Object("H");
+    g->SetActive(false);
+    g->AddComponent<Lifecycle>();
+    EXPECT_TRUE(trace.empty());
+    g->SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"H.Awake", "H.OnEnable"}));
+}
+
+TEST_F(SceneTest, ADestroyedObjectIsGoneOnlyAfterTheFrameEnds) {
+    struct Killer : Component {
+        Ref<GameObject> victim;
+        bool sawVictimAfterDestroy = false;
+        void Update() override {
+            if (!victim) return;
+            engine().Destroy(victim.get());
+            sawVictimAfterDestroy = static_cast<bool>(victim);
+        }
+    };
+    auto* victim = world.Add<Lifecycle>("V");
+    auto* killer = world.Add<Killer>("K");
+    killer->victim = &victim->gameObject();
+    Ref<Lifecycle> handle(victim);
+    world.Frame();
+    EXPECT_TRUE(killer->sawVictimAfterDestroy);
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(killer->victim);
+    EXPECT_EQ(trace.back(), "V.OnDestroy");
+    EXPECT_EQ(world.engine.FindObjectOfType<Lifecycle>(), nullptr);
+}
+
+TEST_F(SceneTest, HandlesInAListReadAsNoneForTheOnesThatDied) {
+    std::vector<Ref<Lifecycle>> list;
+    for (int i = 0; i < 5; ++i) list.emplace_back(world.Add<Lifecycle>("E" + std::to_string(i)));
+    world.engine.Destroy(&list[1]->gameObject());
+    world.engine.Destroy(&list[3]->gameObject());
+    world.Frame();
+    int alive = 0;
+    for (auto& r : list) alive += r ? 1 : 0;
+    EXPECT_EQ(alive, 3);
+    EXPECT_TRUE(list[0] && list[2] && list[4]);
+    // A new object may reuse a freed slot; the old handles still read as none.
+    world.Add<Lifecycle>("New");
+    EXPECT_FALSE(list[1]);
+    EXPECT_FALSE(list[3]);
+}
+
+TEST_F(SceneTest, AHandleOutlivingItsEngineReadsAsNone) {
+    Ref<Plain> r;
+    {
+        test::World other;
+        r = other.Add<Plain>();
+        EXPECT_TRUE(r);
+    }
+    EXPECT_FALSE(r);
+}
+
+TEST_F(SceneTest, DestroyingAComponentLeavesTheObject) {
+    auto* a = world.Add<Lifecycle>("A");
+    GameObject* g = &a->gameObject();
+    world.engine.Destroy(a);
+    world.Frame();
+    EXPECT_EQ(g->GetComponent<Lifecycle>(), nullptr);
+    EXPECT_NE(world.engine.Find("A"), nullptr);
+}
+
+TEST_F(SceneTest, LookUpsSkipHiddenObjectsAndKeepCreationOrder) {
+    auto* a = world.Add<Lifecycle>("A");
+    auto* b = world.Add<Lifecycle>("B");
+    auto* c = world.Add<Lifecycle>("C");
+    b->gameObject().SetActive(false);
+    EXPECT_EQ(world.engine.FindObjectOfType<Lifecycle>(), a);
+    EXPECT_EQ(world.engine.FindObjectsOfType<Lifecycle>(), (std::vector<Lifecycle*>{a, c}));
+    EXPECT_EQ(world.engine.FindObjectsOfType<Component>().size(), 2u);  // base-type look-up
+}
+
+TEST_F(SceneTest, FixedStepsFollowGameTime) {
+    auto* a = world.Add<Lifecycle>("A");
+    world.Seconds(1.0);
+    EXPECT_EQ(a->fixedUpdates, 50);
+    world.engine.time().SetTimeScale(0);
+    world.Seconds(1.0);
+    EXPECT_EQ(a->fixedUpdates, 50);
+}
+
+TEST_F(SceneTest, TimeScaleScalesFrameTimeButNotUnscaledTime) {
+    world.engine.time().SetTimeScale(0);
+    world.Frames(10);
+    EXPECT_EQ(world.engine.time().deltaTime(), 0.0f);
+    EXPECT_NEAR(world.engine.time().unscaledTime(), 10.0 / 60, 1e-6);
+    EXPECT_EQ(world.engine.time().frameCount(), 10u);
+    EXPECT_EQ(world.engine.time().time(), 0.0);
+}
+
+TEST_F(SceneTest, TransformsComposeThroughTheirParents) {
+    GameObject* p = world.Object("P");
+    p->transform().SetPosition({10, 0, 0});
+    p->transform().SetEulerAngles({0, 90, 0});
+    p->transform().SetLocalScale(2);
+    GameObject* c = world.Object("C", &p->transform());
+    c->transform().SetLocalPosition({0, 0, 1});
+    // Forward of a parent turned 90° about y is +x; the child sits 2 units along it.
+    EXPECT_EQ(c->transform().position(), Vector3(12, 0, 0));
+    EXPECT_EQ(c->transform().forward(), Vector3(1, 0, 0));
+    c->transform().SetParent(nullptr);
+    EXPECT_EQ(c->transform().position(), Vector3(12, 0, 0));
+    EXPECT_EQ(c->transform().localScale(), Vector3(2, 2, 2));
+}
+
+TEST_F(SceneTest, RotateTurnsInTheObjectsOwnFrameAndEulerAnglesRoundTrip) {
+    GameObject* g = world.Object();
+    g->transform().Rotate({0, 36, 0});
+    g->transform().Rotate({0, 36, 0});
+    EXPECT_NEAR(g->transform().eulerAngles().y, 72, 1e-3);
+    for (Vector3 e : {Vector3{0, 0, 0}, Vector3{90, 0, 0}, Vector3{10, 20, 30}, Vector3{350, 180, 5}}) {
+        Quaternion q = Quaternion::Euler(e);
+        EXPECT_TRUE(Quaternion::Euler(q.EulerAngles()) == q) << e.x << " " << e.y << " " << e.z;
+    }
+    // Looking straight down is a quarter turn about x.
+    Quaternion down = Quaternion::LookRotation({0, -90, 0});
+    EXPECT_TRUE(down == Quaternion(0.70710678f, 0, 0, 0.70710678f));
+}
+
+TEST_F(SceneTest, SendMessageCallsNamedMethods) {
+    struct Receiver : Component {
+        int hits = 0;
+        void Hit() { ++hits; }
+        static void Methods(MethodTable<Receiver>& m) { m.Add("Hit", &Receiver::Hit); }
+    };
+    ComponentRegistry::Global().Register<Receiver>("SceneTestReceiver");
+    auto* r = world.Add<Receiver>();
+    EXPECT_EQ(r->gameObject().SendMessage("Hit"), 1);
+    EXPECT_EQ(r->gameObject().SendMessage("Miss"), 0);
+    EXPECT_EQ(r->hits, 1);
+}
+
+TEST_F(SceneTest, SameSeedGivesTheSameDraws) {
+    test::World a(42), b(42), c(43);
+    std::vector<int> da, db, dc;
+    for (int i = 0; i < 20; ++i) {
+        da.push_back(a.engine.random().Range(0, 1000));
+        db.push_back(b.engine.random().Range(0, 1000));
+        dc.push_back(c.engine.random().Range(0, 1000));
+    }
+    EXPECT_EQ(da, db);
+    EXPECT_NE(da, dc);
+}
+
+}  // namespace
+}  // namespace nb

@@ -1,0 +1,356 @@
+// Tests of stored settings: the shared behaviour of both stores, persistence across a restart and a killed
+// process, damaged files set aside, and failures that must leave the game running.
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace nb {
+
+// Found by gtest through argument-dependent lookup, so it lives in nb itself.
+static void PrintTo(const SettingEntry& e, std::ostream* os) {
+    *os << e.key
+        << (e.kind == SettingKind::Int ? "=int " + std::to_string(e.intValue) : "=str " + e.stringValue);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory per test, removed afterwards.
+class TempDirTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "nb-settings-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        file_ = dir_ / "settings.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    static std::string ReadBytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteBytes(const fs::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // The set-aside copies of the store, without their journal files.
+    std::vector<fs::path> Asides() const {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("settings.db.damaged-", 0) == 0 && name.find("-wal") == std::string::npos &&
+                name.find("-shm") == std::string::npos)
+                found.push_back(e.path());
+        }
+        return found;
+    }
+    // Runs SQL on the file through a connection of the test's own.
+    static void RawSql(const fs::path& file, const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+        const std::string message = error != nullptr ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << message;
+    }
+
+    fs::path dir_;
+    fs::path file_;
+    Log log_;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Behaviour both stores share.
+
+class SettingsBehaviourTest : public TempDirTest, public testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        if (std::string(GetParam()) == "memory")
+            settings_ = std::make_unique<MemorySettings>();
+        else
+            settings_ = OpenSettingsStore(file_, log_);
+    }
+    void TearDown() override {
+        settings_.reset();
+        EXPECT_EQ(log_.entries().size(), 0u);
+        TempDirTest::TearDown();
+    }
+    std::unique_ptr<Settings> settings_;
+};
+
+TEST_P(SettingsBehaviourTest, AbsentKeysReadAsDefaults) {
+    Settings& s = *settings_;
+    EXPECT_FALSE(s.HasKey("Points"));
+    EXPECT_EQ(s.GetInt("Points"), 0);
+    EXPECT_EQ(s.GetInt("Points", 7), 7);
+    EXPECT_EQ(s.GetString("Lang"), "");
+    EXPECT_EQ(s.GetString("Lang", "English"), "English");
+    EXPECT_TRUE(s.All().empty());
+    s.DeleteKey("Points");  // deleting an absent key is harmless
+    EXPECT_FALSE(s.HasKey("Points"));
+}
+
+TEST_P(SettingsBehaviourTest, KeyHoldsOneKindAtATime) {
+    Settings& s = *settings_;
+    s.SetString("k", "text");
+    EXPECT_EQ(s.GetInt("k", -1), -1);
+    s.SetInt("k", 5);
+    EXPECT_EQ(s.GetInt("k"), 5);
+    EXPECT_EQ(s.GetString("k", "def"), "def");
+    EXPECT_EQ(s.All(), (std::vector<SettingEntry>{{"k", SettingKind::Int, 5, ""}}));
+    s.SetString("k", "again");
+    EXPECT_EQ(s.GetInt("k", -1), -1);
+    EXPECT_EQ(s.GetString("k"), "again");
+    EXPECT_EQ(s.All(), (std::vector<SettingEntry>{{"k", SettingKind::String, 0, "again"}}));
+}
+
+TEST_P(SettingsBehaviourTest, AllListsEveryKeyInKeyOrderAndDeletesRemove) {
+    Settings& s = *settings_;
+    s.SetInt("World_2", 3);
+    s.SetInt("World_10", 1);
+    s.SetString("CurentSelectedWorld", "neighborhood");
+    s.SetInt("World_1", 5);
+    s.SetInt("Points", -40);
+    const std::vector<SettingEntry> expected = {
+        {"CurentSelectedWorld", SettingKind::String, 0, "neighborhood"},
+        {"Points", SettingKind::Int, -40, ""},
+        {"World_1", SettingKind::Int, 5, ""},
+        {"World_10", SettingKind::Int, 1, ""},
+        {"World_2", SettingKind::Int, 3, ""}};
+    EXPECT_EQ(s.All(), expected);
+    s.DeleteKey("World_10");
+    EXPECT_FALSE(s.HasKey("World_10"));
+    EXPECT_EQ(s.All().size(), 4u);
+    s.DeleteAll();
+    EXPECT_TRUE(s.All().empty());
+    EXPECT_EQ(s.GetInt("World_1"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, SettingsBehaviourTest, testing::Values("memory", "sqlite"));
+
+// ---------------------------------------------------------------------------------------------------------
+// The SQLite store.
+
+using SqliteStoreTest = TempDirTest;
+
+TEST_F(SqliteStoreTest, ValuesSurviveReopening) {
+    std::vector<SettingEntry> before;
+    {
+        auto s = OpenSettingsStore(file_, log_);
+        s->SetInt("Points", 1250);
+        s->SetInt("Min", INT_MIN);
+        s->SetInt("Max", INT_MAX);
+        s->SetString("currentLangugeId", "Русский");
+        s->SetString("Unicode", "日本語 ✓ 🧟");
+        s->SetString(std::string("with\0nul", 8), std::string("a\0b", 3));
+        s->SetString("Empty", "");
+        s->SetString("EmptyView", std::string_view());
+        s->SetString("'; DROP TABLE settings; --", "\"quoted\" 'value'");
+        s->SetString("Replaced", "string first");
+        s->SetInt("Replaced", 9);
+        s->SetInt("Deleted", 1);
+        s->DeleteKey("Deleted");
+        before = s->All();
+    }
+    ASSERT_EQ(before.size(), 10u);
+    auto reopened = OpenSettingsStore(file_, log_);
+    EXPECT_EQ(reopened->All(), before);
+    EXPECT_EQ(reopened->GetString("currentLangugeId"), "Русский");
+    EXPECT_EQ(reopened->GetString(std::string("with\0nul", 8)), std::string("a\0b", 3));
+    EXPECT_TRUE(reopened->HasKey("Empty"));
+    EXPECT_TRUE(reopened->HasKey("EmptyView"));
+    EXPECT_EQ(reopened->GetInt("Replaced"), 9);
+    EXPECT_FALSE(reopened->HasKey("Deleted"));
+    EXPECT_EQ(log_.entries().size(), 0u);
+}
+
+TEST_F(SqliteStoreTest, DeleteAllPersists) {
+    {
+        auto s = OpenSettingsStore(file_, log_);
+        s->SetInt("a", 1);
+        s->SetString("b", "x");
+        s->DeleteAll();
+        s->SetInt("c", 3);
+    }
+    EXPECT_EQ(OpenSettingsStore(file_, log_)->All(),
+              (std::vector<SettingEntry>{{"c", SettingKind::Int, 3, ""}}));
+}
+
+TEST_F(SqliteStoreTest, KilledProcessLosesNoWrite) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        Log log;
+        auto s = OpenSettingsStore(file_, log);
+        s->SetInt("Points", 42);
+        s->SetString("Lang", "German");
+        raise(SIGKILL);  // no destructor, no close, no checkpoint
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto s = OpenSettingsStore(file_, log_);
+    EXPECT_EQ(s->GetInt("Points"), 42);
+    EXPECT_EQ(s->GetString("Lang"), "German");
+    EXPECT_EQ(log_.entries().size(), 0u);
+}
+
+TEST_F(SqliteStoreTest, CreatesMissingFolders) {
+    const fs::path nested = dir_ / "a" / "b" / "settings.db";
+    OpenSettingsStore(nested, log_)->SetInt("x", 1);
+    EXPECT_EQ(OpenSettingsStore(nested, log_)->GetInt("x"), 1);
+    EXPECT_EQ(log_.entries().size(), 0u);
+}
+
+TEST_F(SqliteStoreTest, DamagedFilesAreSetAsideAndAFreshStoreStarts) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        const char* reason;  // expected in the logged error
+    };
+    const Case cases[] = {
+        {"garbage bytes",
+         [](const fs::path& file) { WriteBytes(file, std::string(3000, '\x5a') + "not sqlite"); },
+         "not a database"},
+        {"other tables only",
+         [](const fs::path& file) { RawSql(file, "CREATE TABLE scores (name TEXT, value INT)"); },
+         "wrong schema"},
+        {"wrong columns",
+         [](const fs::path& file) {
+             RawSql(file, "CREATE TABLE settings (name TEXT PRIMARY KEY, value BLOB)");
+         },
+         "wrong schema"},
+        {"row breaking the kind rule",
+         [](const fs::path& file) {
+             Log scratch;
+             OpenSettingsStore(file, scratch)->SetInt("Points", 1);
+             RawSql(file,
+                    "PRAGMA ignore_check_constraints = 1; "
+                    "INSERT INTO settings (key, kind, int_value, text_value) VALUES ('Odd', 7, 0, '')");
+         },
+         "integrity check failed"},
+        {"truncated",
+         [](const fs::path& file) {
+             {
+                 Log scratch;
+                 auto s = OpenSettingsStore(file, scratch);
+                 for (int i = 0; i < 400; ++i) s->SetString("key" + std::to_string(i), std::string(200, 'v'));
+             }
+             const std::string whole = ReadBytes(file);
+             ASSERT_GT(whole.size(), 8192u);
+             WriteBytes(file, whole.substr(0, whole.size() / 2));
+         },
+         "malformed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+        log_.Clear();
+        c.damage(file_);
+        ASSERT_TRUE(fs::exists(file_));
+        const std::string damaged = ReadBytes(file_);
+
+        auto s = OpenSettingsStore(file_, log_);
+        const auto asides = Asides();
+        ASSERT_EQ(asides.size(), 1u);
+        EXPECT_TRUE(ReadBytes(asides[0]) == damaged);  // never modified, never deleted
+        ASSERT_EQ(log_.entries().size(), 1u);
+        const std::string& error = log_.entries()[0].text;
+        EXPECT_EQ(log_.entries()[0].level, LogLevel::Error);
+        EXPECT_NE(error.find(file_.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(asides[0].string()), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+
+        // The fresh store starts from defaults and really persists.
+        EXPECT_EQ(s->GetInt("key1"), 0);
+        EXPECT_TRUE(s->All().empty());
+        s->SetInt("Points", 5);
+        s.reset();
+        EXPECT_EQ(OpenSettingsStore(file_, log_)->GetInt("Points"), 5);
+        EXPECT_EQ(log_.entries().size(), 1u);
+    }
+}
+
+TEST_F(SqliteStoreTest, SecondDamagedFileDoesNotReplaceTheFirst) {
+    WriteBytes(file_, "first garbage, long enough to be read as a header............................");
+    OpenSettingsStore(file_, log_);
+    WriteBytes(file_, "second garbage, long enough to be read as a header...........................");
+    OpenSettingsStore(file_, log_);
+    const auto asides = Asides();
+    ASSERT_EQ(asides.size(), 2u);
+    EXPECT_TRUE(ReadBytes(asides[0]) != ReadBytes(asides[1]));
+    EXPECT_EQ(log_.Count(LogLevel::Error, "is damaged"), 2u);
+}
+
+TEST_F(SqliteStoreTest, OutOfRangeIntIsSkippedWithAWarning) {
+    OpenSettingsStore(file_, log_)->SetInt("Points", 10);
+    RawSql(file_,
+           "INSERT INTO settings (key, kind, int_value, text_value) VALUES ('Huge', 0, 99999999999, '')");
+    auto s = OpenSettingsStore(file_, log_);
+    EXPECT_EQ(s->GetInt("Points"), 10);
+    EXPECT_FALSE(s->HasKey("Huge"));
+    EXPECT_EQ(log_.Count(LogLevel::Warning, "skipped key \"Huge\""), 1u);
+    EXPECT_EQ(log_.Count(LogLevel::Error, ""), 0u);
+    EXPECT_TRUE(Asides().empty());
+}
+
+TEST_F(SqliteStoreTest, UnusableLocationFallsBackToMemory) {
+    // A regular file where the folder should be: nothing can be created below it, not even by root.
+    WriteBytes(dir_ / "blocker", "x");
+    const fs::path file = dir_ / "blocker" / "settings.db";
+    auto s = OpenSettingsStore(file, log_);
+    ASSERT_NE(s, nullptr);
+    s->SetInt("Points", 3);
+    EXPECT_EQ(s->GetInt("Points"), 3);
+    EXPECT_EQ(log_.Count(LogLevel::Error, file.string()), 1u);
+    EXPECT_EQ(log_.Count(LogLevel::Error, "will not be kept"), 1u);
+}
+
+TEST_F(SqliteStoreTest, FailedWriteIsLoggedAndKeptForTheSession) {
+    auto s = OpenSettingsStore(file_, log_);
+    s->SetInt("Before", 1);
+    // Another connection takes the write lock and keeps it past the store's wait.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    s->SetInt("Points", 77);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_EQ(s->GetInt("Points"), 77);
+    ASSERT_EQ(log_.Count(LogLevel::Error, "could not write \"Points\""), 1u);
+    EXPECT_EQ(log_.Count(LogLevel::Error, file_.string()), 1u);
+    s->SetInt("After", 2);  // the store recovers once the lock is gone
+    s.reset();
+    auto reopened = OpenSettingsStore(file_, log_);
+    EXPECT_FALSE(reopened->HasKey("Points"));
+    EXPECT_EQ(reopened->GetInt("Before"), 1);
+    EXPECT_EQ(reopened->GetInt("After"), 2);
+    EXPECT_EQ(log_.entries().size(), 1u);
+}
+
+}  // namespace
+}  // namespace nb
