@@ -23,12 +23,28 @@ inline void AddRatio(std::string label, std::string measured, std::string baseli
     Ratios().push_back({std::move(label), std::move(measured), std::move(baseline)});
 }
 
+// Prints a case's time per iteration as a share of a fixed budget (e.g. one 60 Hz frame).
+struct Share {
+    std::string label, measured;
+    double budgetSeconds;
+};
+inline std::vector<Share>& Shares() {
+    static std::vector<Share> s;
+    return s;
+}
+inline void AddShare(std::string label, std::string measured, double budgetSeconds) {
+    Shares().push_back({std::move(label), std::move(measured), budgetSeconds});
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
                 times_[r.benchmark_name()] = r.GetAdjustedCPUTime();  // in the benchmark's time unit
+                seconds_[r.benchmark_name()] =
+                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
@@ -41,6 +57,14 @@ public:
             header = true;
             std::printf("%-60s %10.2f\n", r.label.c_str(), m->second / b->second);
         }
+        header = false;
+        for (const Share& s : Shares()) {
+            auto m = seconds_.find(s.measured);
+            if (m == seconds_.end()) continue;
+            if (!header) std::printf("\n%-60s %10s\n", "share of a budget", "%");
+            header = true;
+            std::printf("%-60s %10.1f\n", s.label.c_str(), 100.0 * m->second / s.budgetSeconds);
+        }
     }
     double Time(const std::string& name) const {
         auto it = times_.find(name);
@@ -49,6 +73,7 @@ public:
 
 private:
     std::map<std::string, double> times_;
+    std::map<std::string, double> seconds_;
 };
 
 // Use instead of BENCHMARK_MAIN().

@@ -375,6 +375,29 @@ void Read(const DataNode& n, Color& v, LoadContext& ctx) {
     if (ReadNumbers(n, f, names, ctx, "a colour")) v = {f[0], f[1], f[2], f[3]};
 }
 
+// A curve is written as a list of [time, value] keys, in time order.
+void Read(const DataNode& n, Curve& v, LoadContext& ctx) {
+    if (!n.IsArray()) {
+        Expect(ctx, "a list of [time, value] keys", n);
+        return;
+    }
+    Curve c;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        auto s = ctx.Index(i);
+        Vector2 k;
+        float f[2] = {0, 0};
+        static const char* const names[2] = {"time", "value"};
+        if (!ReadNumbers(n[i], f, names, ctx, "a [time, value] key")) return;
+        k = {f[0], f[1]};
+        if (!c.keys.empty() && k.x < c.keys.back().x) {
+            ctx.Error("keys must be in time order");
+            return;
+        }
+        c.keys.push_back(k);
+    }
+    v = std::move(c);
+}
+
 void ReadEnum(const DataNode& n, int& v, const std::string_view* names, std::size_t count, LoadContext& ctx) {
     if (n.IsString()) {
         for (std::size_t i = 0; i < count; ++i)
@@ -435,6 +458,14 @@ void Write(Quaternion v, DataWriter& w) {
     w.Member("y").SetFloat(v.y);
     w.Member("z").SetFloat(v.z);
     w.Member("w").SetFloat(v.w);
+}
+void Write(const Curve& v, DataWriter& w) {
+    w.MakeArray();
+    for (Vector2 k : v.keys) {
+        DataWriter e = w.Append();
+        e.Append().SetFloat(k.x);
+        e.Append().SetFloat(k.y);
+    }
 }
 void Write(Color v, DataWriter& w) {
     w.Member("r").SetFloat(v.r);

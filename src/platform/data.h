@@ -196,6 +196,7 @@ void Read(const DataNode& n, Vector2& v, LoadContext& ctx);
 void Read(const DataNode& n, Vector3& v, LoadContext& ctx);
 void Read(const DataNode& n, Quaternion& v, LoadContext& ctx);
 void Read(const DataNode& n, Color& v, LoadContext& ctx);
+void Read(const DataNode& n, Curve& v, LoadContext& ctx);
 void Write(bool v, DataWriter& w);
 void Write(int v, DataWriter& w);
 void Write(int64_t v, DataWriter& w);
@@ -207,6 +208,7 @@ void Write(Vector2 v, DataWriter& w);
 void Write(Vector3 v, DataWriter& w);
 void Write(Quaternion v, DataWriter& w);
 void Write(Color v, DataWriter& w);
+void Write(const Curve& v, DataWriter& w);
 // Reads an enum given as its value name (from `names`) or as an integer index.
 void ReadEnum(const DataNode& n, int& v, const std::string_view* names, std::size_t count, LoadContext& ctx);
 }  // namespace data
@@ -215,7 +217,7 @@ template <class T>
 concept DataPrimitive = std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, int64_t> ||
     std::is_same_v<T, uint32_t> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
     std::is_same_v<T, std::string> || std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
-    std::is_same_v<T, Quaternion> || std::is_same_v<T, Color>;
+    std::is_same_v<T, Quaternion> || std::is_same_v<T, Color> || std::is_same_v<T, Curve>;
 
 template <class T>
 struct DataTraits<T, std::enable_if_t<DataPrimitive<T>>> {
@@ -303,6 +305,26 @@ struct DataTraits<std::array<T, N>> {
             DataWriter item = w.Append();
             DataTraits<T>::Write(e, item, s);
         }
+    }
+};
+
+// Shared records: the file holds the record itself (or null); copies of the owner share the object.
+template <class T>
+struct DataTraits<std::shared_ptr<T>> {
+    static void Read(const DataNode& n, std::shared_ptr<T>& v, LoadContext& ctx) {
+        if (n.kind() == DataNode::Kind::Null) {
+            v = nullptr;
+            return;
+        }
+        auto value = std::make_shared<std::remove_const_t<T>>();
+        DataTraits<std::remove_const_t<T>>::Read(n, *value, ctx);
+        v = std::move(value);
+    }
+    static void Write(const std::shared_ptr<T>& v, DataWriter& w, SaveContext& s) {
+        if (!v)
+            w.SetNull();
+        else
+            DataTraits<std::remove_const_t<T>>::Write(*v, w, s);
     }
 };
 

@@ -151,16 +151,17 @@ void Engine::Step(double realSeconds) {
     time_.unscaledTime_ += time_.unscaledDeltaTime_;
     time_.time_ += time_.deltaTime_;
 
-    for (EngineService* s : serviceOrder_) s->FrameStart();
+    // By index: a step may make another service on first use, which grows the list.
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FrameStart();
     ProcessSceneOperations();
     RunFixedSteps();
     RunStarts();
     RunUpdates();
-    for (EngineService* s : serviceOrder_) s->AfterUpdate();
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->AfterUpdate();
     RunRoutines();
     RunLateUpdates();
     RunDestroys();
-    for (EngineService* s : serviceOrder_) s->FrameEnd();
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FrameEnd();
 }
 
 void Engine::StepFrames(int frames, double frameSeconds) {
@@ -189,12 +190,9 @@ void Engine::RunFixedSteps() {
         }
         time_.inFixedStep_ = true;
         time_.fixedTime_ += step;
-        for (std::size_t i = 0; i < updaters_.size(); ++i) {
-            Component* c = updaters_[i];
-            if (c->skipFixedUpdate_ || !c->started_ || !c->live_ || c->destroyed_) continue;
-            Guarded(*this, *c, "FixedUpdate", [c] { c->FixedUpdate(); });
-        }
-        for (EngineService* s : serviceOrder_) s->FixedStep();
+        RunStep(fixedList_, &Component::skipFixedUpdate_, "FixedUpdate",
+                [](Component* c) { c->FixedUpdate(); });
+        for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FixedStep();
         time_.inFixedStep_ = false;
     }
 }
@@ -212,21 +210,25 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::RunUpdates() {
+template <class F>
+void Engine::RunStep(std::vector<Component*>& list, bool Component::*skip, const char* step, F&& call) {
     // Index loop: components added meanwhile are appended and have not started, so they are skipped.
-    for (std::size_t i = 0; i < updaters_.size(); ++i) {
-        Component* c = updaters_[i];
-        if (c->skipUpdate_ || !c->started_ || !c->live_ || c->destroyed_) continue;
-        Guarded(*this, *c, "Update", [c] { c->Update(); });
+    bool leavers = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c->*skip || !c->started_ || !c->live_ || c->destroyed_) continue;
+        Guarded(*this, *c, step, [c, &call] { call(c); });
+        leavers |= c->*skip;  // the base step marks a component that has none of its own
     }
+    if (leavers) std::erase_if(list, [skip](Component* c) { return c->*skip; });
+}
+
+void Engine::RunUpdates() {
+    RunStep(updateList_, &Component::skipUpdate_, "Update", [](Component* c) { c->Update(); });
 }
 
 void Engine::RunLateUpdates() {
-    for (std::size_t i = 0; i < updaters_.size(); ++i) {
-        Component* c = updaters_[i];
-        if (c->skipLateUpdate_ || !c->started_ || !c->live_ || c->destroyed_) continue;
-        Guarded(*this, *c, "LateUpdate", [c] { c->LateUpdate(); });
-    }
+    RunStep(lateList_, &Component::skipLateUpdate_, "LateUpdate", [](Component* c) { c->LateUpdate(); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -289,6 +291,9 @@ void Engine::Register(Component& c) {
     if (dynamic_cast<Transform*>(&c)) return;
     byType_[std::type_index(typeid(c))].push_back(&c);
     updaters_.push_back(&c);
+    if (!c.skipUpdate_) updateList_.push_back(&c);
+    if (!c.skipFixedUpdate_) fixedList_.push_back(&c);
+    if (!c.skipLateUpdate_) lateList_.push_back(&c);
 }
 
 void Engine::Activate(GameObject& root) {
@@ -363,7 +368,8 @@ void Engine::RefreshActive(GameObject& go, bool parentActive) {
     for (GameObject* ch : children) RefreshActive(*ch, go.activeInHierarchy_);
 }
 
-void Engine::ForEachLive(const std::type_info& type, const std::function<bool(Component*)>& fn) {
+void Engine::ForEachLive(const std::type_info& type, bool (*isA)(Component*),
+                         const std::function<bool(Component*)>& fn) {
     auto visit = [&](std::vector<Component*>& bucket) {
         for (Component* c : bucket) {
             GameObject* g = c->gameObject_;
@@ -372,13 +378,30 @@ void Engine::ForEachLive(const std::type_info& type, const std::function<bool(Co
         }
         return true;
     };
-    // The exact type first (the common case), then buckets of derived types.
-    auto exact = byType_.find(std::type_index(type));
+    // The exact type first (the common case), then the stored types that derive from it. Whether a stored
+    // type does is asked once and kept, so a look-up never casts its way through every component.
+    const std::type_index wanted(type);
+    auto exact = byType_.find(wanted);
     if (exact != byType_.end() && !visit(exact->second)) return;
     for (auto& [t, bucket] : byType_) {
-        if (t == std::type_index(type) || bucket.empty()) continue;
-        if (!visit(bucket)) return;
+        if (t == wanted || bucket.empty()) continue;
+        auto key = std::make_pair(wanted, t);
+        auto known = isACache_.find(key);
+        if (known == isACache_.end()) known = isACache_.emplace(key, isA(bucket.front())).first;
+        if (known->second && !visit(bucket)) return;
     }
+}
+
+Component* Engine::FindObjectOfType(std::string_view typeName) {
+    const ComponentType* t = ComponentRegistry::Global().Find(typeName);
+    if (!t) return nullptr;
+    auto it = byType_.find(t->type);
+    if (it == byType_.end()) return nullptr;
+    for (Component* c : it->second) {
+        GameObject* g = c->gameObject_;
+        if (!c->destroyed_ && g->live_ && g->activeInHierarchy_) return c;
+    }
+    return nullptr;
 }
 
 GameObject* Engine::Find(std::string_view path) {
@@ -497,6 +520,9 @@ void Engine::DestroyComponentNow(Component* c) {
 
 void Engine::Unregister(Component& c) {
     std::erase(updaters_, &c);
+    std::erase(updateList_, &c);
+    std::erase(fixedList_, &c);
+    std::erase(lateList_, &c);
     std::erase(startQueue_, &c);
     auto it = byType_.find(std::type_index(typeid(c)));
     if (it != byType_.end()) std::erase(it->second, &c);
@@ -528,6 +554,9 @@ void Engine::DestroyNow(GameObject* root) {
     std::unordered_set<Component*> dead(comps.begin(), comps.end());
     auto gone = [&](Component* c) { return dead.count(c) != 0; };
     std::erase_if(updaters_, gone);
+    std::erase_if(updateList_, gone);
+    std::erase_if(fixedList_, gone);
+    std::erase_if(lateList_, gone);
     std::erase_if(startQueue_, gone);
     for (auto& [t, bucket] : byType_) std::erase_if(bucket, gone);
     std::unordered_set<GameObject*> deadObjects(all.begin(), all.end());

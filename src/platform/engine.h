@@ -108,6 +108,14 @@ public:
         return *s;
     }
 
+    // The engine's instance of a service type if one has been made; nullptr otherwise (for teardown paths
+    // that must not create services).
+    template <class S>
+    S* FindService() {
+        auto it = services_.find(std::type_index(typeid(S)));
+        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+    }
+
     // --- the frame loop
     // One frame of the given real duration in seconds.
     void Step(double realSeconds);
@@ -142,24 +150,24 @@ public:
     template <class T>
     T* FindObjectOfType() {
         T* found = nullptr;
-        ForEachLive(typeid(T), [&](Component* c) {
-            if (auto* t = dynamic_cast<T*>(c)) {
-                found = t;
-                return false;
-            }
-            return true;
+        ForEachLive(typeid(T), &IsA<T>, [&](Component* c) {
+            found = static_cast<T*>(dynamic_cast<T*>(c));
+            return false;
         });
         return found;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType() {
         std::vector<T*> out;
-        ForEachLive(typeid(T), [&](Component* c) {
-            if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        ForEachLive(typeid(T), &IsA<T>, [&](Component* c) {
+            out.push_back(dynamic_cast<T*>(c));
             return true;
         });
         return out;
     }
+    // The first live component whose registered type name is `typeName` (for optional parts of the game
+    // that other parts reach without depending on them); nullptr when none.
+    Component* FindObjectOfType(std::string_view typeName);
     // An active object by name path from a root of any loaded scene ("HUD/Content/Points").
     GameObject* Find(std::string_view path);
     // Every live object, in creation order (for reports and the front end).
@@ -220,7 +228,14 @@ private:
     void DisableComponent(Component& c);
     void DestroyNow(GameObject* go);
     void DestroyComponentNow(Component* c);
-    void ForEachLive(const std::type_info& type, const std::function<bool(Component*)>& fn);
+    template <class T>
+    static bool IsA(Component* c) {
+        return dynamic_cast<T*>(c) != nullptr;
+    }
+    // Calls fn on every live component that is a `type` (isA tells, once per stored type), until fn
+    // returns false.
+    void ForEachLive(const std::type_info& type, bool (*isA)(Component*),
+                     const std::function<bool(Component*)>& fn);
     void Register(Component& c);
     void Unregister(Component& c);
 
@@ -229,6 +244,8 @@ private:
     void RunFixedSteps();
     void RunStarts();
     void RunUpdates();
+    template <class F>
+    void RunStep(std::vector<Component*>& list, bool Component::*skip, const char* step, F&& call);
     void RunLateUpdates();
     void RunRoutines();
     void RunDestroys();
@@ -263,8 +280,13 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> updaters_;  // every live component, in activation order
+    // The same, per frame step, without the components found not to have that step (they leave the
+    // list after their first call), so a frame touches only the components that do something in it.
+    std::vector<Component*> updateList_, fixedList_, lateList_;
     std::vector<Component*> startQueue_;
     std::map<std::type_index, std::vector<Component*>> byType_;
+    // Whether the components stored under a type are of a looked-up type: (looked up, stored) → answer.
+    std::map<std::pair<std::type_index, std::type_index>, bool> isACache_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     bool compactUpdaters_ = false;
@@ -281,6 +303,13 @@ private:
     std::vector<TimedWait> timedWaits_, realtimeWaits_;  // min-heaps on the due time
     std::vector<uint32_t> conditionWaiters_;
     std::vector<uint32_t> runningStack_;
+    struct Candidate {
+        uint64_t seq;
+        uint32_t id;
+        uint32_t generation;
+    };
+    std::vector<Candidate> due_;
+    std::vector<uint32_t> scratch_;
     uint64_t waitSequence_ = 0;
     std::size_t liveRoutines_ = 0;
     double fixedAccumulator_ = 0;

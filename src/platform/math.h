@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace nb {
 
@@ -126,6 +127,23 @@ struct Quaternion {
     }
     Vector3 operator*(Vector3 v) const;
     bool operator==(const Quaternion& o) const { return Dot(*this, o) > 0.999999f; }
+};
+
+// A curve through keys (time, value), linear between keys and flat beyond the first and last.
+struct Curve {
+    std::vector<Vector2> keys;  // sorted by time (x)
+    float Evaluate(float t) const {
+        if (keys.empty()) return 0;
+        if (t <= keys.front().x) return keys.front().y;
+        if (t >= keys.back().x) return keys.back().y;
+        for (std::size_t i = 1; i < keys.size(); ++i)
+            if (t <= keys[i].x) {
+                const Vector2 a = keys[i - 1], b = keys[i];
+                float span = b.x - a.x;
+                return span > 0 ? a.y + (b.y - a.y) * (t - a.x) / span : b.y;
+            }
+        return keys.back().y;
+    }
 };
 
 struct Color {

@@ -170,12 +170,9 @@ void Wait::End::await_suspend(Routine::Handle h) {
 
 void Engine::RunRoutines() {
     const uint64_t frame = time_.frameCount_;
-    struct Candidate {
-        uint64_t seq;
-        uint32_t id;
-        uint32_t generation;
-    };
-    std::vector<Candidate> due;
+    // Member scratch lists keep their capacity from frame to frame: no allocation in a steady frame.
+    std::vector<Candidate>& due = due_;
+    due.clear();
 
     auto waiting = [&](uint32_t id, RoutineRecord::WaitKind kind) -> RoutineRecord* {
         RoutineRecord* r = Record(id);
@@ -185,8 +182,9 @@ void Engine::RunRoutines() {
 
     // Frame waits: all of them, except those that started waiting during this frame.
     {
-        auto list = std::move(frameWaiters_);
-        frameWaiters_.clear();
+        std::vector<uint32_t>& list = scratch_;
+        list.clear();
+        list.swap(frameWaiters_);
         for (uint32_t id : list) {
             RoutineRecord* r = waiting(id, RoutineRecord::WaitKind::Frame);
             if (!r) continue;
@@ -219,8 +217,9 @@ void Engine::RunRoutines() {
     drain(realtimeWaits_, time_.unscaledTime_, RoutineRecord::WaitKind::Realtime);
     // Conditions are tested in turn, when the routine's place in the order comes.
     {
-        auto list = std::move(conditionWaiters_);
-        conditionWaiters_.clear();
+        std::vector<uint32_t>& list = scratch_;
+        list.clear();
+        list.swap(conditionWaiters_);
         for (uint32_t id : list) {
             RoutineRecord* r = waiting(id, RoutineRecord::WaitKind::Condition);
             if (!r) continue;
@@ -231,7 +230,9 @@ void Engine::RunRoutines() {
         }
     }
 
-    std::sort(due.begin(), due.end(), [](const Candidate& a, const Candidate& b) { return a.seq < b.seq; });
+    // Each list above is mostly in waiting order already; sort only when the mix is not.
+    auto bySeq = [](const Candidate& a, const Candidate& b) { return a.seq < b.seq; };
+    if (!std::is_sorted(due.begin(), due.end(), bySeq)) std::sort(due.begin(), due.end(), bySeq);
     for (const Candidate& c : due) {
         RoutineRecord* r = Record(c.id);
         if (!r || !r->alive || r->generation != c.generation || r->seq != c.seq ||

@@ -125,6 +125,25 @@ TEST_F(ContentTest, RecordErrorsNameTheFileAndTheMemberPath) {
     }
 }
 
+TEST_F(ContentTest, CurvesReadAsTimeOrderedKeysAndInterpolate) {
+    struct HasCurve {
+        Curve c;
+        static void Fields(FieldTable<HasCurve>& f) { f.Add("c", &HasCurve::c); }
+    };
+    HasCurve h;
+    ASSERT_TRUE(
+        ReadRecord(R"({"c": [[0.2, 3.264], [0.45, 7.6], {"time": 1, "value": 80}]})", h, "curve.json"));
+    struct Case {
+        float t, v;
+    };
+    for (Case c : {Case{0, 3.264f}, Case{0.2f, 3.264f}, Case{0.325f, 5.432f}, Case{1, 80}, Case{2, 80}})
+        EXPECT_NEAR(h.c.Evaluate(c.t), c.v, 1e-3) << c.t;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(ReadRecord(R"({"c": [[1, 0], [0.5, 1]]})", h, "curve.json", &errors));
+    EXPECT_NE(errors.at(0).find("curve.json: c[1]: keys must be in time order"), std::string::npos)
+        << errors[0];
+}
+
 TEST_F(ContentTest, RecordsWriteAndReadBack) {
     Plan p;
     p.Name = "night \"one\"";

@@ -159,6 +159,21 @@ TEST_F(SceneTest, LookUpsSkipHiddenObjectsAndKeepCreationOrder) {
     EXPECT_EQ(world.engine.FindObjectsOfType<Component>().size(), 2u);  // base-type look-up
 }
 
+TEST_F(SceneTest, LookUpsByRegisteredNameAndByBaseTypeFindDerivedComponents) {
+    struct Base : Component {};
+    struct Derived : Base {};
+    ComponentRegistry::Global().Register<Derived>("SceneTestDerived");
+    EXPECT_EQ(world.engine.FindObjectOfType<Base>(), nullptr);  // asked before any exists
+    world.Add<Plain>("P");
+    auto* d = world.Add<Derived>("D");
+    EXPECT_EQ(world.engine.FindObjectOfType<Base>(), d);
+    EXPECT_EQ(world.engine.FindObjectsOfType<Base>(), std::vector<Base*>{d});
+    EXPECT_EQ(world.engine.FindObjectOfType("SceneTestDerived"), d);
+    EXPECT_EQ(world.engine.FindObjectOfType("NoSuchType"), nullptr);
+    d->gameObject().SetActive(false);
+    EXPECT_EQ(world.engine.FindObjectOfType("SceneTestDerived"), nullptr);
+}
+
 TEST_F(SceneTest, FixedStepsFollowGameTime) {
     auto* a = world.Add<Lifecycle>("A");
     world.Seconds(1.0);

@@ -1,0 +1,277 @@
+// The headless runner: boot, level start, the frame loop with its inputs, results and the JSON report.
+#include "app/runner.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "app/autoplay.h"
+#include "app/script.h"
+#include "flow/scene_loader.h"
+#include "game/register.h"
+#include "hud/game_ui.h"
+#include "level/level_controller.h"
+#include "level/spawner.h"
+#include "platform/analytics.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/settings.h"
+#include "player/lamp.h"
+#include "player/player.h"
+#include "player/powerups.h"
+
+namespace nb {
+
+HeadlessRun::HeadlessRun(RunOptions options) : options_(std::move(options)) {}
+HeadlessRun::~HeadlessRun() {
+    // The bot and the script hold references into the engine; they go first.
+    bot_.reset();
+    script_.reset();
+    engine_.reset();
+}
+
+GameUI* HeadlessRun::ui() const {
+    return engine_ ? engine_->FindObjectOfType<GameUI>() : nullptr;
+}
+Spawner* HeadlessRun::spawner() const {
+    return engine_ ? engine_->FindObjectOfType<Spawner>() : nullptr;
+}
+LevelController* HeadlessRun::levelController() const {
+    return engine_ ? engine_->FindObjectOfType<LevelController>() : nullptr;
+}
+Player* HeadlessRun::player() const {
+    return engine_ ? engine_->FindObjectOfType<Player>() : nullptr;
+}
+Lamp* HeadlessRun::lamp() const {
+    if (!engine_) return nullptr;
+    if (Lamp* l = engine_->FindObjectOfType<Lamp>()) return l;
+    // An attacking enemy hides the lamp's object; the player still holds it.
+    Player* p = player();
+    return p ? p->lamp.get() : nullptr;
+}
+SceneLoader* HeadlessRun::sceneLoader() const {
+    return engine_ ? engine_->FindObjectOfType<SceneLoader>() : nullptr;
+}
+
+bool HeadlessRun::Start(std::string& error) {
+    RegisterGameComponents();
+    EngineConfig config;
+    config.seed = options_.seed;
+    config.assetsDir = options_.assetsDir;
+    config.dataDir = options_.dataDir;
+    engine_ = std::make_unique<Engine>(config);
+    if (options_.prepare) options_.prepare(*engine_);
+    if (options_.fps <= 0 || options_.fps > 1000) {
+        error = "the frame rate must be in (0, 1000]";
+        return false;
+    }
+
+    if (!options_.scriptText.empty()) {
+        Script script;
+        std::string why;
+        if (!Script::Parse(options_.scriptText, script, why)) {
+            error = "script: " + why;
+            return false;
+        }
+        script_ = std::make_unique<ScriptPlayer>(std::move(script));
+        script_->ApplySettings(*engine_);
+    }
+
+    // A story or survival run plays past the combat tutorial unless the script says otherwise; without
+    // it the levels would run as the tutorial's, which leaves spawning to lessons that are not there.
+    if (!engine_->settings().HasKey("CombatTutorial")) engine_->settings().SetInt("CombatTutorial", 1);
+
+    if (!engine_->LoadScene("Boot")) {
+        error = "the boot scene could not be loaded (see the log)";
+        return false;
+    }
+    SceneLoader* loader = sceneLoader();
+    if (!loader || !loader->Levels()) {
+        error = "the boot scene has no scene loader with its level content";
+        return false;
+    }
+    loader->onMainMenuRequested = [this](const char*) { mainMenu_ = true; };
+    engine_->Step(1.0 / options_.fps);  // the boot scene's first frame loads the progress record
+    ++frames_;
+
+    const GameLevels& levels = *loader->Levels();
+    if (options_.survival) {
+        loader->SelectSurvival();
+        loader->StartRoutine(loader->LoadSurvivalScene());
+    } else {
+        if (options_.world < 0 || options_.world >= static_cast<int>(levels.Worlds.size())) {
+            error = "no world " + std::to_string(options_.world + 1) + " (the content has " +
+                    std::to_string(levels.Worlds.size()) + ")";
+            return false;
+        }
+        const WorldData& w = levels.Worlds[options_.world];
+        if (options_.level < 0 || options_.level >= static_cast<int>(w.Levels.size())) {
+            error = "world " + std::to_string(options_.world + 1) + " has no level " +
+                    std::to_string(options_.level + 1);
+            return false;
+        }
+        loader->Select(options_.world, options_.level);
+        loader->StartRoutine(loader->DebugLoadLevelScene(options_.world, options_.level));
+    }
+    if (options_.autoplay) bot_ = std::make_unique<Autoplay>(*engine_);
+    return true;
+}
+
+bool HeadlessRun::Step() {
+    if (!result_.empty()) return false;
+    if (script_) script_->BeforeFrame(*engine_);
+    if (bot_) bot_->BeforeFrame();
+    engine_->Step(1.0 / options_.fps);
+    ++frames_;
+    TrackWaves();
+    CheckResult();
+    return result_.empty();
+}
+
+const std::string& HeadlessRun::Run() {
+    while (Step()) {
+    }
+    return result_;
+}
+
+void HeadlessRun::TrackWaves() {
+    Spawner* s = spawner();
+    LevelController* lc = levelController();
+    SceneLoader* loader = sceneLoader();
+    if (!s || !lc || !loader || !loader->SelectedWorld) return;
+    int world = loader->SelectedWorld->WorldId, level = lc->LevelId, wave = s->CurentWave;
+    // A new level takes its id before its first wave is set up; wait for that wave.
+    bool newLevel = world != lastWorld_ || level != lastLevel_;
+    if (wave != lastWave_ || (newLevel && wave == 0)) {
+        if (lastWave_ >= 0 && !waves_.empty() && options_.printWaves) {
+            const WaveLine& w = waves_.back();
+            std::printf("world %d level %d wave %d: kills %d, points %d, battery %d%%\n", w.world + 1,
+                        w.level < 0 ? 0 : w.level + 1, w.wave + 1, w.kills, w.points,
+                        static_cast<int>(w.battery * 100 + 0.5f));
+        }
+        waves_.push_back({world, level, wave, 0, 0, 0});
+        lastWorld_ = world;
+        lastLevel_ = level;
+        lastWave_ = wave;
+    }
+    WaveLine& cur = waves_.back();
+    cur.kills = std::max(cur.kills, s->SpawnKill);
+    cur.points = lc->PointsInLevel;
+    if (Lamp* l = lamp(); l && l->MaxCapacity > 0) cur.battery = std::max(0.0f, l->Capacity / l->MaxCapacity);
+}
+
+void HeadlessRun::CheckResult() {
+    if (mainMenu_) return Finish("main menu");
+    if (GameUI* u = ui()) {
+        if (u->GameOver && u->DefeatPanel && u->DefeatPanel->activeSelf()) return Finish("defeat");
+        // The world's end shows the reward window; the tutorial's end its completion panel.
+        bool worldDone = (u->PowerReward && u->PowerReward->gameObject().activeInHierarchy()) ||
+                         (u->CompletedWorldPanel && u->CompletedWorldPanel->activeSelf());
+        if (u->Completed && worldDone) return Finish("completed");
+    }
+    if (options_.timeLimit > 0 && engine_->time().unscaledTime() >= options_.timeLimit)
+        return Finish("time limit");
+}
+
+void HeadlessRun::Finish(std::string result) {
+    result_ = std::move(result);
+    if (options_.printWaves && !waves_.empty()) {
+        const WaveLine& w = waves_.back();
+        std::printf("world %d level %d wave %d: kills %d, points %d, battery %d%%\n", w.world + 1,
+                    w.level < 0 ? 0 : w.level + 1, w.wave + 1, w.kills, w.points,
+                    static_cast<int>(w.battery * 100 + 0.5f));
+    }
+    if (options_.printWaves)
+        std::printf("result: %s after %.1f s\n", result_.c_str(), engine_->time().unscaledTime());
+}
+
+std::string HeadlessRun::ReportJson() const {
+    using Json = nlohmann::ordered_json;
+    auto v3 = [](Vector3 v) { return Json{{"x", v.x}, {"y", v.y}, {"z", v.z}}; };
+    Json r;
+    r["result"] = result_;
+    r["seed"] = options_.seed;
+    r["fps"] = options_.fps;
+    r["frames"] = frames_;
+    r["time"] = engine_ ? engine_->time().unscaledTime() : 0.0;
+    if (!engine_) return r.dump(2);
+    Engine& e = *engine_;
+
+    Json settings = Json::array();
+    for (const auto& s : e.settings().All()) {
+        Json item{{"key", s.key}};
+        if (s.kind == SettingKind::Int)
+            item["int"] = s.intValue;
+        else
+            item["string"] = s.stringValue;
+        settings.push_back(item);
+    }
+    r["settings"] = settings;
+
+    Json analytics = Json::array();
+    for (const auto& a : e.analytics().events()) analytics.push_back({{"time", a.time}, {"name", a.name}});
+    r["analytics"] = analytics;
+
+    Json sounds = Json::array();
+    for (const auto& s : e.Service<AudioManager>().fired())
+        sounds.push_back({{"time", s.time}, {"name", s.name}, {"group", s.group}, {"muted", s.muted}});
+    r["sounds"] = sounds;
+
+    Json log = Json::array();
+    for (const auto& l : e.log().entries())
+        log.push_back({{"level", Log::LevelName(l.level)}, {"text", l.text}});
+    r["log"] = log;
+    if (e.log().dropped()) r["logDropped"] = e.log().dropped();
+
+    Json waves = Json::array();
+    for (const auto& w : waves_)
+        waves.push_back({{"world", w.world},
+                         {"level", w.level},
+                         {"wave", w.wave},
+                         {"kills", w.kills},
+                         {"points", w.points},
+                         {"battery", w.battery}});
+    r["waves"] = waves;
+
+    Json fin;
+    if (GameUI* u = ui()) {
+        fin["hud"] = {{"GameOver", u->GameOver},
+                      {"Completed", u->Completed},
+                      {"IsLevelPause", u->IsLevelPause},
+                      {"time", u->time},
+                      {"NeedToKill", u->NeedToKill}};
+    }
+    if (LevelController* lc = levelController())
+        fin["level"] = {
+            {"LevelId", lc->LevelId}, {"PointsInLevel", lc->PointsInLevel}, {"IsCompleted", lc->IsCompleted}};
+    if (Spawner* s = spawner())
+        fin["spawner"] = {{"CurentWave", s->CurentWave}, {"Spawn", s->Spawn}, {"SpawnKill", s->SpawnKill}};
+    if (SceneLoader* l = sceneLoader(); l && l->SelectedWorld) fin["WorldId"] = l->SelectedWorld->WorldId;
+    if (Player* p = player())
+        fin["player"] = {{"position", v3(p->transform().position())},
+                         {"KilledEnemies", p->KilledEnemies},
+                         {"RotationSpeed", p->RotationSpeed},
+                         {"RadarCooldown", p->RadarCooldown},
+                         {"HeadshotCooldown", p->HeadshotCooldown},
+                         {"Baacon", p->Baacon},
+                         {"Radar", p->Radar},
+                         {"Headshot", p->Headshot},
+                         {"SecondChance", p->SecondChance},
+                         {"SecondChanceUse", p->SecondChanceUse}};
+    if (Lamp* l = lamp())
+        fin["lamp"] = {{"Capacity", l->Capacity},
+                       {"MaxCapacity", l->MaxCapacity},
+                       {"ItsOff", l->ItsOff},
+                       {"IsBroken", l->IsBroken},
+                       {"Power", l->Power},
+                       {"BeamWidth", l->BeamWidth},
+                       {"ChargingSpeed", l->ChargingSpeed},
+                       {"DischargingeSpeed", l->DischargingeSpeed},
+                       {"BatteryLevel", l->BatteryLevel},
+                       {"RechargeLevel", l->RechargeLevel},
+                       {"PowerLevel", l->PowerLevel}};
+    r["final"] = fin;
+    return r.dump(2);
+}
+
+}  // namespace nb

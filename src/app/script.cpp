@@ -1,0 +1,205 @@
+// Script parsing and playback for headless runs.
+#include "app/script.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/data.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+
+namespace nb {
+
+namespace {
+
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> out;
+    std::istringstream in{std::string(line)};
+    std::string w;
+    while (in >> w) out.push_back(w);
+    return out;
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && !s.empty();
+}
+
+bool KeyByName(std::string_view name, Key& key) {
+    const auto& names = EnumNames<Key>::names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) {
+            key = static_cast<Key>(i);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+bool Script::Parse(std::string_view text, Script& out, std::string& error) {
+    out.commands.clear();
+    int lineNo = 0;
+    bool started = false;  // a non-setting command has been seen
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        auto w = Words(line);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        ScriptCommand c{};
+        c.line = lineNo;
+        const std::string& verb = w[0];
+        if (verb == "set") {
+            if (started) return fail("stored settings can only be set before the first input or wait");
+            if (w.size() < 4) return fail("expected: set int KEY VALUE, or set string KEY VALUE");
+            c.name = w[2];
+            if (w[1] == "int") {
+                double v;
+                if (w.size() != 4 || !ParseNumber(w[3], v) || v != static_cast<int>(v))
+                    return fail("expected an integer value");
+                c.kind = ScriptCommand::Kind::SetInt;
+                c.number = v;
+            } else if (w[1] == "string") {
+                c.kind = ScriptCommand::Kind::SetString;
+                // The value is the rest of the line (scene names have spaces: "Old Gas Station").
+                std::string_view rest = line;
+                for (int i = 0; i < 3; ++i) {
+                    rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+                    rest.remove_prefix(std::min(rest.find_first_of(" \t"), rest.size()));
+                }
+                rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+                while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+                    rest.remove_suffix(1);
+                c.text = std::string(rest);
+            } else {
+                return fail("expected int or string after set");
+            }
+        } else if (verb == "wait") {
+            double v;
+            if (w.size() != 3 || !ParseNumber(w[1], v) || v < 0)
+                return fail("expected: wait N s, or wait N frames");
+            if (w[2] == "s" || w[2] == "seconds") {
+                c.kind = ScriptCommand::Kind::WaitSeconds;
+            } else if (w[2] == "frames" || w[2] == "frame") {
+                if (v != static_cast<long long>(v)) return fail("a frame count is a whole number");
+                c.kind = ScriptCommand::Kind::WaitFrames;
+            } else {
+                return fail("expected s or frames after the wait's number");
+            }
+            c.number = v;
+            started = true;
+        } else if (verb == "press" || verb == "release" || verb == "tap") {
+            if (w.size() < 2) return fail("expected a control name after " + verb);
+            // A control path may hold spaces; take the rest of the line.
+            std::string_view rest = line.substr(line.find(verb) + verb.size());
+            rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+                rest.remove_suffix(1);
+            c.name = std::string(rest);
+            c.kind = verb == "press"     ? ScriptCommand::Kind::Press
+                     : verb == "release" ? ScriptCommand::Kind::Release
+                                         : ScriptCommand::Kind::Tap;
+            started = true;
+        } else if (verb == "key") {
+            Key k;
+            if (w.size() != 3 || !KeyByName(w[2], k))
+                return fail("expected: key down|up|tap KEYNAME (e.g. Space)");
+            c.name = w[2];
+            if (w[1] == "down")
+                c.kind = ScriptCommand::Kind::KeyDown;
+            else if (w[1] == "up")
+                c.kind = ScriptCommand::Kind::KeyUp;
+            else if (w[1] == "tap")
+                c.kind = ScriptCommand::Kind::KeyTap;
+            else
+                return fail("expected down, up or tap after key");
+            started = true;
+        } else {
+            return fail("unknown command '" + verb + "'");
+        }
+        out.commands.push_back(std::move(c));
+    }
+    return true;
+}
+
+void ScriptPlayer::ApplySettings(Engine& engine) {
+    while (next_ < script_.commands.size()) {
+        const ScriptCommand& c = script_.commands[next_];
+        if (c.kind == ScriptCommand::Kind::SetInt)
+            engine.settings().SetInt(c.name, static_cast<int>(c.number));
+        else if (c.kind == ScriptCommand::Kind::SetString)
+            engine.settings().SetString(c.name, c.text);
+        else
+            break;
+        ++next_;
+    }
+}
+
+void ScriptPlayer::BeforeFrame(Engine& engine) {
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return;
+    }
+    if (waitUntilTime_ >= 0) {
+        if (engine.time().time() + 1e-6 < waitUntilTime_) return;
+        waitUntilTime_ = -1;
+    }
+    auto& ui = engine.Service<UISystem>();
+    auto& input = engine.Service<Input>();
+    while (next_ < script_.commands.size()) {
+        const ScriptCommand& c = script_.commands[next_++];
+        std::string where = "script line " + std::to_string(c.line) + ": ";
+        switch (c.kind) {
+            case ScriptCommand::Kind::SetInt:
+            case ScriptCommand::Kind::SetString:
+                break;  // applied before the start
+            case ScriptCommand::Kind::WaitSeconds:
+                waitUntilTime_ = engine.time().time() + c.number;
+                return;
+            case ScriptCommand::Kind::WaitFrames:
+                // This frame is the first of the wait.
+                waitFrames_ = static_cast<long long>(c.number) - 1;
+                if (waitFrames_ >= 0) return;
+                waitFrames_ = 0;
+                break;
+            case ScriptCommand::Kind::Press:
+            case ScriptCommand::Kind::Release:
+            case ScriptCommand::Kind::Tap: {
+                GameObject* control = ui.FindControl(c.name);
+                if (!control) {
+                    engine.log().Warning(where + "no control '" + c.name + "' to press");
+                    break;
+                }
+                bool ok = c.kind == ScriptCommand::Kind::Press     ? ui.Hold(*control)
+                          : c.kind == ScriptCommand::Kind::Release ? ui.Release(*control)
+                                                                   : ui.Press(*control);
+                if (!ok && c.kind != ScriptCommand::Kind::Release)
+                    engine.log().Warning(where + "'" + c.name + "' is covered and did not get the press");
+                break;
+            }
+            case ScriptCommand::Kind::KeyDown:
+            case ScriptCommand::Kind::KeyUp:
+            case ScriptCommand::Kind::KeyTap: {
+                Key k;
+                KeyByName(c.name, k);
+                if (c.kind != ScriptCommand::Kind::KeyUp) input.SetKey(k, true);
+                if (c.kind != ScriptCommand::Kind::KeyDown) input.SetKey(k, false);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace nb

@@ -1,0 +1,26 @@
+// Registers every component type content can name: the engine's services, then the game's subsystems.
+#include "game/register.h"
+
+#include "hud/register.h"
+#include "level/register.h"
+#include "platform/animation.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "player/register.h"
+#include "text/text_components.h"
+
+namespace nb {
+
+void RegisterGameComponents() {
+    RegisterPlatformComponents();
+    RegisterPhysicsComponents();
+    RegisterAnimationComponents();
+    RegisterUIComponents();
+    RegisterTextComponents();
+    RegisterLevelComponents();
+    RegisterPlayerComponents();
+    RegisterHudComponents();
+}
+
+}  // namespace nb

@@ -1,0 +1,498 @@
+// The level HUD: goal and points display, the countdown, the results with banking and story progress, the
+// move to the next level or world, and the windows that pause the game.
+#include "hud/game_ui.h"
+
+#include "platform/setup_errors.h"
+
+#include <string>
+
+#include "flow/scene_loader.h"
+#include "level/level_controller.h"
+#include "level/spawner.h"
+#include "platform/analytics.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/format.h"
+#include "platform/resources.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "player/abilities.h"
+#include "player/lamp.h"
+#include "player/player.h"
+#include "player/powerups.h"
+#include "progress/character.h"
+#include "progress/upgrades.h"
+
+namespace nb {
+
+void GameUI::Fields(FieldTable<GameUI>& f) {
+    f.Add("levelController", &GameUI::levelController)
+        .Add("Charge", &GameUI::Charge)
+        .Add("KilledEnemies", &GameUI::KilledEnemies)
+        .Add("KilledEnemiesObj", &GameUI::KilledEnemiesObj)
+        .Add("TimeLeft", &GameUI::TimeLeft)
+        .Add("TimeLeftObj", &GameUI::TimeLeftObj)
+        .Add("LevelNumber", &GameUI::LevelNumber)
+        .Add("SurvivalName", &GameUI::SurvivalName)
+        .Add("LevelName", &GameUI::LevelName)
+        .Add("Points", &GameUI::Points)
+        .Add("PointsSurvival", &GameUI::PointsSurvival)
+        .Add("PointsLevel", &GameUI::PointsLevel)
+        .Add("SecondChanceNotif", &GameUI::SecondChanceNotif)
+        .Add("PointsAnimator", &GameUI::PointsAnimator)
+        .Add("WaveNumber", &GameUI::WaveNumber)
+        .Add("WaveName", &GameUI::WaveName)
+        .Add("WaveNumberAnimator", &GameUI::WaveNumberAnimator)
+        .Add("PauseWindow", &GameUI::PauseWindow)
+        .Add("DefeatPanel", &GameUI::DefeatPanel)
+        .Add("CompletedWorldPanel", &GameUI::CompletedWorldPanel)
+        .Add("UpgradesSurvival", &GameUI::UpgradesSurvival)
+        .Add("RestartSurvival", &GameUI::RestartSurvival)
+        .Add("UpgradesSrtartLevel", &GameUI::UpgradesSrtartLevel)
+        .Add("spawner", &GameUI::spawner)
+        .Add("Content", &GameUI::Content)
+        .Add("BrokenButton", &GameUI::BrokenButton)
+        .Add("PowerButtons", &GameUI::PowerButtons)
+        .Add("ComboName", &GameUI::ComboName)
+        .Add("ComboCount", &GameUI::ComboCount)
+        .Add("ComboNameAnimator", &GameUI::ComboNameAnimator)
+        .Add("ComboCountAnimator", &GameUI::ComboCountAnimator)
+        .Add("PowerReward", &GameUI::PowerReward)
+        .Add("DebugObjects", &GameUI::DebugObjects)
+        .Add("time", &GameUI::time)
+        .Add("NeedToKill", &GameUI::NeedToKill);
+}
+
+void GameUI::Methods(MethodTable<GameUI>& m) {
+    m.Add("Initialize", &GameUI::Initialize)
+        .Add("EnablePowerButtons", &GameUI::EnablePowerButtons)
+        .Add("OpenBrokenButton", &GameUI::OpenBrokenButton)
+        .Add("CloseBrokenButton", &GameUI::CloseBrokenButton)
+        .Add("SetKilledText", &GameUI::SetKilledText)
+        .Add("ResetRoutines", &GameUI::ResetRoutines)
+        .Add("ShowResult", &GameUI::ShowResult)
+        .Add("ShowResultCompleted", &GameUI::ShowResultCompleted)
+        .Add("ShowResultTutorial", &GameUI::ShowResultTutorial)
+        .Add("NextLevel", &GameUI::NextLevel)
+        .Add("PlayLevelComplete", &GameUI::PlayLevelComplete)
+        .Add("PlayWaveComplete", &GameUI::PlayWaveComplete)
+        .Add("OpenAbilityWindow", &GameUI::OpenAbilityWindow)
+        .Add("OpenPause", &GameUI::OpenPause)
+        .Add("ClosePause", &GameUI::ClosePause)
+        .Add("OpenUpgradeIfPoints", &GameUI::OpenUpgradeIfPoints)
+        .Add("OpenUpgradesSrtartLevel", &GameUI::OpenUpgradesSrtartLevel)
+        .Add("CloseUpgradesSrtartLevel", &GameUI::CloseUpgradesSrtartLevel)
+        .Add("RestartLevel", &GameUI::RestartLevel)
+        .Add("MainMenu", &GameUI::MainMenu)
+        .Add("StartRateMe", &GameUI::StartRateMe)
+        .Add("StopRateMe", &GameUI::StopRateMe)
+        .Add("StartTimeLeft", &GameUI::StartTimeLeft);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Lifecycle
+
+void GameUI::OnEnable() {
+    for (const Ref<GameObject>& o : DebugObjects)
+        if (o) o->SetActive(false);
+}
+
+void GameUI::Start() {
+    Engine& e = engine();
+    _abilityWindow = e.resources().LoadTemplate("Level/SelectAbilityWindow");
+    _gameLevels = e.resources().Load<GameLevels>("LevelsEditor");
+    _upgradesManager = e.FindObjectOfType<UpgradesManager>();
+    _sceneLoader = e.FindObjectOfType<SceneLoader>();
+    sceneLoader = _sceneLoader;
+    player = e.FindObjectOfType<Player>();
+    PlayerLamp = e.FindObjectOfType<Lamp>();
+    LevelsInScene = 0;
+}
+
+void GameUI::Update() {
+    if (Lamp* lamp = Have(PlayerLamp, "PlayerLamp")) lamp->BatteryStep(!GameOver && !Completed, Charge.get());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Display
+
+void GameUI::Initialize() {
+    SceneLoader* loader = Loader();
+    if (!loader || !loader->SelectedLevel || !loader->SelectedWorld) {
+        engine().log().Error("GameUI.Initialize: no level is selected");
+        return;
+    }
+    Show(Content, true);
+    const LevelData& level = *loader->SelectedLevel;
+    if (level.IsSurvival()) {
+        Show(SurvivalName, true);
+        Show(LevelName, false);
+    }
+    const WorldData* world = CharacterManager::CombatTutorialCompleted
+                                 ? StoryWorld(loader->SelectedWorld->WorldId)
+                                 : (Levels() ? &Levels()->TutorialWorld : nullptr);
+    if (world) LevelsInScene = static_cast<int>(world->Levels.size());
+    SetText(LevelNumber, std::to_string(level.LevelId + 1) + "/" + std::to_string(LevelsInScene));
+    EnablePowerButtons();
+}
+
+void GameUI::EnablePowerButtons() {
+    const int counts[4] = {CharacterManager::KillAllCount, CharacterManager::BacklightCount,
+                           CharacterManager::ParalyzerCount, CharacterManager::AccumulatorCount};
+    for (int i = 0; i < 4; ++i) Show(PowerButtons[i], counts[i] > 0);
+}
+
+void GameUI::OpenBrokenButton() {
+    Show(BrokenButton, true);
+}
+void GameUI::CloseBrokenButton() {
+    Show(BrokenButton, false);
+}
+
+void GameUI::SetKilledText() {
+    SceneLoader* loader = Loader();
+    const bool survival = loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
+    Player* p = Have(player, "player");
+    if (survival) {
+        if (p) SetText(KilledEnemies, std::to_string(p->KilledEnemies));
+    } else if (LevelController* lc = Have(levelController, "levelController");
+               lc && lc->levelType == LevelType::kill_enemies) {
+        if (p) SetText(KilledEnemies, KillsText());
+    }
+    if (PointsAnimator) {
+        PointsAnimator->Rebind();
+        PointsAnimator->SetTrigger("SetPoints");
+    }
+    SetText(Points, std::to_string(RunPoints()));
+}
+
+void GameUI::ResetRoutines() {
+    StopAllRoutines();
+    _countdown = {};
+    LevelController* lc = Have(levelController, "levelController");
+    if (!lc) return;
+    if (lc->levelType == LevelType::kill_enemies) {
+        if (Have(player, "player")) SetText(KilledEnemies, KillsText());
+    } else {
+        StartTimeLeft();
+    }
+}
+
+void GameUI::StartTimeLeft() {
+    // Two countdowns would each take a second off `time`: a new goal replaces the old countdown.
+    if (_countdown) StopRoutine(_countdown);
+    _countdown = StartRoutine(SetTimeLeft());
+}
+
+Routine GameUI::SetTimeLeft() {
+    SetText(TimeLeft, ToTime(time));
+    if (time <= 0) co_return;
+    for (;;) {
+        // The spawner raises IsLevelPause as the timed wave ends; the loop itself never looks at `time`.
+        while (!IsLevelPause) {
+            time -= 1;
+            co_await Wait::Seconds(1);
+            SetText(TimeLeft, ToTime(time));
+        }
+        while (IsLevelPause) co_await Wait::Frame();
+        if (time <= 0) co_return;
+    }
+}
+
+std::string GameUI::ToTime(int var) {
+    int minutes = 0, seconds = var;
+    if (var >= 60) {
+        minutes = var / 60;
+        seconds = var % 60;
+    }
+    return std::to_string(minutes) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds);
+}
+
+void GameUI::SetRateRewardPoints(int value) {
+    SetText(PointsLevel, "+" + std::to_string(value + RunPoints()));
+}
+
+void GameUI::PlayLevelComplete() {
+    engine().Service<AudioManager>().FireCustomEvent("LevelComplete", transform().position());
+}
+
+void GameUI::PlayWaveComplete() {
+    engine().Service<AudioManager>().FireCustomEvent("WaweComplete", transform().position());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Results
+
+void GameUI::BankRun() {
+    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    Settings& s = engine().settings();
+    s.SetInt("Points", CurrencyManager::Points());
+    s.SetInt("SaveGame", 0);
+}
+
+void GameUI::ShowResult() {
+    GameOver = true;
+    Show(DefeatPanel, true);
+    SceneLoader* loader = Loader();
+    const bool survival = loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
+    const std::string runText = "+ " + std::to_string(RunPoints());
+    if (!survival) {
+        if (CharacterManager::CombatTutorialCompleted && loader && loader->SelectedLevel &&
+            loader->SelectedWorld) {
+            const int wave = spawner ? spawner->CurentWave : 0;
+            const int worldId = loader->SelectedWorld->WorldId;
+            const std::string event = Format("Loc_dead_{0:d2}_{1:d2}_{2:d2}",
+                                             loader->SelectedLevel->LevelId + 1, worldId + 1, wave + 1);
+            engine().analytics().ReportEvent(event);
+            engine().log().Info(event);
+            BankRun();
+            const std::size_t worlds = Levels() ? Levels()->Worlds.size() : 0;
+            engine().log().Info("_gameLevels.Worlds.Count = " + std::to_string(worlds) +
+                                " | sceneLoader.SelectedWorld.WorldId =" + std::to_string(worldId + 1));
+        }
+        SetText(PointsSurvival, runText);
+    } else {
+        Show(UpgradesSurvival, true);
+        Show(RestartSurvival, true);
+        if (PointsSurvival) PointsSurvival->gameObject().SetActive(true);
+        BankRun();
+        if (Spawner* s = Have(spawner, "spawner")) s->SaveSurvivalRecord();
+        SetText(PointsSurvival, runText);
+    }
+    engine().Service<AudioManager>().FireCustomEvent("LevelFail", transform().position());
+}
+
+void GameUI::ShowResultCompleted() {
+    if (Spawner* s = Have(spawner, "spawner")) s->StopSpawner();
+    Completed = true;
+    SceneLoader* loader = Loader();
+    if (!loader || !loader->SelectedLevel || !loader->SelectedWorld) {
+        engine().log().Error("GameUI.ShowResultCompleted: no level is selected");
+        return;
+    }
+    const int worldId = loader->SelectedWorld->WorldId;
+    const int levelId = loader->SelectedLevel->LevelId;
+    const WorldData* world = StoryWorld(worldId);
+    if (!world) return;
+    Settings& settings = engine().settings();
+    std::vector<int>& progress = CharacterManager::WorldsProgress;
+    const bool progressKnown = worldId >= 0 && worldId < static_cast<int>(progress.size());
+    if (!progressKnown)
+        engine().log().Error("GameUI: no stored progress for world " + std::to_string(worldId) +
+                             " (the progress record is not loaded)");
+
+    if (CharacterManager::CombatTutorialCompleted && progressKnown && progress[worldId] < levelId + 1) {
+        progress[worldId] = levelId + 1;
+        settings.SetInt("World_" + std::to_string(worldId), progress[worldId]);
+    }
+
+    const std::string runText = "+" + std::to_string(RunPoints());
+    if (levelId < static_cast<int>(world->Levels.size()) - 1) {
+        // The run goes on in this world: its points are banked only at the world's end.
+        settings.SetInt("Points", CurrencyManager::Points());
+        SetText(PointsLevel, runText);
+        NextLevel();
+        return;
+    }
+
+    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    settings.SetInt("Points", CurrencyManager::Points());
+    if (CharacterManager::CombatTutorialCompleted && worldId >= CharacterManager::MaxWorldCompleted) {
+        CharacterManager::MaxWorldCompleted += 1;
+        settings.SetInt("MaxWorldCompleted", CharacterManager::MaxWorldCompleted);
+    }
+    engine().log().Info("World_" + std::to_string(worldId) + "=" +
+                        std::to_string(progressKnown ? progress[worldId] : 0));
+    // The menu offers the next world; after the last one it stays on that world.
+    const std::vector<WorldData>& worlds = Levels()->Worlds;
+    const bool hasNext = worldId + 1 < static_cast<int>(worlds.size());
+    settings.SetString("CurentSelectedWorld", hasNext ? worlds[worldId + 1].SceneName : world->SceneName);
+    settings.SetInt("CurentSelectedWorldId", hasNext ? worldId + 1 : worldId);
+    if (Player* p = Have(player, "player"); p && p->RadarObj) p->RadarObj->SetActive(false);
+    if (PowerRewardWindow* reward = Have(PowerReward, "PowerReward")) {
+        reward->gameObject().SetActive(true);
+        reward->SetReward(world->powers, world->powerCount, world->randomReward);
+    }
+    SetText(PointsLevel, runText);
+}
+
+void GameUI::ShowResultTutorial() {
+    if (Spawner* s = Have(spawner, "spawner")) s->StopSpawner();
+    Completed = true;
+    SceneLoader* loader = Loader();
+    if (!loader || !loader->SelectedLevel || !Levels()) {
+        engine().log().Error("GameUI.ShowResultTutorial: no level is selected");
+        return;
+    }
+    Settings& settings = engine().settings();
+    const std::string runText = "+" + std::to_string(RunPoints());
+    const int tutorialLevels = static_cast<int>(Levels()->TutorialWorld.Levels.size());
+    if (loader->SelectedLevel->LevelId < tutorialLevels - 1) {
+        settings.SetInt("Points", CurrencyManager::Points());
+        SetText(PointsLevel, runText);
+        NextLevel();
+        return;
+    }
+    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    CharacterManager::TutorLevelCompleted = true;
+    settings.SetInt("Points", CurrencyManager::Points());
+    settings.SetInt("TutorLevelCompleted", 1);
+    if (Player* p = Have(player, "player"); p && p->RadarObj) p->RadarObj->SetActive(false);
+    Show(CompletedWorldPanel, true);
+    SetText(PointsLevel, runText);
+}
+
+void GameUI::NextLevel() {
+    SceneLoader* loader = Loader();
+    const GameLevels* levels = loader ? loader->Levels() : nullptr;
+    if (!levels || !loader->SelectedLevel || !loader->SelectedWorld) {
+        engine().log().Error("GameUI.NextLevel: no level is selected");
+        return;
+    }
+    const WorldData* world = loader->SelectedWorld;
+    const int levelId = loader->SelectedLevel->LevelId;
+    const LevelData* target = nullptr;
+    if (levelId + 1 < static_cast<int>(world->Levels.size())) {
+        target = &world->Levels[levelId + 1];
+    } else {
+        // After the last world the story starts over at the first.
+        const int next =
+            world->WorldId + 1 < static_cast<int>(levels->Worlds.size()) ? world->WorldId + 1 : 0;
+        if (levels->Worlds.empty() || levels->Worlds[next].Levels.empty()) {
+            engine().log().Error("GameUI.NextLevel: world " + std::to_string(next) +
+                                 " has no level to go to");
+            return;
+        }
+        loader->SelectedWorld = &levels->Worlds[next];
+        target = &loader->SelectedWorld->Levels[0];
+    }
+    loader->SelectedLevel = std::make_shared<LevelData>(*target);
+
+    if (loader->SceneName != loader->SelectedWorld->SceneName) {
+        loader->LoadNextLevel();
+        return;
+    }
+    if (LevelController* lc = Have(levelController, "levelController")) {
+        lc->CurrentPoint = loader->SelectedLevel->LevelPoint;
+        lc->SetNextLevel();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Windows
+
+void GameUI::OpenAbilityWindow() {
+    engine().time().SetTimeScale(0);
+    if (!_abilityWindow) {
+        engine().log().Error("GameUI.OpenAbilityWindow: no template \"Level/SelectAbilityWindow\"");
+        return;
+    }
+    GameObject* window = engine().Instantiate(_abilityWindow, &transform());
+    if (!window) return;
+    window->transform().SetLocalScale(Vector3::One());
+    window->transform().SetLocalPosition(Vector3{});
+    SelectAbilityWindow* select = window->GetComponent<SelectAbilityWindow>();
+    if (!select) {
+        engine().log().Error(
+            "GameUI.OpenAbilityWindow: \"Level/SelectAbilityWindow\" has no SelectAbilityWindow");
+        return;
+    }
+    // Entries of -1 (a pool with fewer than three kinds) are passed on; the window leaves them out.
+    if (Spawner* s = Have(spawner, "spawner"))
+        select->abilityGenerated.assign(s->abilityItemsGenerated.begin(), s->abilityItemsGenerated.end());
+    select->ParentRect = GetComponent<RectTransform>();
+}
+
+void GameUI::OpenPause() {
+    engine().time().SetTimeScale(0);
+    Show(PauseWindow, true);
+}
+
+void GameUI::ClosePause() {
+    engine().time().SetTimeScale(1);
+    Show(PauseWindow, false);
+}
+
+void GameUI::OpenUpgradeIfPoints() {
+    if (UpgradesManager* upgrades = Have(_upgradesManager, "_upgradesManager");
+        upgrades && upgrades->AnyAffordable())
+        OpenUpgradesSrtartLevel();
+}
+
+void GameUI::OpenUpgradesSrtartLevel() {
+    engine().time().SetTimeScale(0);
+    Show(UpgradesSrtartLevel, true);
+}
+
+void GameUI::CloseUpgradesSrtartLevel() {
+    engine().time().SetTimeScale(1);
+    Show(UpgradesSrtartLevel, false);
+}
+
+void GameUI::RestartLevel() {
+    if (SceneLoader* loader = Loader()) loader->RestartSurvival();
+}
+
+void GameUI::MainMenu() {
+    // The run's points are not banked: leaving for the menu gives them up, and the snapshot with them.
+    engine().time().SetTimeScale(1);
+    engine().settings().SetInt("SaveGame", 0);
+    if (SceneLoader* loader = Loader()) loader->LoadMainMenu();
+}
+
+void GameUI::StartRateMe() {
+    SendToRateMe("StartRate");
+}
+void GameUI::StopRateMe() {
+    SendToRateMe("StopRate");
+}
+
+void GameUI::SendToRateMe(const char* method) {
+    // The rate-me window belongs to the menus; a level scene without one simply has nothing to start.
+    if (Component* rate = engine().FindObjectOfType("RateMeWindow")) rate->gameObject().SendMessage(method);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Helpers
+
+int GameUI::RunPoints() const {
+    return levelController ? levelController->PointsInLevel : 0;
+}
+
+std::string GameUI::KillsText() const {
+    return std::to_string(player ? player->KilledEnemies : 0) + "/" + std::to_string(NeedToKill);
+}
+
+SceneLoader* GameUI::Loader() {
+    if (!sceneLoader) sceneLoader = engine().FindObjectOfType<SceneLoader>();
+    if (!sceneLoader) ReportMissing("sceneLoader");
+    return sceneLoader.get();
+}
+
+const GameLevels* GameUI::Levels() {
+    if (!_gameLevels) _gameLevels = engine().resources().Load<GameLevels>("LevelsEditor");
+    return _gameLevels.get();
+}
+
+const WorldData* GameUI::StoryWorld(int worldId) {
+    const GameLevels* levels = Levels();
+    if (levels && worldId >= 0 && worldId < static_cast<int>(levels->Worlds.size()))
+        return &levels->Worlds[worldId];
+    engine().log().Error("GameUI: no world " + std::to_string(worldId) + " in LevelsEditor");
+    return nullptr;
+}
+
+void GameUI::ReportMissing(const char* field) {
+    // Once per field: the battery step would otherwise repeat it every frame.
+    _setupErrors.Report(*this, std::string(field) + " is none");
+}
+
+void GameUI::SetText(const Ref<Text>& label, const std::string& text) {
+    if (label) label->text = text;
+}
+
+void GameUI::Show(const Ref<GameObject>& object, bool show) {
+    if (object) object->SetActive(show);
+}
+
+}  // namespace nb

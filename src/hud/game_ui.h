@@ -1,0 +1,155 @@
+// The level HUD: the display during play, the level flags, the results with banking, the next level.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level/level_data.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/setup_errors.h"
+
+namespace nb {
+
+class SceneLoader;
+class LevelController;
+class Lamp;
+class Player;
+class Spawner;
+class UpgradesManager;
+class Animator;
+class Image;
+class Text;
+class RectTransform;
+class PowerRewardWindow;
+
+class GameUI : public Component {
+public:
+    // --- level flags
+    bool GameOver = false;
+    bool Completed = false;
+    bool IsLevelPause = false;
+
+    // --- references
+    Ref<SceneLoader> sceneLoader;
+    Ref<LevelController> levelController;  // editor-set
+    Ref<Lamp> PlayerLamp;
+    Ref<Player> player;
+
+    // --- HUD elements (editor-set)
+    Ref<Image> Charge;
+    Ref<Text> KilledEnemies;
+    Ref<GameObject> KilledEnemiesObj;
+    Ref<Text> TimeLeft;
+    Ref<GameObject> TimeLeftObj;
+    Ref<Text> LevelNumber;
+    Ref<GameObject> SurvivalName, LevelName;
+    Ref<Text> Points, PointsSurvival, PointsLevel;
+    Ref<Animator> SecondChanceNotif, PointsAnimator;
+    Ref<Text> WaveNumber, WaveName;
+    Ref<Animator> WaveNumberAnimator;  // the animation controller on WaveNumber
+    Ref<GameObject> PauseWindow, DefeatPanel, CompletedWorldPanel, UpgradesSurvival, RestartSurvival,
+        UpgradesSrtartLevel;
+    Ref<Spawner> spawner;  // editor-set
+    Ref<GameObject> Content;
+    Ref<GameObject> BrokenButton;
+    std::array<Ref<GameObject>, 4> PowerButtons;
+    Ref<Text> ComboName, ComboCount;
+    Ref<Animator> ComboNameAnimator, ComboCountAnimator;
+    Ref<PowerRewardWindow> PowerReward;
+    std::vector<Ref<GameObject>> DebugObjects;
+
+    // --- level values
+    int time = 0;
+    int NeedToKill = 0;
+    int LevelsInScene = 0;
+
+    // --- found on first frame
+    GameObject* _abilityWindow = nullptr;  // "Level/SelectAbilityWindow"
+    Ref<UpgradesManager> _upgradesManager;
+    Ref<SceneLoader> _sceneLoader;
+    std::shared_ptr<const GameLevels> _gameLevels;
+
+    // Shows the HUD for the selected level: survival title, level number, power-up buttons.
+    void Initialize();
+    // Shows each power-up button exactly when its stored count is above 0.
+    void EnablePowerButtons();
+    // Shows / hides the lamp repair control.
+    void OpenBrokenButton();
+    void CloseBrokenButton();
+    // Refreshes the kill text (survival count, or kills "/" goal for kill levels) and the points text.
+    void SetKilledText();
+    // Stops the HUD's routines and restarts the goal display of the level type in force.
+    void ResetRoutines();
+    // The countdown of a timed goal, a second of game time per step, halted while IsLevelPause.
+    Routine SetTimeLeft();
+    // Seconds as a clock text: 75 → "1:15", 9 → "0:09"; minutes are not padded.
+    static std::string ToTime(int var);
+    // PointsLevel text = "+" and `value` plus the run's points.
+    void SetRateRewardPoints(int value);
+    // Defeat: banks the run (story after the tutorial, and survival) and shows the defeat panel.
+    void ShowResult();
+    // Level completed: story progress, then the next level, or at a world's end the banking and reward.
+    void ShowResultCompleted();
+    // Tutorial level completed: the next tutorial level, or at its end the banking and completion panel.
+    void ShowResultTutorial();
+    // Selects the next level (or the first level of the next world, wrapping) and starts it.
+    void NextLevel();
+    // Custom sound events "LevelComplete" / "WaweComplete" at the HUD.
+    void PlayLevelComplete();
+    void PlayWaveComplete();
+    // Pauses and opens the ability window with the spawner's drawn offer.
+    void OpenAbilityWindow();
+    // Time scale 0 and the pause window shown / time scale 1 and hidden.
+    void OpenPause();
+    void ClosePause();
+    // Opens the upgrade offer when any upgrade is affordable.
+    void OpenUpgradeIfPoints();
+    // Time scale 0 and the upgrade offer shown / time scale 1 and hidden.
+    void OpenUpgradesSrtartLevel();
+    void CloseUpgradesSrtartLevel();
+    // Restarts the survival scene.
+    void RestartLevel();
+    // Leaves the level for the menu without banking; the snapshot is no longer offered.
+    void MainMenu();
+    // Starts / stops the scene's rate-me window, when it has one.
+    void StartRateMe();
+    void StopRateMe();
+    // Starts the countdown routine on the HUD (the spawner starts it at a hold-out wave); a countdown that
+    // is still running is stopped first, so one runs at a time.
+    void StartTimeLeft();
+
+    static void Fields(FieldTable<GameUI>& f);
+    static void Methods(MethodTable<GameUI>& m);
+
+protected:
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void BankRun();
+    int RunPoints() const;
+    std::string KillsText() const;  // the player's kills "/" NeedToKill
+    SceneLoader* Loader();
+    const GameLevels* Levels();
+    const WorldData* StoryWorld(int worldId);  // none (and an error logged) outside the content
+    void SendToRateMe(const char* method);
+    void ReportMissing(const char* field);
+    static void SetText(const Ref<Text>& label, const std::string& text);
+    static void Show(const Ref<GameObject>& object, bool show);
+    // The referenced component, or none with one error per field in the log (a scene set-up error).
+    template <class T>
+    T* Have(const Ref<T>& ref, const char* field) {
+        if (T* t = ref.get()) return t;
+        ReportMissing(field);
+        return nullptr;
+    }
+
+    RoutineHandle _countdown;
+    SetupErrors _setupErrors;
+};
+
+}  // namespace nb

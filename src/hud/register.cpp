@@ -1,0 +1,22 @@
+// Registration of the HUD, progress and game-flow component types.
+#include "hud/register.h"
+
+#include "flow/scene_loader.h"
+#include "hud/game_ui.h"
+#include "progress/character.h"
+#include "progress/snapshot.h"
+#include "progress/upgrades.h"
+
+namespace nb {
+
+void RegisterHudComponents() {
+    ComponentRegistry& r = ComponentRegistry::Global();
+    r.Register<GameUI>("GameUI");
+    r.Register<CharacterManager>("CharacterManager");
+    r.Register<CurrencyManager>("CurrencyManager");
+    r.Register<UpgradesManager>("UpgradesManager");
+    r.Register<SaveSceneManager>("SaveSceneManager");
+    r.Register<SceneLoader>("SceneLoader");
+}
+
+}  // namespace nb

@@ -1,0 +1,532 @@
+// The wave spawner: the level routine that walks the waves, the spawn routine, the ring, the ability offer.
+#include "level/spawner.h"
+
+#include <cmath>
+#include <string>
+
+#include "flow/scene_loader.h"
+#include "hud/game_ui.h"
+#include "level/enemy.h"
+#include "level/level_controller.h"
+#include "platform/analytics.h"
+#include "platform/animation.h"
+#include "platform/format.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "player/abilities.h"
+#include "player/lamp.h"
+#include "player/player.h"
+#include "progress/character.h"
+#include "progress/snapshot.h"
+#include "text/localization_manager.h"
+
+namespace nb {
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kProbeRadius = 0.2f;  // radius of the sphere that tests a ring point
+
+// The text of a localization id in the current language (the id itself when no worksheet is loaded).
+std::string Localized(std::string_view id) {
+    LocalizationManager* manager = LocalizationManager::Instance();
+    if (!manager) return std::string(id);
+    StringInfoPtr info = manager->GetString(id, "");
+    return info ? info->stringValue() : std::string(id);
+}
+
+}  // namespace
+
+void DirectionWeight::Fields(FieldTable<DirectionWeight>& f) {
+    f.Add("Weight", &DirectionWeight::Weight);
+}
+
+void Spawner::Fields(FieldTable<Spawner>& f) {
+    f.Add("EnableSpawner", &Spawner::EnableSpawner)
+        .Add("player", &Spawner::player)
+        .Add("PlayerLamp", &Spawner::PlayerLamp)
+        .Add("levelController", &Spawner::levelController)
+        .Add("UI", &Spawner::UI)
+        .Add("MinSeconds", &Spawner::MinSeconds)
+        .Add("MaxSeconds", &Spawner::MaxSeconds)
+        .Add("NoSpawnMask", &Spawner::NoSpawnMask)
+        .Add("EnemyMask", &Spawner::EnemyMask)
+        .Add("WeightMask", &Spawner::WeightMask)
+        .Add("Distance", &Spawner::Distance)
+        .Add("TapToContinueObj", &Spawner::TapToContinueObj)
+        .Add("TapToContinueObjType", &Spawner::TapToContinueObjType)
+        .Add("Length", &Spawner::Length)
+        .Add("pointLength", &Spawner::pointLength);
+}
+
+void Spawner::Methods(MethodTable<Spawner>& m) {
+    m.Add("TapContinue", &Spawner::TapContinue)
+        .Add("StartNewLevel", &Spawner::StartNewLevel)
+        .Add("StopSpawner", &Spawner::StopSpawner);
+}
+
+bool Spawner::IsSurvival() const {
+    return levelController && levelController->LevelId == -1;
+}
+
+bool Spawner::AfterTutorial() const {
+    return CharacterManager::CombatTutorialCompleted;
+}
+
+// Fills only what is still missing: a level may be started in the very frame its scene activates, before
+// this component's first frame.
+void Spawner::LookUp() {
+    Engine& e = engine();
+    if (!player) player = e.FindObjectOfType<Player>();
+    if (!PlayerLamp) PlayerLamp = e.FindObjectOfType<Lamp>();
+    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<SceneLoader>();
+    if (!SaveManager) SaveManager = e.FindObjectOfType<SaveSceneManager>();
+    if (!_characterManager) _characterManager = e.FindObjectOfType<CharacterManager>();
+    if (!_gameLevels) _gameLevels = e.resources().Load<GameLevels>("LevelsEditor");
+}
+
+void Spawner::Start() {
+    LookUp();
+}
+
+void Spawner::Update() {
+    // Developer shortcut: holding S ends the running kill wave.
+    if (engine().Service<Input>().GetKey(Key::S)) {
+        Spawn = 999;
+        SpawnKill = 999;
+        FirstWave = false;
+    }
+}
+
+void Spawner::StartNewLevel() {
+    LookUp();
+    if (AfterTutorial()) EnableSpawner = true;
+    _wave = StartRoutine(StartWawe());
+    _spawn = StartRoutine(SpawnEnemies());
+    if (IsSurvival()) return;
+    const bool selected = _sceneLoader && _sceneLoader->SelectedLevel && _sceneLoader->SelectedWorld;
+    if (!errors_.Check(selected, *this, "no selected world and level for the level start event")) return;
+    std::string event = Format("Loc_start_{0:d2}_{1:d2}", _sceneLoader->SelectedLevel->LevelId + 1,
+                               _sceneLoader->SelectedWorld->WorldId + 1);
+    engine().analytics().ReportEvent(event);
+    engine().log().Info(event);
+}
+
+void Spawner::StopSpawner() {
+    StopAllRoutines();
+}
+
+int Spawner::DefaultSpawnWeight() {
+    const WorldData* selected = _sceneLoader ? _sceneLoader->SelectedWorld : nullptr;
+    if (!errors_.Check(_gameLevels && selected, *this, "no level content or selected world; spawn weight 1"))
+        return 1;
+    const auto id = static_cast<std::size_t>(selected->WorldId);
+    if (!errors_.Check(selected->WorldId >= 0 && id < _gameLevels->Worlds.size(), *this,
+                       "selected world is not in the level content; spawn weight 1"))
+        return 1;
+    return _gameLevels->Worlds[id].DefaultSpawnWeight;
+}
+
+void Spawner::SetSpawnPoints(float radius) {
+    const float circumference = radius * kTwoPi;
+    const int count =
+        AfterTutorial() ? static_cast<int>(circumference / pointLength) : static_cast<int>(circumference * 2);
+    engine().log().Info(Format("Length = {0}, Count = {1}", circumference, count));
+
+    SpavnerPoints.clear();
+    Physics& physics = engine().Service<Physics>();
+    const int defaultWeight = DefaultSpawnWeight();
+    for (int k = 0; k < count; ++k) {
+        const float a = kTwoPi * static_cast<float>(k) / static_cast<float>(count);
+        const Vector3 p{SpawnPoint.x + radius * std::cos(a), 0, SpawnPoint.z + radius * std::sin(a)};
+        if (!physics.OverlapSphere(p, kProbeRadius, NoSpawnMask).empty()) continue;
+        int copies = defaultWeight;
+        auto weighting = physics.OverlapSphere(p, kProbeRadius, WeightMask);
+        if (!weighting.empty()) {
+            auto* weight = weighting.front()->GetComponent<DirectionWeight>();
+            if (errors_.Check(
+                    weight != nullptr, *this,
+                    "a collider of the weight layers carries no DirectionWeight; default weight used"))
+                copies = weight->Weight;
+        }
+        for (int c = 0; c < copies; ++c) SpavnerPoints.push_back(p);
+    }
+}
+
+void Spawner::SetWaveEnemies(int wave) {
+    enemies.clear();
+    ++enemiesVersion_;
+    if (!errors_.Check(wave >= 0 && static_cast<std::size_t>(wave) < waves.size() && waves[wave], *this,
+                       "wave index outside the level's waves"))
+        return;
+    for (const auto& entry : waves[wave]->enemies)
+        if (entry) AddEnemie(entry->Enemie, entry->Weight);
+}
+
+void Spawner::AddEnemie(const std::string& enemie, int weight) {
+    ++enemiesVersion_;
+    // A missing template is logged by the resources and stays in the list as none, so the spawn turn that
+    // draws it creates nothing.
+    Enemie* prototype = nullptr;
+    if (GameObject* t = engine().resources().LoadTemplate("Enemies/" + enemie)) {
+        prototype = t->GetComponent<Enemie>();
+        if (!prototype)
+            engine().log().Error("Spawner: template 'Enemies/" + enemie + "' carries no Enemie");
+        else
+            prototype->PrefabName = enemie;
+    }
+    enemies.emplace_back(prototype, weight);
+}
+
+std::vector<int> Spawner::BuildWeightedList() const {
+    std::vector<int> list;
+    for (std::size_t i = 0; i < enemies.size(); ++i)
+        for (int w = 0; w < enemies[i].Weight; ++w) list.push_back(static_cast<int>(i));
+    return list;
+}
+
+GameObject* Spawner::CreateEnemy(Enemie& prototype, Vector3 position) {
+    GameObject* made = engine().Instantiate(&prototype.gameObject());
+    if (!made) return nullptr;
+    made->transform().SetPosition(position);
+    if (auto* e = made->GetComponent<Enemie>()) {
+        e->spawner = this;
+        e->player = player;
+        e->PlayerLamp = PlayerLamp;
+        e->UI = UI;
+    }
+    return made;
+}
+
+Routine Spawner::SpawnEnemies() {
+    co_await Wait::Seconds(1);
+    std::vector<int> weighted = BuildWeightedList();
+    int builtFor = enemiesVersion_;
+    Physics& physics = engine().Service<Physics>();
+    for (;;) {
+        if (!EnableSpawner || Spawn >= Length) {
+            co_await Wait::Frame();
+            continue;
+        }
+        _timeToSpawn = engine().random().Range(MinSeconds, MaxSeconds);
+
+        // Draw points until a free one comes up; the interval drawn above stands.
+        Vector3 point;
+        bool pointFound = false;
+        while (!pointFound) {
+            if (SpavnerPoints.empty()) {
+                if (poolErrorWave_ != waveSerial_) {
+                    poolErrorWave_ = waveSerial_;
+                    engine().log().Error("Spawner on '" + gameObject().name() +
+                                         "': the spawn-point pool is empty; nothing is spawned");
+                }
+                co_await Wait::Frame();
+                break;
+            }
+            point = SpavnerPoints[engine().random().Range(0, static_cast<int>(SpavnerPoints.size()))];
+            const bool occupied = !physics.OverlapSphere(point, kProbeRadius, EnemyMask).empty();
+            co_await Wait::Frame();
+            pointFound = !occupied;
+        }
+        if (!pointFound) continue;
+
+        // The list follows `enemies`, so a later wave's kinds and weights are drawn as that wave sets them.
+        if (builtFor != enemiesVersion_) {
+            weighted = BuildWeightedList();
+            builtFor = enemiesVersion_;
+        }
+        if (weighted.empty()) {
+            if (listErrorWave_ != waveSerial_) {
+                listErrorWave_ = waveSerial_;
+                engine().log().Error("Spawner on '" + gameObject().name() +
+                                     "': the wave's weighted enemy list is empty; nothing is spawned");
+            }
+        } else {
+            const int id = weighted[engine().random().Range(0, static_cast<int>(weighted.size()))];
+            engine().log().Info("enemieId = " + std::to_string(id));
+            if (static_cast<std::size_t>(id) < enemies.size() && EnableSpawner && enemies[id].enemie) {
+                if (GameObject* made = CreateEnemy(*enemies[id].enemie, point)) {
+                    if (auto* e = made->GetComponent<Enemie>()) e->PlaySpawn();
+                    ++Spawn;
+                }
+            }
+        }
+        co_await Wait::Seconds(_timeToSpawn);
+    }
+}
+
+void Spawner::GenereteAbility() {
+    abilityItemsGenerated = {-1, -1, -1};
+    if (!errors_.Check(static_cast<bool>(_characterManager), *this,
+                       "no CharacterManager; no ability is offered"))
+        return;
+    const bool beacon = player && player->Baacon;
+    const bool secondChance = player && player->SecondChance;
+    std::vector<int> pool = AbilityPool(*_characterManager, beacon, secondChance);
+    std::vector<int> drawn = DrawAbilities(pool, engine().random());
+    for (std::size_t k = 0; k < drawn.size() && k < abilityItemsGenerated.size(); ++k)
+        abilityItemsGenerated[k] = drawn[k];
+}
+
+bool Spawner::ShowAbilityWindow(bool firstWave) {
+    if (firstWave) return false;
+    const bool selected = _sceneLoader && _sceneLoader->SelectedLevel && _sceneLoader->SelectedWorld;
+    if (!errors_.Check(selected, *this, "no selected world and level; the ability window stays closed"))
+        return false;
+    const bool lastOfWorld = _sceneLoader->SelectedWorld->Levels.size() ==
+                             static_cast<std::size_t>(_sceneLoader->SelectedLevel->LevelId + 1);
+    if (lastOfWorld) return false;
+    if (!errors_.Check(levelController && UI, *this,
+                       "no levelController or UI; the ability window stays closed"))
+        return false;
+    if (levelController->IsCompleted || UI->GameOver) return false;
+    // An offer with nothing in it is no choice at all.
+    bool anyOffered = false;
+    for (int item : abilityItemsGenerated) anyOffered |= item >= 0;
+    if (!anyOffered) return false;
+    engine().time().SetTimeScale(0);
+    UI->OpenAbilityWindow();
+    return false;
+}
+
+void Spawner::SaveSurvivalRecord() {
+    Settings& settings = engine().settings();
+    if (settings.GetInt("SurvivalRecord") < _record) settings.SetInt("SurvivalRecord", _record);
+    std::string event = Format("Survival_dead_{0:d2}", CurentWave + 1);
+    engine().analytics().ReportEvent(event);
+    engine().log().Info(event);
+}
+
+void Spawner::SpawnLoadedEnemies(const std::vector<SpawnedEnemie>& saved) {
+    LookUp();
+    for (const SpawnedEnemie& s : saved) {
+        if (s.CurentHealth <= 0) continue;
+        GameObject* t = engine().resources().LoadTemplate("Enemies/" + s.prefabName);
+        Enemie* prototype = t ? t->GetComponent<Enemie>() : nullptr;
+        if (!prototype) {
+            if (t) engine().log().Error("Spawner: template 'Enemies/" + s.prefabName + "' carries no Enemie");
+            continue;
+        }
+        GameObject* made = CreateEnemy(*prototype, s.Position);
+        if (auto* e = made ? made->GetComponent<Enemie>() : nullptr) {
+            e->Health = s.CurentHealth;
+            e->PrefabName = s.prefabName;
+        }
+    }
+}
+
+void Spawner::TapContinue() {
+    TapToContinue = true;
+    if (TapToContinueObj) TapToContinueObj->SetActive(false);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The level routine
+
+void Spawner::FireWaveNumberStart() {
+    if (!UI) return;
+    Animator* a = UI->WaveNumberAnimator.get();
+    if (!a && UI->WaveNumber) a = UI->WaveNumber->GetComponent<Animator>();
+    if (errors_.Check(a != nullptr, *this, "no animation controller on UI.WaveNumber"))
+        a->SetTrigger("Start");
+}
+
+void Spawner::SetUpWave(int i, const Wave& w) {
+    ++waveSerial_;
+    TapToContinue = false;
+    MinSeconds = w.SpawnMin;
+    MaxSeconds = w.SpawnMax;
+    SetWaveEnemies(i);
+    SetSpawnPoints(w.Radius);
+    Distance = w.Radius;
+    if (errors_.Check(static_cast<bool>(PlayerLamp), *this, "no PlayerLamp")) {
+        PlayerLamp->UpChance = w.UpBreakingChance;
+        PlayerLamp->startChance = w.StartBreakingChance;
+        PlayerLamp->StartBrokenCheck();
+    }
+    if (IsSurvival() && engine().settings().GetInt("SurvivalRecord") < i)
+        engine().settings().SetInt("SurvivalRecord", i);
+}
+
+void Spawner::ShowKillWave(int i, const Wave& w) {
+    if (!IsSurvival() && player) player->KilledEnemies = 0;
+    CurentWave = i;
+    if (levelController) levelController->levelType = w.type;
+    if (!errors_.Check(static_cast<bool>(UI), *this, "no UI")) return;
+    if (UI->TimeLeft) UI->TimeLeft->text.clear();
+    if (UI->TimeLeftObj) UI->TimeLeftObj->SetActive(false);
+    if (UI->KilledEnemiesObj) UI->KilledEnemiesObj->SetActive(true);
+    UI->NeedToKill = w.Length;
+    const int kills = player ? player->KilledEnemies : 0;
+    if (UI->KilledEnemies)
+        UI->KilledEnemies->text = IsSurvival() ? std::to_string(kills)
+                                               : std::to_string(kills) + "/" + std::to_string(UI->NeedToKill);
+    UI->IsLevelPause = false;
+
+    if (IsSurvival()) {
+        if (UI->WaveNumber) UI->WaveNumber->text = std::to_string(i + 1);
+        return;
+    }
+    // The first wave is titled with the level's number, the later ones with their own.
+    const int levelId = levelController ? levelController->LevelId : 0;
+    if (UI->WaveNumber) UI->WaveNumber->text = std::to_string(i == 0 ? levelId + 1 : i + 1);
+    if (UI->WaveName) UI->WaveName->text = Localized(i == 0 ? "ID_LEVEL" : "ID_WAVE");
+}
+
+void Spawner::ShowHoldOutWave(int i, const Wave& w) {
+    CurentWave = i;
+    if (levelController) levelController->levelType = w.type;
+    if (!errors_.Check(static_cast<bool>(UI), *this, "no UI")) return;
+    if (UI->KilledEnemies) UI->KilledEnemies->text.clear();
+    if (UI->KilledEnemiesObj) UI->KilledEnemiesObj->SetActive(false);
+    if (UI->TimeLeftObj) UI->TimeLeftObj->SetActive(true);
+    UI->time = w.Length;
+    UI->StartTimeLeft();
+    UI->IsLevelPause = false;
+    if (UI->WaveNumber) UI->WaveNumber->text = std::to_string(i + 1);
+}
+
+void Spawner::EndWave(int i) {
+    if (PlayerLamp) {
+        PlayerLamp->StopBrokenCheck();
+        PlayerLamp->IsBroken = false;
+    }
+    if (UI) UI->CloseBrokenButton();
+    // Survival never runs out: the last wave is played again, and again.
+    if (IsSurvival() && static_cast<std::size_t>(i) + 1 == waves.size() && waves[i])
+        waves.push_back(std::make_shared<Wave>(*waves[i]));
+    EnableSpawner = false;
+}
+
+void Spawner::ShowTapToContinue(int i) {
+    const bool lastStoryWave = !IsSurvival() && static_cast<std::size_t>(i) + 1 == waves.size();
+    if (errors_.Check(static_cast<bool>(TapToContinueObj), *this, "no TapToContinueObj"))
+        TapToContinueObj->SetActive(true);
+    if (TapToContinueObjType[1]) TapToContinueObjType[1]->SetActive(lastStoryWave);
+    if (TapToContinueObjType[0]) TapToContinueObjType[0]->SetActive(!lastStoryWave);
+}
+
+void Spawner::FinishLevel() {
+    AbulytyGenerated = false;
+    startVave = 0;
+    if (!errors_.Check(static_cast<bool>(UI), *this, "no UI; the level's result is not shown")) return;
+    LevelController* controller = UI->levelController ? UI->levelController.get() : levelController.get();
+    if (errors_.Check(controller != nullptr, *this, "no UI.levelController")) controller->IsCompleted = true;
+    if (AfterTutorial())
+        UI->ShowResultCompleted();
+    else
+        UI->ShowResultTutorial();
+}
+
+Routine Spawner::StartWawe() {
+    const int record = engine().settings().GetInt("SurvivalRecord");
+    if (IsSurvival()) {
+        if (_gameLevels)
+            for (const SurvivalCheckPoint& c : _gameLevels->survivalCheckPoint)
+                if (c.Level <= record) startVave = c.StartedLevel;
+        std::string event = Format("Survival_start_{0:d2}", startVave + 1);
+        engine().analytics().ReportEvent(event);
+        engine().log().Info(event);
+    }
+    int i = startVave;
+    for (;;) {
+        if (i < 0 || static_cast<std::size_t>(i) >= waves.size()) {
+            co_await Wait::Frame();
+            break;
+        }
+        // Held for the whole wave: the level controller may replace the list meanwhile.
+        const std::shared_ptr<Wave> wave = waves[i];
+        if (!wave) {
+            errors_.Report(*this, "a wave of the level is none");
+            co_await Wait::Frame();
+            break;
+        }
+        const Wave& w = *wave;
+        SetUpWave(i, w);
+
+        if (w.type == LevelType::kill_enemies) {
+            if (AfterTutorial()) {
+                EnableSpawner = true;
+                // Left-overs of the previous wave go without dying, so they count for nothing. One that is
+                // in the middle of its attack (a hold-out wave can end while it bites) stays to finish it:
+                // removing it would end its attack routine and leave the level lost but never over.
+                for (Enemie* e : engine().FindObjectsOfType<Enemie>())
+                    if (!e->_startAttack) engine().Destroy(&e->gameObject());
+            }
+            if (!AbulytyGenerated) {
+                GenereteAbility();
+                AbulytyGenerated = true;
+            }
+            if (AfterTutorial()) {
+                if (errors_.Check(static_cast<bool>(SaveManager), *this, "no SaveSceneManager"))
+                    SaveManager->EnableSaveGame();
+                engine().settings().SetInt("SaveGame", 1);
+            }
+            ShowKillWave(i, w);
+            co_await Wait::Seconds(0.5);
+            if (AfterTutorial()) {
+                FireWaveNumberStart();
+                EnableSpawner = true;
+            }
+            co_await Wait::Seconds(1);
+            Length = w.Length;
+            while (Spawn < w.Length) co_await Wait::Frame();
+            EnableSpawner = false;
+            while (SpawnKill < w.Length) co_await Wait::Frame();
+            if (SaveManager) SaveManager->EnableSave = false;
+            if (player) player->ResetCombo();
+            co_await Wait::Seconds(1);
+            Spawn = 0;
+            EnableSpawner = false;
+            if (AfterTutorial()) SpawnKill = 0;
+            if (IsSurvival()) _record = i;
+            co_await Wait::Seconds(w.WaitingTime);
+        } else {
+            ShowHoldOutWave(i, w);
+            co_await Wait::Seconds(0.5);
+            FireWaveNumberStart();
+            EnableSpawner = true;
+            co_await Wait::Seconds(0.5);
+            // With the two half seconds above the wave lasts its Length from its setup.
+            co_await Wait::Seconds(w.Length - 1);
+            EnableSpawner = false;
+            if (UI) UI->IsLevelPause = true;
+            Spawn = 0;
+            SpawnKill = 0;
+            co_await Wait::Seconds(w.WaitingTime);
+        }
+
+        EndWave(i);
+        co_await Wait::Seconds(0.5);
+        if (UI) {
+            if (static_cast<std::size_t>(i) + 1 < waves.size())
+                UI->PlayWaveComplete();
+            else
+                UI->PlayLevelComplete();
+        }
+        if (AfterTutorial()) {
+            ShowTapToContinue(i);
+            engine().time().SetTimeScale(0);
+            while (!TapToContinue) co_await Wait::Frame();
+        }
+        co_await Wait::Frame();
+        engine().time().SetTimeScale(1);
+        co_await Wait::Frame();
+        startVave = i;
+        ++i;
+    }
+
+    // Level end: story and tutorial levels only; survival always has a next wave.
+    FirstWave = false;
+    if (AfterTutorial()) {
+        ShowAbilityWindow(FirstWave);
+        FirstWave = false;
+    }
+    // The ability window pauses the game, so this lasts until the player has chosen.
+    co_await Wait::Seconds(0.2);
+    FinishLevel();
+}
+
+}  // namespace nb

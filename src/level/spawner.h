@@ -1,0 +1,122 @@
+// The wave spawner: runs a level's waves and places enemies on a ring of spawn points around the player.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "level/level_data.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+#include "platform/setup_errors.h"
+
+namespace nb {
+
+class Player;
+class Lamp;
+class LevelController;
+class GameUI;
+class SceneLoader;
+class CharacterManager;
+class SaveSceneManager;
+struct SpawnedEnemie;
+
+// On weighting volumes: a spawn point inside one enters the pool Weight times.
+class DirectionWeight : public Component {
+public:
+    int Weight = 1;
+    static void Fields(FieldTable<DirectionWeight>& f);
+};
+
+class Spawner : public Component {
+public:
+    bool EnableSpawner = true;
+    Ref<Player> player;
+    Ref<Lamp> PlayerLamp;
+    Ref<LevelController> levelController;  // editor-set
+    std::vector<Enemies> enemies;
+    std::vector<std::shared_ptr<Wave>> waves;
+    Ref<GameUI> UI;  // editor-set
+    float MinSeconds = 0, MaxSeconds = 0;
+    int Spawn = 0;
+    int SpawnKill = 0;
+    int startVave = 0;
+    float _timeToSpawn = 0;
+    std::shared_ptr<const GameLevels> _gameLevels;
+    Ref<SceneLoader> _sceneLoader;
+    Ref<CharacterManager> _characterManager;
+    Ref<SaveSceneManager> SaveManager;
+    int _record = 0;
+    int CurentWave = 0;
+    Vector3 SpawnPoint;
+    bool FirstWave = true;
+    std::vector<Vector3> SpavnerPoints;
+    LayerMask NoSpawnMask;
+    LayerMask EnemyMask;
+    LayerMask WeightMask;
+    float Distance = 7;
+    bool TapToContinue = false;
+    Ref<GameObject> TapToContinueObj;
+    std::array<Ref<GameObject>, 2> TapToContinueObjType;
+    int Length = 0;
+    bool AbulytyGenerated = false;
+    std::array<int, 3> abilityItemsGenerated{};
+    float pointLength = 1.5f;
+
+    // Starts the level: the wave routine, then the spawn routine; reports the level start event.
+    void StartNewLevel();
+    // Stops both routines (and any other routine of the spawner).
+    void StopSpawner();
+    // Rebuilds the spawn-point pool on a ring of `radius` around SpawnPoint.
+    void SetSpawnPoints(float radius);
+    // Rebuilds `enemies` from the kinds of waves[wave].
+    void SetWaveEnemies(int wave);
+    // Appends the template "Enemies/" + enemie (none when missing) with its weight.
+    void AddEnemie(const std::string& enemie, int weight);
+    // Draws the level's ability offer; entries the pool cannot fill are -1.
+    void GenereteAbility();
+    // Opens the ability window at a level's end unless it is the world's last level; always false.
+    bool ShowAbilityWindow(bool firstWave);
+    // Stores the survival record when it is beaten and reports the survival defeat.
+    void SaveSurvivalRecord();
+    // Re-creates the living enemies of a snapshot, without spawn sounds or spawn counts.
+    void SpawnLoadedEnemies(const std::vector<SpawnedEnemie>& saved);
+    // The continue prompt's button: lets the level routine go on and hides the prompt.
+    void TapContinue();
+
+    // True in survival mode (the running level's id is -1).
+    bool IsSurvival() const;
+
+    static void Fields(FieldTable<Spawner>& f);
+    static void Methods(MethodTable<Spawner>& m);
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    Routine StartWawe();
+    Routine SpawnEnemies();
+    // The synchronous parts of a wave, between the routine's waits.
+    void SetUpWave(int i, const Wave& w);
+    void ShowKillWave(int i, const Wave& w);
+    void ShowHoldOutWave(int i, const Wave& w);
+    void EndWave(int i);
+    void ShowTapToContinue(int i);
+    void FinishLevel();
+    bool AfterTutorial() const;
+    void LookUp();
+    // The weighted index list of the current `enemies`.
+    std::vector<int> BuildWeightedList() const;
+    int DefaultSpawnWeight();
+    void FireWaveNumberStart();
+    GameObject* CreateEnemy(Enemie& prototype, Vector3 position);
+
+    RoutineHandle _wave, _spawn;
+    SetupErrors errors_;
+    int enemiesVersion_ = 0;  // bumped whenever `enemies` is rebuilt
+    int waveSerial_ = 0;      // bumped at every wave setup, so empty-pool errors are logged once per wave
+    int poolErrorWave_ = -1, listErrorWave_ = -1;
+};
+
+}  // namespace nb

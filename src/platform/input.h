@@ -1,0 +1,81 @@
+// Keyboard keys and pointer presses, fed from outside (tests, the headless runner, the front end) and read
+// by the game.
+//
+// Timing: SetKey, PointerDown and PointerUp only queue the change. At the start of the next frame (before
+// any component's Update) the queued key changes are applied in order, so GetKeyDown / GetKeyUp are true
+// for exactly that one frame, and then the queued pointer events go to UISystem in order. A key pressed
+// and released before a frame starts is still seen: down and up are both true in that frame.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/math.h"
+
+namespace nb {
+
+// clang-format off
+enum class Key {
+    Space, Return, Escape, Backspace, Tab,
+    LeftArrow, RightArrow, UpArrow, DownArrow,
+    LeftShift, RightShift, LeftControl, RightControl,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count  // not a key: the number of keys
+};
+// clang-format on
+NB_ENUM_NAMES(Key, "Space", "Return", "Escape", "Backspace", "Tab", "LeftArrow", "RightArrow", "UpArrow",
+              "DownArrow", "LeftShift", "RightShift", "LeftControl", "RightControl", "A", "B", "C", "D", "E",
+              "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",
+              "Y", "Z", "Alpha0", "Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6", "Alpha7",
+              "Alpha8", "Alpha9", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12");
+
+// The key with this name ("Space", "LeftArrow", "S"); nullopt when no key has it.
+std::optional<Key> KeyFromName(std::string_view name);
+
+// engine.Service<Input>().
+class Input : public EngineService {
+public:
+    explicit Input(Engine& engine);
+
+    // Held during this frame.
+    bool GetKey(Key key) const { return Valid(key) && held_[Index(key)]; }
+    // Went down at the start of this frame.
+    bool GetKeyDown(Key key) const { return Valid(key) && down_[Index(key)]; }
+    // Went up at the start of this frame.
+    bool GetKeyUp(Key key) const { return Valid(key) && up_[Index(key)]; }
+
+    // Queues a key change for the next frame start. Key::Count and unknown values are refused with an
+    // error in the log.
+    void SetKey(Key key, bool pressed);
+    // Queues a pointer press or release (screen pixels, origin bottom-left) for the next frame start.
+    void PointerDown(Vector2 screenPoint, int pointerId = 0);
+    void PointerUp(Vector2 screenPoint, int pointerId = 0);
+
+    void FrameStart() override;
+
+private:
+    static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
+    static bool Valid(Key key) { return static_cast<std::size_t>(key) < kKeys; }
+    static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
+
+    struct QueuedKey {
+        Key key;
+        bool pressed;
+    };
+    struct QueuedPointer {
+        Vector2 position;
+        int pointerId;
+        bool down;
+    };
+    Engine& engine_;
+    std::array<bool, kKeys> held_{}, down_{}, up_{};
+    std::vector<QueuedKey> keys_;
+    std::vector<QueuedPointer> pointers_;
+};
+
+}  // namespace nb

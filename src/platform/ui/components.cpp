@@ -1,0 +1,269 @@
+// File fields of the UI, rendering and audio components, and their registration under the names content
+// uses. The destructors live here on purpose: any program that makes one of these components links this
+// file, and with it the registration below, so scene files can name the types without a set-up call.
+#include <cmath>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "platform/ui/ui_internal.h"
+
+namespace nb {
+
+Canvas::~Canvas() = default;
+RectTransform::~RectTransform() = default;
+GridLayoutGroup::~GridLayoutGroup() = default;
+Graphic::~Graphic() = default;
+Text::~Text() = default;
+TextMesh::~TextMesh() = default;
+Image::~Image() = default;
+SoftMask::~SoftMask() = default;
+Button::~Button() = default;
+Camera::~Camera() = default;
+Light::~Light() = default;
+ModelRenderer::~ModelRenderer() = default;
+PlaylistController::~PlaylistController() = default;
+
+namespace {
+
+// A member that is only ever set from files (a convenience spelling of other fields): written as null.
+void WriteNothing(DataWriter& w) {
+    w.SetNull();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// UI
+
+void Canvas::Fields(FieldTable<Canvas>& f) {
+    f.Add("renderMode", &Canvas::renderMode)
+        .Add("sortingOrder", &Canvas::sortingOrder)
+        .Custom(
+            "screenSize",
+            [](Canvas& c, const DataNode& n, LoadContext& ctx) {
+                if (n.kind() == DataNode::Kind::Null) {
+                    c.screenSize_.reset();
+                    return;
+                }
+                Vector2 v;
+                data::Read(n, v, ctx);
+                if (v.x > 0 && v.y > 0)
+                    c.screenSize_ = v;
+                else
+                    ctx.Error("a screen size must be positive in both directions");
+            },
+            [](const Canvas& c, DataWriter& w, SaveContext&) {
+                if (c.screenSize_)
+                    data::Write(*c.screenSize_, w);
+                else
+                    w.SetNull();
+            });
+}
+
+void RectTransform::Fields(FieldTable<RectTransform>& f) {
+    // offsetMin and offsetMax are another way to write anchoredPosition and sizeDelta; they apply in file
+    // order, after whatever came before them.
+    f.Add("anchorMin", &RectTransform::anchorMin)
+        .Add("anchorMax", &RectTransform::anchorMax)
+        .Add("anchoredPosition", &RectTransform::anchoredPosition)
+        .Add("sizeDelta", &RectTransform::sizeDelta)
+        .Add("pivot", &RectTransform::pivot)
+        .Custom(
+            "offsetMin",
+            [](RectTransform& r, const DataNode& n, LoadContext& ctx) {
+                if (n.kind() == DataNode::Kind::Null) return;
+                Vector2 v = r.offsetMin();
+                data::Read(n, v, ctx);
+                r.SetOffsetMin(v);
+            },
+            [](const RectTransform&, DataWriter& w, SaveContext&) { WriteNothing(w); })
+        .Custom(
+            "offsetMax",
+            [](RectTransform& r, const DataNode& n, LoadContext& ctx) {
+                if (n.kind() == DataNode::Kind::Null) return;
+                Vector2 v = r.offsetMax();
+                data::Read(n, v, ctx);
+                r.SetOffsetMax(v);
+            },
+            [](const RectTransform&, DataWriter& w, SaveContext&) { WriteNothing(w); });
+}
+
+void RectOffset::Fields(FieldTable<RectOffset>& f) {
+    f.Add("left", &RectOffset::left)
+        .Add("right", &RectOffset::right)
+        .Add("top", &RectOffset::top)
+        .Add("bottom", &RectOffset::bottom);
+}
+
+void GridLayoutGroup::Fields(FieldTable<GridLayoutGroup>& f) {
+    f.Add("padding", &GridLayoutGroup::padding)
+        .Add("cellSize", &GridLayoutGroup::cellSize)
+        .Add("spacing", &GridLayoutGroup::spacing)
+        .Add("constraint", &GridLayoutGroup::constraint)
+        .Custom(
+            "constraintCount",
+            [](GridLayoutGroup& g, const DataNode& n, LoadContext& ctx) {
+                int v = g.constraintCount;
+                data::Read(n, v, ctx);
+                if (v < 1)
+                    ctx.Error("constraintCount must be at least 1, got " + std::to_string(v));
+                else
+                    g.constraintCount = v;
+            },
+            [](const GridLayoutGroup& g, DataWriter& w, SaveContext&) { data::Write(g.constraintCount, w); })
+        .Add("childAlignment", &GridLayoutGroup::childAlignment);
+}
+
+void Text::Fields(FieldTable<Text>& f) {
+    f.Add("text", &Text::text)
+        .Add("fontSize", &Text::fontSize)
+        .Add("color", &Graphic::color)
+        .Add("alignment", &Text::alignment)
+        .Add("raycastTarget", &Graphic::raycastTarget);
+}
+
+void TextMesh::Fields(FieldTable<TextMesh>& f) {
+    f.Add("text", &TextMesh::text)
+        .Add("fontSize", &TextMesh::fontSize)
+        .Add("characterSize", &TextMesh::characterSize)
+        .Add("color", &TextMesh::color)
+        .Add("anchor", &TextMesh::anchor);
+}
+
+void Image::Fields(FieldTable<Image>& f) {
+    f.Add("sprite", &Image::sprite)
+        .Add("color", &Graphic::color)
+        .Add("imageType", &Image::imageType)
+        .Add("fillMethod", &Image::fillMethod)
+        .Add("fillOrigin", &Image::fillOrigin)
+        .Custom(
+            "fillAmount",
+            [](Image& i, const DataNode& n, LoadContext& ctx) {
+                float v = i.fillAmount();
+                data::Read(n, v, ctx);
+                if (!(v >= 0 && v <= 1))
+                    ctx.Error("fillAmount must be within [0, 1], got " + std::to_string(v));
+                i.SetFillAmount(v);
+            },
+            [](const Image& i, DataWriter& w, SaveContext&) { data::Write(i.fillAmount(), w); })
+        .Add("raycastTarget", &Graphic::raycastTarget);
+}
+
+void SoftMask::Fields(FieldTable<SoftMask>& f) {
+    f.Add("sprite", &SoftMask::sprite).Add("invertMask", &SoftMask::invertMask);
+}
+
+void Button::Fields(FieldTable<Button>& f) {
+    f.Add("interactable", &Button::interactable)
+        .Custom("onClick", &ClickEventAccess::Read, &ClickEventAccess::Write);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Rendering
+
+void Camera::Fields(FieldTable<Camera>& f) {
+    f.Add("fieldOfView", &Camera::fieldOfView)
+        .Add("orthographic", &Camera::orthographic)
+        .Add("orthographicSize", &Camera::orthographicSize)
+        .Add("nearClipPlane", &Camera::nearClipPlane)
+        .Add("farClipPlane", &Camera::farClipPlane)
+        .Add("clearColor", &Camera::clearColor)
+        .Add("cullingMask", &Camera::cullingMask)
+        .Add("depth", &Camera::depth)
+        .Add("targetTexture", &Camera::targetTexture)
+        .Custom(
+            "aspect",
+            [](Camera& c, const DataNode& n, LoadContext& ctx) {
+                float v = c.aspect_;
+                data::Read(n, v, ctx);
+                // 0 means "the screen's"; anything else must be a real width / height.
+                if (v < 0 || !std::isfinite(v))
+                    ctx.Error("aspect must be 0 (the screen's) or positive, got " + std::to_string(v));
+                else
+                    c.aspect_ = v;
+            },
+            [](const Camera& c, DataWriter& w, SaveContext&) { data::Write(c.aspect_, w); });
+}
+
+void Light::Fields(FieldTable<Light>& f) {
+    f.Add("lightType", &Light::lightType)
+        .Add("spotAngle", &Light::spotAngle)
+        .Add("range", &Light::range)
+        .Add("intensity", &Light::intensity)
+        .Add("color", &Light::color);
+}
+
+void ModelRenderer::Fields(FieldTable<ModelRenderer>& f) {
+    f.Add("model", &ModelRenderer::model)
+        .Add("tint", &ModelRenderer::tint)
+        .Add("visible", &ModelRenderer::visible);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Audio
+
+void SoundEvent::Fields(FieldTable<SoundEvent>& f) {
+    f.Add("group", &SoundEvent::group).Add("clip", &SoundEvent::clip).Add("volume", &SoundEvent::volume);
+}
+
+void AudioEvents::Fields(FieldTable<AudioEvents>& f) {
+    f.Custom(
+        "events",
+        [](AudioEvents& a, const DataNode& n, LoadContext& ctx) {
+            if (!n.IsObject()) {
+                ctx.Error(std::string("expected an object of event names, found ") +
+                          DataNode::KindName(n.kind()));
+                return;
+            }
+            a.events.clear();
+            for (std::string_view key : n.Keys()) {
+                auto scope = ctx.Member(key);
+                SoundEvent e;
+                DataTraits<SoundEvent>::Read(n.Member(key), e, ctx);
+                a.events.emplace(std::string(key), std::move(e));
+            }
+        },
+        [](const AudioEvents& a, DataWriter& w, SaveContext& s) {
+            w.MakeObject();
+            for (const auto& [name, e] : a.events) {
+                DataWriter m = w.Member(name);
+                DataTraits<SoundEvent>::Write(e, m, s);
+            }
+        });
+}
+
+void AudioChannel::Fields(FieldTable<AudioChannel>& f) {
+    f.Add("track", &AudioChannel::track)
+        .Add("mute", &AudioChannel::mute)
+        .Add("volume", &AudioChannel::volume);
+}
+
+void PlaylistController::Fields(FieldTable<PlaylistController>& f) {
+    f.Add("channels", &PlaylistController::channels);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+void RegisterUIComponents() {
+    auto& r = ComponentRegistry::Global();
+    r.Register<Canvas>("Canvas");
+    r.Register<RectTransform>("RectTransform");
+    r.Register<GridLayoutGroup>("GridLayoutGroup");
+    r.Register<Text>("Text");
+    r.Register<TextMesh>("TextMesh");
+    r.Register<Image>("Image");
+    r.Register<SoftMask>("SoftMask");
+    r.Register<Button>("Button");
+    r.Register<Camera>("Camera");
+    r.Register<Light>("Light");
+    r.Register<ModelRenderer>("ModelRenderer");
+    r.Register<PlaylistController>("PlaylistController");
+}
+
+namespace {
+[[maybe_unused]] const bool kRegistered = (RegisterUIComponents(), true);
+}
+
+}  // namespace nb

@@ -1,0 +1,67 @@
+// Keyboard state applied at frame start, and queued pointer events handed to the UI.
+#include <string>
+
+#include "platform/input.h"
+#include "platform/ui.h"
+
+namespace nb {
+
+std::optional<Key> KeyFromName(std::string_view name) {
+    const auto& names = EnumNames<Key>::names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<Key>(i);
+    return std::nullopt;
+}
+
+Input::Input(Engine& engine) : engine_(engine) {
+    RegisterUIComponents();
+    // The UI receives the pointer events from inside this service's frame start; it must exist before the
+    // engine walks its services.
+    engine.Service<UISystem>();
+}
+
+void Input::SetKey(Key key, bool pressed) {
+    if (!Valid(key)) {
+        engine_.log().Error("Input: SetKey with an unknown key (" + std::to_string(static_cast<int>(key)) +
+                            ")");
+        return;
+    }
+    keys_.push_back({key, pressed});
+}
+
+void Input::PointerDown(Vector2 screenPoint, int pointerId) {
+    pointers_.push_back({screenPoint, pointerId, true});
+}
+
+void Input::PointerUp(Vector2 screenPoint, int pointerId) {
+    pointers_.push_back({screenPoint, pointerId, false});
+}
+
+void Input::FrameStart() {
+    down_.fill(false);
+    up_.fill(false);
+    for (const QueuedKey& q : keys_) {
+        std::size_t i = Index(q.key);
+        if (q.pressed && !held_[i]) {
+            held_[i] = true;
+            down_[i] = true;
+        } else if (!q.pressed && held_[i]) {
+            held_[i] = false;
+            up_[i] = true;
+        }
+    }
+    keys_.clear();
+
+    // Events queued by the handlers themselves wait for the next frame.
+    std::vector<QueuedPointer> events;
+    events.swap(pointers_);
+    UISystem& ui = engine_.Service<UISystem>();
+    for (const QueuedPointer& p : events) {
+        if (p.down)
+            ui.PointerDown(p.position, p.pointerId);
+        else
+            ui.PointerUp(p.position, p.pointerId);
+    }
+}
+
+}  // namespace nb

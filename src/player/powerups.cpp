@@ -1,0 +1,149 @@
+// Power-ups: the stock of the four consumables, the HUD buttons that fire them, and the world reward.
+#include "player/powerups.h"
+
+#include "level/level_controller.h"
+#include "platform/audio.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "progress/character.h"
+
+namespace nb {
+
+void PowerUp::Fields(FieldTable<PowerUp>& f) {
+    f.Add("Name", &PowerUp::Name).Add("Description", &PowerUp::Description).Add("Price", &PowerUp::Price);
+}
+
+int& PowerUpStock(PowerUpType type) {
+    switch (type) {
+        case PowerUpType::killAll:
+            return CharacterManager::KillAllCount;
+        case PowerUpType::backlight:
+            return CharacterManager::BacklightCount;
+        case PowerUpType::paralyzer:
+            return CharacterManager::ParalyzerCount;
+        case PowerUpType::accumulator:
+            return CharacterManager::AccumulatorCount;
+    }
+    return CharacterManager::KillAllCount;
+}
+
+const char* PowerUpKey(PowerUpType type) {
+    switch (type) {
+        case PowerUpType::killAll:
+            return "KillAllCount";
+        case PowerUpType::backlight:
+            return "BacklightCount";
+        case PowerUpType::paralyzer:
+            return "ParalyzerCount";
+        case PowerUpType::accumulator:
+            return "AccumulatorCount";
+    }
+    return "";
+}
+
+// --- the HUD button
+
+void PowerUpButton::Fields(FieldTable<PowerUpButton>& f) {
+    // "type" names the component in scene files, so the power-up kind goes by another member name there.
+    f.Add("powerUpType", &PowerUpButton::type)
+        .Add("Count", &PowerUpButton::Count)
+        .Add("CountNull", &PowerUpButton::CountNull)
+        .Add("levelController", &PowerUpButton::levelController);
+}
+
+void PowerUpButton::Methods(MethodTable<PowerUpButton>& m) {
+    m.Add("UsePowerUp", &PowerUpButton::UsePowerUp).Add("SetInfo", &PowerUpButton::SetInfo);
+}
+
+void PowerUpButton::Awake() {
+    _characterManager = engine().FindObjectOfType<CharacterManager>();
+    SetInfo();
+}
+
+void PowerUpButton::Start() {
+    _rectTransform = GetComponent<RectTransform>();
+    if (RectTransform* rect = errors_.Need(*this, _rectTransform, "RectTransform on the button"))
+        rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, 100);
+}
+
+void PowerUpButton::ShowStock(int stock) {
+    if (Text* count = errors_.Need(*this, Count, "Count")) count->text = std::to_string(stock);
+    if (stock == 0)
+        if (GameObject* marker = errors_.Need(*this, CountNull, "CountNull")) marker->SetActive(true);
+}
+
+void PowerUpButton::SetInfo() {
+    ShowStock(PowerUpStock(type));
+}
+
+void PowerUpButton::UsePowerUp() {
+    AudioManager& audio = engine().Service<AudioManager>();
+    int& stock = PowerUpStock(type);
+    if (stock <= 0) {
+        audio.FireCustomEvent("PowerUpNo", transform().position());
+        return;
+    }
+    // Without the level there is no effect to pay for, so the stock is kept.
+    LevelController* level = errors_.Need(*this, levelController, "levelController");
+    if (!level) return;
+    const char* event = "";
+    switch (type) {
+        case PowerUpType::killAll:
+            level->UseKillAll();
+            event = "KilAll";
+            break;
+        case PowerUpType::backlight:
+            level->UseBacklight();
+            event = "Backlight";
+            break;
+        case PowerUpType::paralyzer:
+            level->UseParalyzer();
+            event = "Paralize";
+            break;
+        case PowerUpType::accumulator:
+            level->UseAccumulator();
+            event = "Accumulator";
+            break;
+    }
+    stock -= 1;
+    engine().settings().SetInt(PowerUpKey(type), stock);
+    ShowStock(stock);
+    audio.FireCustomEvent(event, transform().position());
+}
+
+// --- the reward for completing a world
+
+void PowerRewardWindow::Fields(FieldTable<PowerRewardWindow>& f) {
+    f.Add("Powers", &PowerRewardWindow::Powers)
+        .Add("Counts", &PowerRewardWindow::Counts)
+        .Add("random", &PowerRewardWindow::random)
+        .Add("powers", &PowerRewardWindow::powers)
+        .Add("powerCount", &PowerRewardWindow::powerCount);
+}
+
+void PowerRewardWindow::SetReward(const std::array<int, 4>& power, int count, bool ran) {
+    powers = power;
+    random = ran;
+    powerCount = count;
+    if (ran) {
+        powers = {};
+        for (int i = 0; i < powerCount; ++i) powers[engine().random().Range(0, 4)] += 1;
+    }
+    OpenIcons();
+}
+
+void PowerRewardWindow::OpenIcons() {
+    for (int i = 0; i < 4; ++i) {
+        if (powers[i] < 1) continue;  // an icon not won keeps its scene state
+        const auto type = static_cast<PowerUpType>(i);
+        if (GameObject* icon = errors_.Need(*this, Powers[i], "Powers[" + std::to_string(i) + "]"))
+            icon->SetActive(true);
+        if (Text* count = errors_.Need(*this, Counts[i], "Counts[" + std::to_string(i) + "]"))
+            count->text = std::to_string(powers[i]);
+        int& stock = PowerUpStock(type);
+        stock += powers[i];
+        engine().settings().SetInt(PowerUpKey(type), stock);
+    }
+}
+
+}  // namespace nb

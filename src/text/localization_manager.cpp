@@ -1,0 +1,454 @@
+// Loading the worksheet, choosing the start language, switching languages and looking texts up.
+#include "text/localization_manager.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+
+#include "platform/app.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/settings.h"
+
+namespace nb {
+
+// Deques: growing them never moves what is already there, and the tables point into them. The arena takes the
+// many small pieces (ids, table nodes, deque blocks) and gives them back all at once.
+struct LocalizationManager::Loaded {
+    std::pmr::monotonic_buffer_resource arena{32 * 1024};
+    std::pmr::deque<std::string> texts{&arena};
+    std::pmr::deque<StringInfo> records{&arena};
+
+    // A copy of `s` that lives as long as this block.
+    std::string_view Keep(std::string_view s) {
+        char* p = static_cast<char*>(arena.allocate(s.size() + 1, 1));
+        std::memcpy(p, s.data(), s.size());
+        p[s.size()] = '\0';
+        return {p, s.size()};
+    }
+};
+
+namespace {
+
+// The device languages 0..39 as two-letter codes; 40 and up (the two Chinese scripts, unknown) read as "EN".
+constexpr const char* kTwoLetterCodes[] = {"AF", "AR", "EU", "BY", "BG", "CA", "ZH", "CS", "DA", "NL",
+                                           "EN", "ET", "FO", "FI", "FR", "DE", "EL", "IW", "HU", "IS",
+                                           "IN", "IT", "JA", "KO", "LV", "LT", "NO", "PL", "PT", "RO",
+                                           "RU", "SH", "SK", "SL", "ES", "SV", "TH", "TR", "UK", "VI"};
+static_assert(std::size(kTwoLetterCodes) == static_cast<std::size_t>(SystemLanguage::ChineseSimplified));
+
+// Ids and language codes are ASCII, so case folding stays within ASCII; other bytes compare as they are.
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
+}
+
+// Replaces every occurrence left to right; replaced text is not scanned again.
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+    std::size_t at = s.find(from);
+    if (at == std::string::npos) return;
+    std::string out;
+    out.reserve(s.size());
+    std::size_t done = 0;
+    for (; at != std::string::npos; at = s.find(from, done)) {
+        out.append(s, done, at - done);
+        out.append(to);
+        done = at + from.size();
+    }
+    out.append(s, done, std::string::npos);
+    s = std::move(out);
+}
+
+// The worksheet's editor writes these four characters escaped. Each pass runs over the result of the one
+// before, so "%253D" ends as "=".
+void DecodePercentEscapes(std::string& s) {
+    if (s.find('%') == std::string::npos) return;
+    ReplaceAll(s, "%25", "%");
+    ReplaceAll(s, "%3D", "=");
+    ReplaceAll(s, "%23", "#");
+    ReplaceAll(s, "%2F", "/");
+}
+
+// "en,ru" → {"en", "ru"}; no trimming, and an empty piece is a language id of its own.
+std::vector<std::string> SplitLanguages(std::string_view list) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = list.find(',', start);
+        out.emplace_back(
+            list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) return out;
+        start = comma + 1;
+    }
+}
+
+// All text inside an element, nested elements included, entities already decoded by the reader.
+void AppendText(const pugi::xml_node& node, std::string& out);
+std::string TextContent(const pugi::xml_node& node) {
+    pugi::xml_node first = node.first_child();
+    if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
+        return first.value();  // the common case: one piece of text
+    std::string out;
+    AppendText(node, out);
+    return out;
+}
+void AppendText(const pugi::xml_node& node, std::string& out) {
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            out += child.value();
+        else if (child.type() == pugi::node_element)
+            AppendText(child, out);
+    }
+}
+
+std::string LineAt(std::string_view text, std::ptrdiff_t offset) {
+    auto end = static_cast<std::size_t>(
+        std::clamp<std::ptrdiff_t>(offset, 0, static_cast<std::ptrdiff_t>(text.size())));
+    return "line " + std::to_string(
+                         1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
+[[noreturn]] void Fail(std::string_view xml, const pugi::xml_node& at, const std::string& what) {
+    throw LocalizationFormatError(LocalizationManager::kFormatErrorMessage,
+                                  LineAt(xml, at.offset_debug()) + ": " + what);
+}
+
+// A missing attribute aborts the load like a wrong element does: the worksheet is not what it claims to be.
+std::string_view RequiredAttribute(const pugi::xml_node& node, const char* name, std::string_view xml) {
+    pugi::xml_attribute a = node.attribute(name);
+    if (!a) Fail(xml, node, std::string("<") + node.name() + "> has no attribute '" + name + "'");
+    return a.value();
+}
+
+void ExpectElement(const pugi::xml_node& node, const char* expected, const char* parent,
+                   std::string_view xml) {
+    if (std::strcmp(node.name(), expected) != 0)
+        Fail(xml, node,
+             std::string("<") + node.name() + "> inside <" + parent + ">, expected <" + expected + ">");
+}
+
+}  // namespace
+
+void LocalizationManager::Fields(FieldTable<LocalizationManager>& f) {
+    f.Add("localizationFile", &LocalizationManager::localizationFile)
+        .Add("trySystemLanguageAsDefault", &LocalizationManager::trySystemLanguageAsDefault)
+        .Add("saveLanguage", &LocalizationManager::saveLanguage)
+        .Add("defaultLanguage", &LocalizationManager::defaultLanguage)
+        .Add("idsProcessingMode", &LocalizationManager::idsProcessingMode)
+        .Add("setDoNotDestroyOnLoad", &LocalizationManager::setDoNotDestroyOnLoad)
+        .Add("debugErrorOnDuplicates", &LocalizationManager::debugErrorOnDuplicates)
+        .Add("debugLogLoadedStrings", &LocalizationManager::debugLogLoadedStrings)
+        .Add("urlDecodeStrings", &LocalizationManager::urlDecodeStrings);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Loading
+
+void LocalizationManager::Awake() {
+    if (setDoNotDestroyOnLoad) engine().DontDestroyOnLoad(&gameObject());
+    Log& log = engine().log();
+    if (localizationFile.empty()) {
+        log.Warning("LocalizationManager on '" + name() +
+                    "': no worksheet is set, so every text shows its id");
+        return;
+    }
+    std::optional<std::string> text = engine().resources().LoadText(localizationFile);
+    if (!text) {
+        log.Error("LocalizationManager on '" + name() + "': no worksheet '" + localizationFile +
+                  "', so every text shows its id");
+        return;
+    }
+    // The lifecycle step must not throw; a broken worksheet leaves the game showing ids instead.
+    try {
+        LoadFromText(*text);
+    } catch (const LocalizationFormatError& e) {
+        log.Error("LocalizationManager: worksheet '" + localizationFile + "': " + e.what() +
+                  (e.detail().empty() ? "" : " (" + e.detail() + ")"));
+    } catch (const LocalizationArgumentError& e) {
+        log.Error("LocalizationManager: worksheet '" + localizationFile + "': " + e.what());
+    }
+}
+
+void LocalizationManager::LoadFromText(std::string_view xml) {
+    {
+        std::lock_guard lock(_lockCurLang);
+        currentLocalizationSet = nullptr;
+        currentLangNum = -1;
+        // The tables live in the old arena: they go first.
+        localsDict.reset();
+        loaded_ = std::make_shared<Loaded>();
+    }
+    languagesIDs.clear();
+
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_buffer(
+        xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+    if (!parsed) throw LocalizationFormatError(parsed.description(), LineAt(xml, parsed.offset));
+    pugi::xml_node root = doc.document_element();
+    if (std::strcmp(root.name(), "localizations") != 0)
+        Fail(xml, root, std::string("the root element is <") + root.name() + ">, expected <localizations>");
+
+    // Sized once, so the tables never rehash while they fill.
+    std::size_t strings = 0;
+    for (pugi::xml_node sheet = root.first_child(); sheet; sheet = sheet.next_sibling())
+        for (pugi::xml_node str = sheet.first_child(); str; str = str.next_sibling())
+            strings += str.type() == pugi::node_element;
+
+    localsDict.emplace();
+    std::vector<std::string> declared;
+    for (pugi::xml_node sheet : root.children())
+        if (sheet.type() == pugi::node_element) LoadWorkSheet(sheet, xml, declared, strings);
+    languagesIDs = std::move(declared);
+
+    std::string start = GetStartLanguage();
+    if (!HasLanguage(start)) start = defaultLanguage;
+    SetLanguage(start);
+}
+
+void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::string_view xml,
+                                        std::vector<std::string>& declared, std::size_t stringCount) {
+    ExpectElement(sheetRoot, "sheet", "localizations", xml);
+    Loaded& loaded = *loaded_;
+    const std::string* worksheetName = &loaded.texts.emplace_back(RequiredAttribute(sheetRoot, "name", xml));
+    for (std::string& lang : SplitLanguages(RequiredAttribute(sheetRoot, "languages", xml))) {
+        auto [table, added] = localsDict->try_emplace(lang, &loaded.arena);
+        if (!added) continue;
+        table->second.strings.reserve(stringCount);
+        declared.push_back(std::move(lang));
+    }
+
+    Log& log = engine().log();
+    // Translations come in the same few languages over and over: remember the last table found.
+    std::string_view lastLanguage;
+    StringTable* lastTable = nullptr;
+    for (pugi::xml_node str : sheetRoot.children()) {
+        if (str.type() != pugi::node_element) continue;
+        ExpectElement(str, "string", "sheet", xml);
+        std::string_view idAttribute = RequiredAttribute(str, "id", xml);
+        if (idAttribute.empty()) continue;
+        const std::string* description =
+            &loaded.texts.emplace_back(RequiredAttribute(str, "description", xml));
+        const std::string_view id = loaded.Keep(idAttribute);
+        for (pugi::xml_node tr : str.children()) {
+            if (tr.type() != pugi::node_element) continue;
+            ExpectElement(tr, "translation", "string", xml);
+            std::string_view language = RequiredAttribute(tr, "language", xml);
+            std::string value = TextContent(tr);
+            if (urlDecodeStrings) DecodePercentEscapes(value);
+            if (!lastTable || language != lastLanguage) {
+                auto found = localsDict->find(language);
+                if (found == localsDict->end())
+                    Fail(xml, tr,
+                         "string '" + std::string(id) + "' has a translation in language '" +
+                             std::string(language) + "', which no sheet up to here declares");
+                lastLanguage = found->first;
+                lastTable = &found->second;
+            }
+            StringTable& table = *lastTable;
+            const StringInfo* info = &loaded.records.emplace_back(StringInfo::WorksheetKey(), worksheetName,
+                                                                  description, std::move(value));
+            auto [it, inserted] = table.strings.try_emplace(id, info);
+            if (inserted) {
+                table.order.push_back(id);
+            } else {
+                if (debugErrorOnDuplicates)
+                    log.Error("Localization manager - string duplicate! String id:" + std::string(id));
+                it->second = info;
+            }
+            if (debugLogLoadedStrings)
+                log.Info("LocalizationManager string loaded. String :" + std::string(id) + "=" +
+                         info->stringValue());
+        }
+    }
+}
+
+std::string LocalizationManager::GetStartLanguage() const {
+    Settings& settings = engine().settings();
+    Log& log = engine().log();
+    if (saveLanguage && settings.HasKey(kCurrentLanguageKey)) {
+        std::string stored = settings.GetString(kCurrentLanguageKey);
+        log.Info("GetStartLanguage0 - " + stored);
+        return stored;
+    }
+    if (trySystemLanguageAsDefault) {
+        std::string code = GetTwoLetterLaguageCode();
+        log.Info("GetStartLanguage1 - " + code);
+        return code;
+    }
+    log.Info("GetStartLanguage2 - " + defaultLanguage);
+    return defaultLanguage;
+}
+
+std::string LocalizationManager::GetTwoLetterLaguageCode() const {
+    auto n = static_cast<int>(engine().app().DeviceLanguage());
+    if (n < 0 || n >= static_cast<int>(std::size(kTwoLetterCodes))) return "EN";
+    return kTwoLetterCodes[n];
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Languages
+
+void LocalizationManager::SetLanguage(std::string_view langId) {
+    for (std::size_t i = 0; i < languagesIDs.size(); ++i)
+        if (EqualsIgnoreCase(languagesIDs[i], langId)) {
+            SetLanguageIndex(static_cast<int>(i));
+            return;
+        }
+    throw LocalizationArgumentError("LocalizationManager - the worksheet has no language '" +
+                                    std::string(langId) + "'");
+}
+
+void LocalizationManager::SetNextLanguage() {
+    if (languagesIDs.empty()) {
+        engine().log().Warning("LocalizationManager - no languages to switch between");
+        return;
+    }
+    int next;
+    {
+        std::lock_guard lock(_lockCurLang);
+        next = currentLangNum + 1 >= GetLanguagesCount() ? 0 : currentLangNum + 1;
+    }
+    SetLanguageIndex(next);
+}
+
+void LocalizationManager::SetPrevLanguage() {
+    if (languagesIDs.empty()) {
+        engine().log().Warning("LocalizationManager - no languages to switch between");
+        return;
+    }
+    int prev;
+    {
+        std::lock_guard lock(_lockCurLang);
+        prev = currentLangNum - 1 < 0 ? GetLanguagesCount() - 1 : currentLangNum - 1;
+    }
+    SetLanguageIndex(prev);
+}
+
+void LocalizationManager::SetLanguageIndex(int index) {
+    {
+        std::lock_guard lock(_lockCurLang);
+        currentLocalizationSet = &localsDict->at(languagesIDs[static_cast<std::size_t>(index)]);
+        currentLangNum = index;
+        SaveCurrentLanguageNoLock();
+    }
+    // Outside the lock: a listener looks texts up again at once.
+    SendChangeNotification();
+}
+
+void LocalizationManager::SaveCurrentLanguageNoLock() {
+    if (saveLanguage)
+        engine().settings().SetString(kCurrentLanguageKey,
+                                      languagesIDs[static_cast<std::size_t>(currentLangNum)]);
+}
+
+void LocalizationManager::SendChangeNotification() {
+    langugeChanged.Invoke(GetCurrentLangugeId());
+}
+
+bool LocalizationManager::HasLanguage(std::string_view id) const {
+    return GetLanguageId(id) != nullptr;
+}
+
+const std::string* LocalizationManager::GetLanguageId(std::string_view languageCode) const {
+    for (const std::string& lang : languagesIDs)
+        if (EqualsIgnoreCase(lang, languageCode)) return &lang;
+    return nullptr;
+}
+
+std::string LocalizationManager::GetCurrentLangugeId() const {
+    std::lock_guard lock(_lockCurLang);
+    return currentLangNum < 0 ? std::string() : languagesIDs[static_cast<std::size_t>(currentLangNum)];
+}
+
+const std::string& LocalizationManager::GetLangugeId(int num) const {
+    if (num < 0 || num >= GetLanguagesCount())
+        throw std::out_of_range("LocalizationManager - no language number " + std::to_string(num));
+    return languagesIDs[static_cast<std::size_t>(num)];
+}
+
+int LocalizationManager::GetStringsCount() const {
+    if (languagesIDs.empty()) return 0;
+    return static_cast<int>(localsDict->at(languagesIDs.front()).strings.size());
+}
+
+void LocalizationManager::EnumStringsForLanguage(const std::string& langId,
+                                                 const EnumStringDelegate& enumDelegate) const {
+    auto table = localsDict ? localsDict->find(langId) : LanguageMap::const_iterator();
+    if (!localsDict || table == localsDict->end())
+        throw std::out_of_range("LocalizationManager - no language '" + langId + "'");
+    for (std::string_view key : table->second.order)
+        enumDelegate(std::string(key), table->second.strings.at(key)->stringValue());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Lookups
+
+const LocalizationManager::StringTable* LocalizationManager::TableFor(std::string_view languageCode) const {
+    if (languageCode.empty()) return currentLocalizationSet;
+    const std::string* lang = GetLanguageId(languageCode);
+    if (!lang) return nullptr;
+    auto it = localsDict->find(*lang);
+    return it == localsDict->end() ? nullptr : &it->second;
+}
+
+StringInfoPtr LocalizationManager::GetString(std::string_view stringId, std::string_view languageCode) const {
+    if (stringId.empty()) return std::make_shared<const StringInfo>("", "empty string", "", 1.0f);
+    // "ID_LEVEL+2": content appends a suffix after '+' that the lookup ignores.
+    std::string_view lookup = stringId.substr(0, stringId.find('+'));
+    std::string normalized;
+    if (idsProcessingMode != IDSProcessing::NoProcessing) {
+        normalized.assign(lookup);
+        auto fold = idsProcessingMode == IDSProcessing::Uppercase ? AsciiUpper : AsciiLower;
+        std::transform(normalized.begin(), normalized.end(), normalized.begin(), fold);
+        lookup = normalized;
+    }
+    {
+        std::lock_guard lock(_lockCurLang);
+        if (const StringTable* table = TableFor(languageCode)) {
+            auto it = table->strings.find(lookup);
+            // Shares the whole load's block: no copy, and valid for as long as the caller keeps it.
+            if (it != table->strings.end()) return StringInfoPtr(loaded_, it->second);
+        }
+    }
+    engine().log().Warning("LocalizationManager - string not found! String ID:" + std::string(lookup) +
+                           " (original string id:" + std::string(stringId) + ").");
+    return std::make_shared<const StringInfo>("error", "ID Not found", std::string(lookup), 1.0f);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The game's manager
+
+void ApplyGameLocalizationSettings(LocalizationManager& manager) {
+    manager.localizationFile = "Localization";
+    manager.saveLanguage = true;
+    manager.trySystemLanguageAsDefault = true;
+    manager.defaultLanguage = "en";
+    manager.urlDecodeStrings = true;
+    manager.debugErrorOnDuplicates = true;
+    // A manager that went away with a scene would end every label's lookups for good (the single-instance
+    // access never hands out another), so the game's one outlives scene loads.
+    manager.setDoNotDestroyOnLoad = true;
+}
+
+LocalizationManager* CreateGameLocalizationManager(Engine& engine) {
+    GameObject* object = engine.CreateObject("LocalizationManager");
+    // Inactive while the settings go in, so that Awake loads with them.
+    object->SetActive(false);
+    auto* manager = object->AddComponent<LocalizationManager>();
+    ApplyGameLocalizationSettings(*manager);
+    object->SetActive(true);
+    return manager;
+}
+
+}  // namespace nb

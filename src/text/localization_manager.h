@@ -1,0 +1,218 @@
+// The localization manager: the worksheet of every user-visible text, the current language and lookups by id.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <memory_resource>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "flow/singleton.h"
+#include "platform/data.h"
+#include "platform/scene.h"
+#include "text/event.h"
+
+namespace pugi {
+class xml_node;
+}
+
+namespace nb {
+
+class Engine;
+
+// How ids are normalised before a lookup.
+enum class IDSProcessing : int32_t { NoProcessing = 0, Uppercase = 1, Lowercase = 2 };
+NB_ENUM_NAMES(IDSProcessing, "NoProcessing", "Uppercase", "Lowercase");
+
+// One looked-up text. Immutable and shared: every lookup of a worksheet string gets the same record.
+class StringInfo {
+public:
+    // A record that owns its texts (the not-found and empty-id records, tests).
+    StringInfo(std::string worksheetName, std::string description, std::string stringValue,
+               float scaleMultiplier)
+        : ownedName_(std::move(worksheetName)),
+          ownedDescription_(std::move(description)),
+          worksheetName_(&ownedName_),
+          description_(&ownedDescription_),
+          stringValue_(std::move(stringValue)),
+          scaleMultiplier_(scaleMultiplier) {}
+
+    // Only the manager makes records whose sheet name and description live in its loaded worksheet.
+    class WorksheetKey {
+        friend class LocalizationManager;
+        WorksheetKey() = default;
+    };
+    StringInfo(WorksheetKey, const std::string* worksheetName, const std::string* description,
+               std::string stringValue)
+        : worksheetName_(worksheetName), description_(description), stringValue_(std::move(stringValue)) {}
+
+    // Points at its own members: never copied or moved.
+    StringInfo(const StringInfo&) = delete;
+    StringInfo& operator=(const StringInfo&) = delete;
+
+    // The sheet the text came from; "error" for a missing id, empty for the empty id.
+    const std::string& worksheetName() const { return *worksheetName_; }
+    // The text to show.
+    const std::string& stringValue() const { return stringValue_; }
+    // The worksheet's description of the string, or "ID Not found" / "empty string".
+    const std::string& description() const { return *description_; }
+    // Always 1: the worksheet has no attribute for it.
+    float scaleMultiplier() const { return scaleMultiplier_; }
+
+private:
+    std::string ownedName_, ownedDescription_;
+    const std::string* worksheetName_;
+    const std::string* description_;
+    std::string stringValue_;
+    float scaleMultiplier_ = 1.0f;
+};
+using StringInfoPtr = std::shared_ptr<const StringInfo>;
+
+// The worksheet is not what the loader expects. what() is "Incorrect format of localization file!" (or the
+// XML reader's own message for text that is not well-formed XML); detail() says where and what was wrong.
+class LocalizationFormatError : public std::runtime_error {
+public:
+    explicit LocalizationFormatError(const std::string& message, std::string detail = "")
+        : std::runtime_error(message), detail_(std::move(detail)) {}
+    const std::string& detail() const { return detail_; }
+
+private:
+    std::string detail_;
+};
+
+// A language id that the worksheet does not declare.
+class LocalizationArgumentError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// Called with the new language id after every language switch.
+using LanguageChangedHandler = Delegate<const std::string&>;
+// Called once per string of a language with its id and text.
+using EnumStringDelegate = std::function<void(const std::string& key, const std::string& val)>;
+
+class LocalizationManager : public Singleton<LocalizationManager, SingletoPolicyCreate> {
+public:
+    // The message of every structural fault of a worksheet.
+    static constexpr const char* kFormatErrorMessage = "Incorrect format of localization file!";
+    // The stored-settings key of the current language.
+    static constexpr const char* kCurrentLanguageKey = "currentLangugeId";
+
+    // --- settings (scene data)
+    std::string localizationFile;  // text resource name of the worksheet; empty: no worksheet
+    bool trySystemLanguageAsDefault = false;
+    bool saveLanguage = false;
+    std::string defaultLanguage = "en";
+    IDSProcessing idsProcessingMode = IDSProcessing::NoProcessing;
+    bool setDoNotDestroyOnLoad = false;
+    bool debugErrorOnDuplicates = true;
+    bool debugLogLoadedStrings = false;
+    bool urlDecodeStrings = true;
+
+    static void Fields(FieldTable<LocalizationManager>& f);
+
+    // Announces every language switch (also a switch to the current language) with the new id.
+    Event<const std::string&> langugeChanged;
+
+    // --- lookups
+    // The text of `stringId` (cut at the first '+', normalised by idsProcessingMode) in the language
+    // `languageCode` names (ignoring case), or in the current one when it is empty. Never fails: a missing
+    // id gives a new record whose text is the lookup id (and logs a warning); the empty id an empty record.
+    StringInfoPtr GetString(std::string_view stringId, std::string_view languageCode = {}) const;
+
+    // --- languages
+    // Switches to the language equal to `langId` ignoring case and notifies the listeners, even when it is
+    // the current one. Throws LocalizationArgumentError (changing nothing) when there is none.
+    void SetLanguage(std::string_view langId);
+    // Step to the next / previous declared language, wrapping at both ends, and notify. No languages: a
+    // logged warning and nothing else.
+    void SetNextLanguage();
+    void SetPrevLanguage();
+    // Whether a language id equals `id` ignoring case.
+    bool HasLanguage(std::string_view id) const;
+    // The first language id equal to `languageCode` ignoring case, spelled as declared; nullptr when none.
+    const std::string* GetLanguageId(std::string_view languageCode) const;
+    // The current language id; empty while no language is set.
+    std::string GetCurrentLangugeId() const;
+    // The number of declared languages (0 before loading, and after a failed load).
+    int GetLanguagesCount() const { return static_cast<int>(languagesIDs.size()); }
+    // languagesIDs[num]; throws std::out_of_range when num is not an index.
+    const std::string& GetLangugeId(int num) const;
+    // The number of string ids of the first declared language.
+    int GetStringsCount() const;
+    // Calls enumDelegate(id, text) for each string of the language `langId` (exact case), in worksheet
+    // order. Throws std::out_of_range when no language is exactly `langId`.
+    void EnumStringsForLanguage(const std::string& langId, const EnumStringDelegate& enumDelegate) const;
+    // True once loading has created the language map (also when it failed afterwards).
+    bool Initialized() const { return localsDict.has_value(); }
+    // Index of the current language in the declared order; -1 while none is set.
+    int currentLanguageIndex() const { return currentLangNum; }
+
+    // --- loading
+    // Loads a worksheet from XML text and chooses the start language, replacing anything loaded before.
+    // Throws LocalizationFormatError at the first structural fault (the strings read so far are kept, no
+    // language is set) and LocalizationArgumentError when neither the start nor the default language exists.
+    void LoadFromText(std::string_view xml);
+
+    // The device language as an upper-case two-letter code ("EN" for Chinese and unknown languages).
+    std::string GetTwoLetterLaguageCode() const;
+
+protected:
+    // Reads the worksheet named by localizationFile; a broken one is logged and leaves every lookup
+    // returning its id.
+    void Awake() override;
+
+private:
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    // Everything one load read: each sheet name, id and description once, and every record. Records are
+    // handed out as pointers that share this block, so they outlive a later load or the manager itself.
+    struct Loaded;
+    // One language's strings by id (the keys view ids held by Loaded); `order` is the worksheet order. Both
+    // allocate from the load's arena, so they must go before it.
+    struct StringTable {
+        explicit StringTable(std::pmr::memory_resource* arena) : strings(arena), order(arena) {}
+        std::pmr::unordered_map<std::string_view, const StringInfo*> strings;
+        std::pmr::vector<std::string_view> order;
+    };
+    using LanguageMap = std::unordered_map<std::string, StringTable, StringHash, std::equal_to<>>;
+
+    void LoadWorkSheet(const pugi::xml_node& sheetRoot, std::string_view xml,
+                       std::vector<std::string>& declared, std::size_t stringCount);
+    std::string GetStartLanguage() const;
+    void SaveCurrentLanguageNoLock();
+    void SendChangeNotification();
+    void SetLanguageIndex(int index);
+    const StringTable* TableFor(std::string_view languageCode) const;
+
+    std::shared_ptr<Loaded> loaded_;
+    std::optional<LanguageMap> localsDict;
+    const StringTable* currentLocalizationSet = nullptr;
+    std::vector<std::string> languagesIDs;
+    int32_t currentLangNum = -1;
+    // One lock for every manager. Nothing called under it calls back into a manager (listeners run after
+    // it is released), so it never re-enters and a plain mutex suffices.
+    static inline std::mutex _lockCurLang;
+};
+
+// The values the game's manager runs with: the worksheet "Localization", the player's choice stored and
+// preferred at the next start, the device language on a first start (when it is one of the worksheet's),
+// "en" otherwise, percent-escapes decoded, duplicates reported, and the object kept across scene loads. A
+// scene gives the same values as
+//   { "type": "LocalizationManager", "localizationFile": "Localization", "saveLanguage": true,
+//     "trySystemLanguageAsDefault": true, "defaultLanguage": "en", "urlDecodeStrings": true,
+//     "debugErrorOnDuplicates": true, "setDoNotDestroyOnLoad": true }
+void ApplyGameLocalizationSettings(LocalizationManager& manager);
+
+// A root object "LocalizationManager" whose manager has the game's settings before it loads.
+LocalizationManager* CreateGameLocalizationManager(Engine& engine);
+
+}  // namespace nb

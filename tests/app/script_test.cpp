@@ -1,0 +1,103 @@
+// Scripts of timed inputs: the parse, its errors, settings before the start and the timing of waits.
+#include <gtest/gtest.h>
+
+#include "app/script.h"
+#include "platform/input.h"
+#include "platform/settings.h"
+#include "support/world.h"
+
+namespace nb {
+namespace {
+
+TEST(ScriptParse, ReadsEveryCommand) {
+    Script s;
+    std::string error;
+    ASSERT_TRUE(Script::Parse(R"(# a comment
+set int CombatTutorial 1
+set string CurentSelectedWorld   Old Gas Station
+wait 2.5 s
+wait 30 frames   # trailing comment
+press RotateRight
+release RotateRight
+tap HUD/Content/TapToContinue
+key down Space
+key up Space
+key tap S
+)",
+                              s, error))
+        << error;
+    using K = ScriptCommand::Kind;
+    std::vector<K> kinds;
+    for (auto& c : s.commands) kinds.push_back(c.kind);
+    EXPECT_EQ(kinds, (std::vector<K>{K::SetInt, K::SetString, K::WaitSeconds, K::WaitFrames, K::Press,
+                                     K::Release, K::Tap, K::KeyDown, K::KeyUp, K::KeyTap}));
+    EXPECT_EQ(s.commands[1].text, "Old Gas Station");
+    EXPECT_DOUBLE_EQ(s.commands[2].number, 2.5);
+    EXPECT_EQ(s.commands[6].name, "HUD/Content/TapToContinue");
+}
+
+TEST(ScriptParse, NamesTheLineOfABadCommand) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"jump", "line 1: unknown command 'jump'"},
+        {"\nwait 2", "line 2: expected: wait N s, or wait N frames"},
+        {"wait 1.5 frames", "line 1: a frame count is a whole number"},
+        {"wait -1 s", "line 1: expected: wait N s"},
+        {"set int Points many", "line 1: expected an integer value"},
+        {"wait 1 s\nset int Points 5", "line 2: stored settings can only be set before"},
+        {"key down Banana", "line 1: expected: key down|up|tap KEYNAME"},
+        {"press", "line 1: expected a control name after press"},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        std::string error;
+        EXPECT_FALSE(Script::Parse(c.text, s, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " → " << error;
+    }
+}
+
+TEST(ScriptPlay, SettingsComeFirstAndWaitsCountFramesOrGameTime) {
+    test::World world{1, 0.1};
+    Script s;
+    std::string error;
+    ASSERT_TRUE(
+        Script::Parse("set int Points 250\nset string Lang de\nwait 3 frames\nkey down Space\n"
+                      "wait 1 s\nkey up Space\n",
+                      s, error));
+    ScriptPlayer player(std::move(s));
+    player.ApplySettings(world.engine);
+    EXPECT_EQ(world.engine.settings().GetInt("Points"), 250);
+    EXPECT_EQ(world.engine.settings().GetString("Lang"), "de");
+
+    auto& input = world.engine.Service<Input>();
+    int frame = 0, downAt = -1, upAt = -1;
+    world.engine.time().SetTimeScale(1);
+    while (!player.Finished() && frame < 100) {
+        player.BeforeFrame(world.engine);
+        world.Frame();
+        ++frame;
+        if (input.GetKeyDown(Key::Space)) downAt = frame;
+        if (input.GetKeyUp(Key::Space)) upAt = frame;
+    }
+    // Three frames of waiting, then the key goes down on the fourth; one second at 0.1 s a frame later it
+    // comes up again.
+    EXPECT_EQ(downAt, 4);
+    EXPECT_EQ(upAt, 14);
+}
+
+TEST(ScriptPlay, APressOfAMissingControlIsAWarningNotAFailure) {
+    test::World world;
+    Script s;
+    std::string error;
+    ASSERT_TRUE(Script::Parse("tap Nowhere\n", s, error));
+    ScriptPlayer player(std::move(s));
+    player.BeforeFrame(world.engine);
+    EXPECT_TRUE(world.Logged(LogLevel::Warning, "script line 1: no control 'Nowhere' to press"));
+    EXPECT_TRUE(player.Finished());
+}
+
+}  // namespace
+}  // namespace nb

@@ -1,0 +1,176 @@
+// Buttons: onClick bindings named in scene files and templates, listeners added by code, and the errors
+// that bad bindings produce.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/resources.h"
+#include "ui_world.h"
+
+namespace nb {
+namespace {
+
+std::vector<std::string>* g_calls = nullptr;
+
+// A game-side component with methods a button may name.
+class Counter : public Component {
+public:
+    int bumps = 0;
+    void Bump() {
+        ++bumps;
+        if (g_calls) g_calls->push_back(name() + ".Bump");
+    }
+    void Close() {
+        if (g_calls) g_calls->push_back(name() + ".Close");
+        gameObject().SetActive(false);
+    }
+    static void Methods(MethodTable<Counter>& m) {
+        m.Add("Bump", &Counter::Bump).Add("Close", &Counter::Close);
+    }
+};
+
+class ButtonTest : public ::testing::Test {
+protected:
+    test::World world;
+    UISystem& ui = world.engine.Service<UISystem>();
+    std::vector<std::string> calls;
+
+    void SetUp() override {
+        ComponentRegistry::Global().Register<Counter>("Counter");
+        g_calls = &calls;
+    }
+    void TearDown() override { g_calls = nullptr; }
+
+    std::vector<std::string> Errors() {
+        std::vector<std::string> out;
+        for (const auto& e : world.log().entries())
+            if (e.level == LogLevel::Error) out.push_back(e.text);
+        return out;
+    }
+
+    // A scene with a "Game" object carrying a Counter and a full-screen "Pause" button with `onClick`.
+    void LoadHud(const std::string& onClick) {
+        world.engine.RegisterSceneSource("Hud", R"({"objects": [
+            {"name": "Game", "components": [{"type": "Counter"}]},
+            {"name": "HUD", "components": [{"type": "Canvas", "screenSize": [800, 600]}, {"type": "RectTransform"}],
+             "children": [
+                {"name": "Pause", "components": [
+                    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                    {"type": "Image", "sprite": "pause"},
+                    {"type": "Counter"},
+                    {"type": "Button", "onClick": )" +
+                                                    onClick + R"(}]}]}]})");
+        ASSERT_TRUE(world.engine.LoadScene("Hud"));
+    }
+};
+
+TEST_F(ButtonTest, SceneBindingsCallTheNamedMethodsThenTheListeners) {
+    LoadHud(R"(["Game#Counter.Bump", "../../Game#Counter.Bump", ".#Counter.Close"])");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    Button* button = ui.FindButton("Pause");
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->onClick.bindings().size(), 3u);
+    button->onClick.AddListener([this] { calls.push_back("listener"); });
+
+    EXPECT_TRUE(ui.Press("Pause"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Game.Bump", "Game.Bump", "Pause.Close", "listener"}));
+    EXPECT_EQ(world.engine.Find("Game")->GetComponent<Counter>()->bumps, 2);
+    // Close hid the button's own object, so it is no longer there to press.
+    EXPECT_EQ(ui.FindButton("Pause"), nullptr);
+}
+
+TEST_F(ButtonTest, RemovingListenersKeepsTheSceneBindings) {
+    LoadHud(R"(["Game#Counter.Bump"])");
+    Button* button = ui.FindButton("Pause");
+    int heard = 0;
+    button->onClick.AddListener([&] { ++heard; });
+    button->onClick.RemoveAllListeners();
+    ui.Press("Pause");
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Game.Bump"}));
+}
+
+TEST_F(ButtonTest, ABindingWhoseTargetIsDestroyedIsSkippedWithAWarning) {
+    LoadHud(R"(["Game#Counter.Bump", "HUD/Pause#Counter.Bump"])");
+    world.engine.DestroyImmediate(world.engine.Find("Game"));
+    EXPECT_TRUE(ui.Press("Pause"));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Pause.Bump"}));
+    EXPECT_TRUE(world.Logged(LogLevel::Warning, "Button 'Pause': the target of Counter.Bump is gone"));
+}
+
+TEST_F(ButtonTest, BadBindingsAreReportedWithTheFileAndTheRestStillWork) {
+    struct Case {
+        const char* binding;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"("Game#Counter")", R"(expected "ObjectPath#Type.Method", found 'Game#Counter')"},
+        {R"("Game.Bump")", R"(expected "ObjectPath#Type.Method", found 'Game.Bump')"},
+        {R"("#Counter.Bump")", R"(expected "ObjectPath#Type.Method", found '#Counter.Bump')"},
+        {R"(7)", R"(expected "ObjectPath#Type.Method", found an integer)"},
+        {R"("Game#Nope.Bump")", "unknown component type 'Nope'"},
+        {R"("Game#Counter.Explode")", "Counter has no method 'Explode'"},
+        {R"("Nowhere#Counter.Bump")", "no object at 'Nowhere'"},
+        {R"("HUD#Counter.Bump")", "'HUD' has no component 'Counter'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.binding);
+        test::World fresh;  // a scene of the same name per case
+        fresh.engine.RegisterSceneSource("Hud", std::string(R"({"objects": [
+            {"name": "Game", "components": [{"type": "Counter"}]},
+            {"name": "HUD", "components": [{"type": "Canvas", "screenSize": [800, 600]}], "children": [
+                {"name": "Pause", "components": [
+                    {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                    {"type": "Image"},
+                    {"type": "Button", "onClick": [)") +
+                                                    c.binding + R"(, "Game#Counter.Bump"]}]}]}]})");
+        ASSERT_TRUE(fresh.engine.LoadScene("Hud"));
+        std::string expected = "scene 'Hud': objects[1].children[0].components[2](Button).onClick";
+        bool found = false;
+        for (const auto& e : fresh.log().entries())
+            found |= e.level == LogLevel::Error && e.text.starts_with(expected) &&
+                     e.text.find(c.error) != std::string::npos;
+        EXPECT_TRUE(found) << "no error '" << c.error << "'";
+        auto& freshUi = fresh.engine.Service<UISystem>();
+        EXPECT_TRUE(freshUi.Press("Pause"));
+        EXPECT_EQ(fresh.engine.Find("Game")->GetComponent<Counter>()->bumps, 1);
+    }
+}
+
+TEST_F(ButtonTest, ATemplateButtonBoundInsideTheTemplateCallsItsOwnCopy) {
+    world.engine.resources().AddSource("Level/Window", R"({"name": "Window", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Counter"}],
+        "children": [{"name": "Confirm", "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "Image"},
+            {"type": "Button", "onClick": ["..#Counter.Bump"]}]}]})");
+    GameObject* hud = world.Object("HUD");
+    hud->AddComponent<RectTransform>();
+    hud->AddComponent<Canvas>()->SetScreenSize({800, 600});
+    GameObject* original = world.engine.resources().LoadTemplate("Level/Window");
+    ASSERT_NE(original, nullptr);
+    GameObject* first = world.engine.Instantiate(original, &hud->transform());
+    first->SetName("First");
+    GameObject* second = world.engine.Instantiate(original, &hud->transform());
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+
+    EXPECT_TRUE(ui.Press("Confirm"));  // the topmost: the second window's button
+    EXPECT_EQ(second->GetComponent<Counter>()->bumps, 1);
+    EXPECT_EQ(first->GetComponent<Counter>()->bumps, 0);
+    EXPECT_EQ(original->GetComponent<Counter>()->bumps, 0);
+}
+
+TEST_F(ButtonTest, BindingsAddedByCodeMustNameARegisteredMethod) {
+    auto* counter = world.Add<Counter>("Game");
+    auto* button = world.Add<Button>("Play");
+    EXPECT_TRUE(button->onClick.AddBinding(*counter, "Bump"));
+    EXPECT_FALSE(button->onClick.AddBinding(*counter, "Explode"));
+    EXPECT_TRUE(world.Logged(LogLevel::Error, "Button: 'Game' (Counter) has no method 'Explode'"));
+    button->onClick.Invoke(world.engine, "Play");
+    EXPECT_EQ(counter->bumps, 1);
+}
+
+}  // namespace
+}  // namespace nb
