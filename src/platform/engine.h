@@ -289,7 +289,6 @@ private:
     std::map<std::pair<std::type_index, std::type_index>, bool> isACache_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
-    bool compactUpdaters_ = false;
 
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* activeScene_ = nullptr;
