@@ -128,8 +128,10 @@ struct Built {
     }
 };
 
-void BM_OverlapSphere(benchmark::State& state) {
+// `sync`: queries re-read every collider's transform first (the default), or trust the last sync.
+void OverlapSpheres(benchmark::State& state, bool sync) {
     Field f(static_cast<int>(state.range(0)));
+    f.physics.autoSyncTransforms = sync;
     auto queries = SphereQueries(f);
     std::size_t i = 0, found = 0;
     for (auto _ : state) {
@@ -140,15 +142,11 @@ void BM_OverlapSphere(benchmark::State& state) {
     state.counters["found"] =
         benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }
+void BM_OverlapSphere(benchmark::State& state) {
+    OverlapSpheres(state, true);
+}
 void BM_OverlapSphereUnsynced(benchmark::State& state) {
-    Field f(static_cast<int>(state.range(0)));
-    f.physics.autoSyncTransforms = false;
-    auto queries = SphereQueries(f);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        const SphereQuery& q = queries[i++ & 255];
-        benchmark::DoNotOptimize(f.physics.OverlapSphere(q.center, q.radius, kMask));
-    }
+    OverlapSpheres(state, false);
 }
 void BM_OverlapSphereScan(benchmark::State& state) {
     Field f(static_cast<int>(state.range(0)));
@@ -172,8 +170,9 @@ void BM_OverlapSphereScanBuilt(benchmark::State& state) {
     }
 }
 
-void BM_Raycast(benchmark::State& state) {
+void Raycasts(benchmark::State& state, bool sync) {
     Field f(static_cast<int>(state.range(0)));
+    f.physics.autoSyncTransforms = sync;
     auto queries = RayQueries(f);
     std::size_t i = 0;
     RaycastHit hit;
@@ -182,16 +181,11 @@ void BM_Raycast(benchmark::State& state) {
         benchmark::DoNotOptimize(f.physics.Raycast(q.origin, q.direction, 7, kMask, &hit));
     }
 }
+void BM_Raycast(benchmark::State& state) {
+    Raycasts(state, true);
+}
 void BM_RaycastUnsynced(benchmark::State& state) {
-    Field f(static_cast<int>(state.range(0)));
-    f.physics.autoSyncTransforms = false;
-    auto queries = RayQueries(f);
-    std::size_t i = 0;
-    RaycastHit hit;
-    for (auto _ : state) {
-        const RayQuery& q = queries[i++ & 255];
-        benchmark::DoNotOptimize(f.physics.Raycast(q.origin, q.direction, 7, kMask, &hit));
-    }
+    Raycasts(state, false);
 }
 void BM_RaycastScan(benchmark::State& state) {
     Field f(static_cast<int>(state.range(0)));

@@ -386,6 +386,8 @@ private:
         Ref<GameObject> clickTarget;  // the object whose click handler will get the click
     };
     bool OwnsHit(const GameObject& control, Graphic* hit) const;
+    // The control's centre for a scripted press; a warning naming `verb` when it has no rectangle.
+    std::optional<Vector2> PressPoint(const GameObject& control, const char* verb);
 
     Engine& engine_;
     std::vector<PressState> presses_;

@@ -220,35 +220,31 @@ bool UISystem::OwnsHit(const GameObject& control, Graphic* hit) const {
     return false;
 }
 
-bool UISystem::Hold(GameObject& control, int pointerId) {
+std::optional<Vector2> UISystem::PressPoint(const GameObject& control, const char* verb) {
     auto centre = ScreenCenter(control);
-    if (!centre) {
-        engine_.log().Warning("UI: '" + control.name() + "' has no RectTransform to press");
-        return false;
-    }
+    if (!centre) engine_.log().Warning("UI: '" + control.name() + "' has no RectTransform to " + verb);
+    return centre;
+}
+
+bool UISystem::Hold(GameObject& control, int pointerId) {
+    auto centre = PressPoint(control, "press");
+    if (!centre) return false;
     bool owns = OwnsHit(control, Raycast(*centre));
     PointerDown(*centre, pointerId);
     return owns;
 }
 
 bool UISystem::Release(GameObject& control, int pointerId) {
-    auto centre = ScreenCenter(control);
-    if (!centre) {
-        engine_.log().Warning("UI: '" + control.name() + "' has no RectTransform to release");
-        return false;
-    }
-    return PointerUp(*centre, pointerId);
+    auto centre = PressPoint(control, "release");
+    return centre && PointerUp(*centre, pointerId);
 }
 
 bool UISystem::Press(GameObject& control, int pointerId) {
-    auto centre = ScreenCenter(control);
-    if (!centre) {
-        engine_.log().Warning("UI: '" + control.name() + "' has no RectTransform to press");
-        return false;
-    }
+    auto centre = PressPoint(control, "press");
+    if (!centre) return false;
     bool owns = OwnsHit(control, Raycast(*centre));
     PointerDown(*centre, pointerId);
-    PointerUp(*centre, pointerId);
+    PointerUp(*centre, pointerId);  // at the same point, even if the press changed the layout
     return owns;
 }
 
