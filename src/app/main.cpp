@@ -1,4 +1,5 @@
-// nightbeam's entry point: reads the command line, then checks the content or plays a headless run.
+// nightbeam's entry point: reads the command line, then plays in a window, plays a headless run or checks the
+// content.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/runner.h"
+#include "app/window_main.h"
 #include "game/register.h"
 #include "platform/app.h"
 #include "platform/engine.h"
@@ -19,14 +21,23 @@ namespace {
 
 struct Options {
     nb::RunOptions run;
-    bool headless = false, help = false, version = false;
+    nb::WindowRunOptions window;
+    bool headless = false, help = false, version = false, check = false;
     std::string scriptFile, reportFile;
     bool dataDirGiven = false;
 };
 
 const char* kUsage =
-    "usage: nightbeam [options]                   load every scene and template and report what loaded\n"
+    "usage: nightbeam [options]                   play in a window (headless when there is no display)\n"
     "       nightbeam --headless [options]        play without a window\n"
+    "       nightbeam --check                     load every scene and template and report what loaded\n"
+    "window options:\n"
+    "  --windowed        start in a window (the default)\n"
+    "  --fullscreen      start in desktop fullscreen (F11 or Alt+Enter toggles it)\n"
+    "  --size WxH        the window's size (default: portrait 9:16 fitting the display)\n"
+    "  --fps-cap N       frames per second when vsync is unavailable (default 60; 0 = no cap)\n"
+    "  --frames N        close after N frames and print when the first was drawn (tests, benchmarks)\n"
+    "  --screenshot-at N with --frames: press F12 before frame N (pictures for the docs)\n"
     "options:\n"
     "  --data-dir DIR    persistent data folder (default: a scratch folder that goes away)\n"
     "  --assets DIR      content folder (default: $NIGHTBEAM_ASSETS, else the source tree's assets/)\n"
@@ -76,6 +87,32 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--check") {
+            o.check = true;
+        } else if (a == "--windowed") {
+            o.window.window.window.fullscreen = false;
+        } else if (a == "--fullscreen") {
+            o.window.window.window.fullscreen = true;
+        } else if (a == "--size") {
+            if (!value()) return false;
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+                h < 64 || w > 16384 || h > 16384) {
+                error = "--size needs WIDTHxHEIGHT between 64 and 16384, not '" + v + "'";
+                return false;
+            }
+            o.window.window.window.width = w;
+            o.window.window.window.height = h;
+        } else if (a == "--fps-cap") {
+            if (!number(n, 0, 1000)) return false;
+            o.window.window.fpsCap = n;
+        } else if (a == "--frames") {
+            if (!number(n, 1, 1e9)) return false;
+            o.window.quitAfterFrames = static_cast<long long>(n);
+        } else if (a == "--screenshot-at") {
+            if (!number(n, 1, 1e9)) return false;
+            o.window.screenshotAtFrame = static_cast<long long>(n);
         } else if (a == "--autoplay") {
             o.run.autoplay = true;
         } else if (a == "--survival") {
@@ -115,8 +152,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (!o.headless && (o.run.autoplay || !o.scriptFile.empty() || !o.reportFile.empty() || o.run.survival)) {
-        error = "--autoplay, --script, --report and --survival need --headless";
+    if (!o.headless && (o.run.autoplay || !o.scriptFile.empty() || !o.reportFile.empty())) {
+        error = "--autoplay, --script and --report need --headless";
         return false;
     }
     if (o.run.autoplay && !o.scriptFile.empty()) {
@@ -229,5 +266,19 @@ int main(int argc, char** argv) {
         std::printf("nightbeam %s\n", engine.app().Version().c_str());
         return 0;
     }
-    return opt.headless ? RunHeadless(opt) : CheckContent(opt);
+    if (opt.check) return CheckContent(opt);
+    if (opt.headless) return RunHeadless(opt);
+    std::string why;
+    if (!nb::DisplayAvailable(why)) {
+        std::printf("nightbeam: no display (%s): playing headless, the bot plays world 1\n", why.c_str());
+        opt.run.autoplay = true;
+        return RunHeadless(opt);
+    }
+    opt.window.run = opt.run;
+    if (!opt.dataDirGiven) opt.window.run.dataDir.clear();  // the player's own data folder
+    if (int code = nb::RunWindow(opt.window, why); code != 0) {
+        std::fprintf(stderr, "nightbeam: %s\n", why.c_str());
+        return code;
+    }
+    return 0;
 }

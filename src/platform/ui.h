@@ -240,14 +240,35 @@ private:
 
 // Cuts the shape of a mask sprite out of the graphics beneath it in the hierarchy: they show only where
 // the sprite is opaque, or, inverted, only where it is transparent.
+//
+// Where the sprite lies: over the object's own rectangle; or, with `follow`, on the followed object's local
+// x–z plane between followMin and followMax (x, z), seen through the main camera, so a mask can track
+// something in the world (the lamp's beam). Beyond the sprite's edges its border pixels carry on.
+// With `source`, the mask shows that image's sprite instead of its own, and the image itself is not drawn.
 class SoftMask : public Component {
 public:
     ~SoftMask() override;
 
     std::string sprite;
     bool invertMask = false;
+    Ref<GameObject> follow;
+    Vector2 followMin{-0.5f, 0}, followMax{0.5f, 1};
+    Ref<Image> source;
+
+    // The sprite the mask shows: the source image's when there is one, else its own.
+    const std::string& shownSprite() const { return source ? source->sprite : sprite; }
 
     static void Fields(FieldTable<SoftMask>& f);
+};
+
+// Fades everything drawn at or beneath its object: UI graphics, text meshes and models multiply their alpha
+// by the product of the groups above them. Animation alpha tracks drive it.
+// (Everything here is inline, so the animation service can drive it without linking the UI library.)
+class CanvasGroup : public Component {
+public:
+    float alpha = 1;  // 0..1
+
+    static void Fields(FieldTable<CanvasGroup>& f) { f.Add("alpha", &CanvasGroup::alpha); }
 };
 
 // ---------------------------------------------------------------------------------------------------------

@@ -152,8 +152,14 @@ void Image::Fields(FieldTable<Image>& f) {
 }
 
 void SoftMask::Fields(FieldTable<SoftMask>& f) {
-    f.Add("sprite", &SoftMask::sprite).Add("invertMask", &SoftMask::invertMask);
+    f.Add("sprite", &SoftMask::sprite)
+        .Add("invertMask", &SoftMask::invertMask)
+        .Add("follow", &SoftMask::follow)
+        .Add("followMin", &SoftMask::followMin)
+        .Add("followMax", &SoftMask::followMax)
+        .Add("source", &SoftMask::source);
 }
+
 
 void Button::Fields(FieldTable<Button>& f) {
     f.Add("interactable", &Button::interactable)
@@ -198,7 +204,8 @@ void Light::Fields(FieldTable<Light>& f) {
 void ModelRenderer::Fields(FieldTable<ModelRenderer>& f) {
     f.Add("model", &ModelRenderer::model)
         .Add("tint", &ModelRenderer::tint)
-        .Add("visible", &ModelRenderer::visible);
+        .Add("visible", &ModelRenderer::visible)
+        .Add("unlit", &ModelRenderer::unlit);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -255,6 +262,7 @@ void RegisterUIComponents() {
     r.Register<TextMesh>("TextMesh");
     r.Register<Image>("Image");
     r.Register<SoftMask>("SoftMask");
+    r.Register<CanvasGroup>("CanvasGroup");
     r.Register<Button>("Button");
     r.Register<Camera>("Camera");
     r.Register<Light>("Light");
