@@ -35,7 +35,7 @@ const char* kLevels = R"({"Worlds": [{"WorldId": 0, "SceneName": "neighborhood",
      "SpawnMax": 1000, "enemies": [{"Enemie": "Stubborn", "Weight": 1}]}]}]}],
   "TutorialWorld": {"Levels": [{}, {}, {}]}, "SurvivalLevel": {"LevelId": -1}})";
 const char* kStubborn = R"({"template": "Enemies/Walker", "name": "Stubborn",
-    "components": [{"type": "Enemie", "Health": 1e12, "MoveSpeed": 0}]})";
+    "components": [{"type": "Enemie", "Health": 1e12, "MoveSpeed": 1e6}]})";
 
 // The level and its window, made once: a process has one GL context to measure on.
 struct WindowedLevel {

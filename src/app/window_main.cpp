@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "flow/scene_loader.h"
 #include "frontend/game_window.h"
@@ -35,11 +37,29 @@ bool StartWindowGame(HeadlessRun& run, std::string& error) {
 }  // namespace
 
 bool DisplayAvailable(std::string& why) {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    std::error_code ec;
+    bool drm = std::filesystem::exists("/dev/dri/card0", ec);
+    // Without a desktop session or a console SDL could draw on, say so rather than let its back ends print
+    // their own complaints first.
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER") && !drm) {
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = SDL_GetError();
         return false;
     }
+    // SDL falls back on its offscreen and dummy drivers, which show nothing: they count only when asked for.
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if ((driver == "offscreen" || driver == "dummy") && !set("SDL_VIDEODRIVER")) {
+        why = "SDL found no display to open a window on";
+        return false;
+    }
     return true;
 }
 

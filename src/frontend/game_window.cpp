@@ -163,7 +163,10 @@ bool GameWindow::Frame(double realSeconds) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e, quit);
     UpdateLayout();
-    if (!held_) engine_.Step(std::clamp(realSeconds, 0.0, kLongestFrame));
+    if (!held_) {
+        renderer_->BeginStep();
+        engine_.Step(std::clamp(realSeconds, 0.0, kLongestFrame));
+    }
     if (audio_) audio_->Update(held_ ? 0.0 : realSeconds);
     if (!minimized_) Draw();
     if (engine_.app().QuitRequested()) quit = true;
@@ -172,6 +175,7 @@ bool GameWindow::Frame(double realSeconds) {
 
 void GameWindow::Draw() {
     auto start = std::chrono::steady_clock::now();
+    renderer_->SetFocus(input_->FocusRect());
     renderer_->Render(engine_, pixelW_, pixelH_);
     if (screenshotWanted_) {
         screenshotWanted_ = false;

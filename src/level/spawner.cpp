@@ -13,6 +13,7 @@
 #include "platform/format.h"
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "player/abilities.h"
@@ -92,6 +93,7 @@ void Spawner::Start() {
 }
 
 void Spawner::Update() {
+    DrawSpawnGizmos();
     // Developer shortcut: holding S ends the running kill wave.
     if (engine().Service<Input>().GetKey(Key::S)) {
         Spawn = 999;
@@ -527,6 +529,27 @@ Routine Spawner::StartWawe() {
     // The ability window pauses the game, so this lasts until the player has chosen.
     co_await Wait::Seconds(0.2);
     FinishLevel();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Debug drawing
+
+void Spawner::DrawSpawnGizmos() {
+    Gizmos& gizmos = engine().Service<Gizmos>();
+    if (!gizmos.active()) return;
+    std::vector<Vector3> ring;
+    for (int k = 0; k < 64; ++k) {
+        const float a = kTwoPi * static_cast<float>(k) / 64;
+        ring.push_back({SpawnPoint.x + Distance * std::cos(a), 0.05f, SpawnPoint.z + Distance * std::sin(a)});
+    }
+    gizmos.WirePolygon(ring, Color(1, 0.35f, 0.3f, 0.9f));
+    // Each free point once, however many copies its weight adds.
+    const Vector3* last = nullptr;
+    for (const Vector3& p : SpavnerPoints) {
+        if (last && last->ExactlyEqual(p)) continue;
+        gizmos.WireSphere(p, 0.15f, Color(1, 0.8f, 0.3f, 0.9f));
+        last = &p;
+    }
 }
 
 }  // namespace nb

@@ -95,6 +95,8 @@ protected:
     void Update() override;
 
 private:
+    // The spawn ring and its free points, through the engine's gizmos while the debug overlay is on.
+    void DrawSpawnGizmos();
     Routine StartWawe();
     Routine SpawnEnemies();
     // The synchronous parts of a wave, between the routine's waits.

@@ -12,6 +12,7 @@ const std::vector<Action>& Actions() {
     // The controls are the object names the level's content gives its buttons; a menu window that wants
     // Escape and the pad's B to close it names its button "BackButton" or "CloseButton".
     static const std::vector<Action> actions = {
+        {"Submit", ActionKind::Submit, Key::Count, {}, "Return,Keypad Enter,Pad:a"},
         {"Continue", ActionKind::TapControl, Key::Count, {"TapToContinue"}, "Return,Keypad Enter,Pad:a"},
         {"Back", ActionKind::TapControl, Key::Count, {"ResumeButton", "BackButton", "CloseButton"}, "Escape,Pad:b"},
         {"Pause", ActionKind::TapControl, Key::Count, {"PauseButton", "ResumeButton"}, "Escape,Pad:start"},
@@ -21,6 +22,12 @@ const std::vector<Action>& Actions() {
         {"PowerUp2", ActionKind::TapControl, Key::Count, {"PowerBacklight"}, "2,Pad:y"},
         {"PowerUp3", ActionKind::TapControl, Key::Count, {"PowerParalyzer"}, "3"},
         {"PowerUp4", ActionKind::TapControl, Key::Count, {"PowerAccumulator"}, "4"},
+        // Up and down always move the focus; left and right only while the game stands still (a window or a
+        // prompt is open), since otherwise they turn the player.
+        {"NavigateUp", ActionKind::Navigate, Key::Count, {}, "Up,Pad:dpup,Pad:lefty-", {0, 1}},
+        {"NavigateDown", ActionKind::Navigate, Key::Count, {}, "Down,Tab,Pad:dpdown,Pad:lefty+", {0, -1}},
+        {"NavigateLeft", ActionKind::Navigate, Key::Count, {}, "Left,A,Pad:dpleft,Pad:leftx-", {-1, 0}},
+        {"NavigateRight", ActionKind::Navigate, Key::Count, {}, "Right,D,Pad:dpright,Pad:leftx+", {1, 0}},
         {"RotateLeft", ActionKind::HoldKey, Key::LeftArrow, {}, "Left,A,Pad:dpleft,Pad:leftshoulder,Pad:leftx-"},
         {"RotateRight", ActionKind::HoldKey, Key::RightArrow, {}, "Right,D,Pad:dpright,Pad:rightshoulder,Pad:leftx+"},
         {"Lamp", ActionKind::HoldKey, Key::Space, {}, "Space,Pad:a"},

@@ -22,6 +22,8 @@ namespace nb::fe {
 enum class ActionKind {
     HoldKey,     // the engine key is held while any bound input is
     TapControl,  // taps the first of `controls` that is shown and not covered; nothing happens without one
+    Navigate,    // moves the keyboard and gamepad focus among the controls on screen (see InputRouter)
+    Submit,      // presses the focused control; nothing happens without a focus
 };
 
 struct Action {
@@ -30,6 +32,7 @@ struct Action {
     Key key = Key::Count;               // HoldKey
     std::vector<std::string> controls;  // TapControl: object names or paths, tried in order
     std::string defaults;               // the default binding
+    Vector2 direction;                  // Navigate: the way the focus moves (screen axes, y up)
 };
 
 // The actions in the order a press is offered to them: taps before keys, so a press that reaches a control

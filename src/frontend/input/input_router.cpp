@@ -4,9 +4,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 namespace nb::fe {
@@ -51,22 +53,102 @@ int InputRouter::PointerFor(long long finger, bool create) {
     return id;
 }
 
+bool InputRouter::Uncovered(GameObject& control) {
+    UISystem& ui = engine_.Service<UISystem>();
+    auto centre = ui.ScreenCenter(control);
+    if (!centre) return false;
+    // Only a control the player could tap: one that is the topmost thing at its centre.
+    Graphic* hit = ui.Raycast(*centre);
+    for (const Transform* t = hit ? &hit->transform() : nullptr; t; t = t->parent())
+        if (&t->gameObject() == &control) return true;
+    return false;
+}
+
 bool InputRouter::TapControls(const Action& a) {
     UISystem& ui = engine_.Service<UISystem>();
     for (const std::string& name : a.controls) {
         GameObject* control = ui.FindControl(name);
-        if (!control) continue;
-        auto centre = ui.ScreenCenter(*control);
-        if (!centre) continue;
-        // Only a control the player could tap: one that is the topmost thing at its centre.
-        Graphic* hit = ui.Raycast(*centre);
-        bool own = false;
-        for (const Transform* t = hit ? &hit->transform() : nullptr; t && !own; t = t->parent())
-            own = &t->gameObject() == control;
-        if (!own) continue;
-        return ui.Press(*control, kActionPointer);
+        if (control && Uncovered(*control)) return ui.Press(*control, kActionPointer);
     }
     return false;
+}
+
+std::vector<GameObject*> InputRouter::Focusables() {
+    std::vector<GameObject*> out;
+    UISystem& ui = engine_.Service<UISystem>();
+    for (Canvas* canvas : ui.SortedCanvases()) {
+        if (!canvas->isScreenSpace()) continue;
+        for (Graphic* g : UISystem::GraphicsOf(*canvas)) {
+            if (!g->raycastTarget) continue;
+            // The graphic's own object or the nearest one above it that takes a press.
+            GameObject* control = nullptr;
+            for (Transform* t = &g->transform(); t && !control; t = t->parent())
+                for (const auto& c : t->gameObject().components()) {
+                    if (!c->isActiveAndEnabled()) continue;
+                    auto* b = dynamic_cast<Button*>(c.get());
+                    if ((b && b->interactable) || (!b && (dynamic_cast<IPointerClickHandler*>(c.get()) ||
+                                                          dynamic_cast<IPointerDownHandler*>(c.get())))) {
+                        control = &t->gameObject();
+                        break;
+                    }
+                }
+            if (control && std::find(out.begin(), out.end(), control) == out.end() && Uncovered(*control))
+                out.push_back(control);
+        }
+    }
+    return out;
+}
+
+std::optional<Rect> InputRouter::FocusRect() {
+    GameObject* f = focus_.get();
+    if (!f || !f->activeInHierarchy() || !Uncovered(*f)) return std::nullopt;
+    auto* rt = f->GetComponent<RectTransform>();
+    if (!rt) return std::nullopt;
+    return rt->GetWorldRect();
+}
+
+bool InputRouter::Navigate(Vector2 dir) {
+    // Left and right turn the player while the game runs.
+    if (dir.x != 0 && engine_.time().timeScale() != 0) return false;
+    std::vector<GameObject*> all = Focusables();
+    if (all.empty()) return false;
+    UISystem& ui = engine_.Service<UISystem>();
+    GameObject* current = focus_.get();
+    if (!current || std::find(all.begin(), all.end(), current) == all.end()) {
+        // The first move shows the focus on the control nearest the middle of the screen.
+        Vector2 middle = engine_.Service<Screen>().size() * 0.5f;
+        float best = 1e30f;
+        for (GameObject* g : all) {
+            Vector2 d = *ui.ScreenCenter(*g) - middle;
+            float dist = d.x * d.x + d.y * d.y;
+            if (dist < best) best = dist, focus_ = g;
+        }
+        return true;
+    }
+    Vector2 from = *ui.ScreenCenter(*current);
+    GameObject* next = nullptr;
+    float best = 1e30f;
+    for (GameObject* g : all) {
+        if (g == current) continue;
+        Vector2 d = *ui.ScreenCenter(*g) - from;
+        float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1) continue;
+        float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        float score = along + 2 * across;  // straight ahead before off to the side
+        if (score < best) best = score, next = g;
+    }
+    if (next) focus_ = next;
+    return true;  // the press is the focus's even when it cannot move further
+}
+
+bool InputRouter::Submit() {
+    GameObject* f = focus_.get();
+    if (!f || !f->activeInHierarchy() || !Uncovered(*f)) {
+        focus_.Reset();
+        return false;
+    }
+    engine_.Service<UISystem>().Press(*f, kActionPointer);
+    return true;
 }
 
 bool InputRouter::TapAction(std::string_view actionName) {
@@ -89,8 +171,19 @@ void InputRouter::Press(const InputId& id) {
     std::vector<std::size_t> taken;
     for (std::size_t i : bindings_.ActionsOf(id)) {
         const Action& a = Actions()[i];
+        if (a.kind == ActionKind::Submit) {
+            if (Submit()) break;
+            continue;
+        }
+        if (a.kind == ActionKind::Navigate) {
+            if (Navigate(a.direction)) break;
+            continue;
+        }
         if (a.kind == ActionKind::TapControl) {
-            if (TapControls(a)) break;  // used up by the control
+            if (TapControls(a)) {
+                if (a.name == "Back") focus_.Reset();
+                break;  // used up by the control
+            }
             continue;
         }
         SetHeld(i, true);
@@ -126,6 +219,7 @@ bool InputRouter::Handle(const SDL_Event& e) {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
             if (down == mouseDown_) return true;  // a release without its press (it began outside the window)
             mouseDown_ = down;
+            focus_.Reset();  // a pointer user has no use for the keyboard's focus
             if (down)
                 input.PointerDown(p, 0);
             else
@@ -139,6 +233,7 @@ bool InputRouter::Handle(const SDL_Event& e) {
             int id = PointerFor(static_cast<long long>(e.tfinger.fingerId), down);
             if (id < 0) return true;
             if (down) {
+                focus_.Reset();
                 input.PointerDown(p, id);
             } else {
                 input.PointerUp(p, id);

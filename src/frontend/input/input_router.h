@@ -4,10 +4,13 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "frontend/input/bindings.h"
 #include "platform/math.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
 
 union SDL_Event;
 typedef struct _SDL_GameController SDL_GameController;
@@ -36,12 +39,24 @@ public:
 
     // Screen point (layout units, origin bottom-left) of a window position.
     Vector2 ToScreen(float windowX, float windowY) const;
+
+    // Keyboard and gamepad focus: the control that Submit presses, moved by the Navigate actions among the
+    // controls a player could tap (shown, not covered, with something that takes a press). A pointer press, Back
+    // or the control's going away clears it.
+    GameObject* focus() const { return focus_.get(); }
+    // The focused control's rectangle (layout units), when there is a focus still on screen.
+    std::optional<Rect> FocusRect();
+    // The controls the focus can move among, in drawing order.
+    std::vector<GameObject*> Focusables();
     int controllersOpen() const { return static_cast<int>(pads_.size()); }
 
 private:
     void Press(const InputId& id);
     void Release(const InputId& id);
     bool TapControls(const Action& a);
+    bool Uncovered(GameObject& control);
+    bool Navigate(Vector2 direction);
+    bool Submit();
     void SetHeld(std::size_t action, bool down);
     int PointerFor(long long finger, bool create);
 
@@ -55,6 +70,7 @@ private:
     std::map<int, SDL_GameController*> pads_;                           // joystick instance id → controller
     std::map<std::pair<int, int>, int> axes_;                           // (pad, axis) → -1, 0, +1
     bool mouseDown_ = false;
+    Ref<GameObject> focus_;
 };
 
 }  // namespace nb::fe

@@ -88,7 +88,6 @@ void DebugLines::Draw(const Mat4& viewProjection) {
     glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices_.size()));
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
-    vertices_.clear();
 }
 
 }  // namespace nb::fe

@@ -28,7 +28,8 @@ public:
     void DrawPrism(const std::vector<Vector3>& bottom, float height, Color color) override;
     void DrawLine(Vector3 from, Vector3 to, Color color) override { Line(from, to, color); }
 
-    // Draws what was gathered (depth-tested against the scene, so walls hide what is behind them) and forgets it.
+    // Draws what was gathered (depth-tested against the scene, so walls hide what is behind them). The shapes
+    // stay until Clear, so a frame drawn again without a step (a held game) still shows them.
     void Draw(const Mat4& viewProjection);
     void Clear() { vertices_.clear(); }
     std::size_t lineCount() const { return vertices_.size() / 2; }

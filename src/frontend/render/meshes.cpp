@@ -135,6 +135,15 @@ std::unique_ptr<Mesh> MeshLibrary::Upload(const std::vector<MeshVertex>& vertice
     return m;
 }
 
+void MeshLibrary::Add(const std::string& name, const std::vector<MeshVertex>& vertices) {
+    if (auto it = meshes_.find(name); it != meshes_.end()) {
+        glDeleteVertexArrays(1, &it->second->vao);
+        glDeleteBuffers(1, &it->second->vbo);
+        meshes_.erase(it);
+    }
+    meshes_.emplace(name, Upload(vertices));
+}
+
 const Mesh& MeshLibrary::Get(std::string_view name) {
     auto it = meshes_.find(name);
     if (it != meshes_.end()) return *it->second;

@@ -37,6 +37,8 @@ public:
     // The mesh of this name, loaded on first use; the placeholder (with one warning naming it) when there is
     // no readable file.
     const Mesh& Get(std::string_view name);
+    // Puts a mesh under a name, taking the place of its file (tests, generated content).
+    void Add(const std::string& name, const std::vector<MeshVertex>& vertices);
     // The buffer the instance attributes (model matrix, tint) stream from; every mesh's VAO reads it.
     unsigned instanceBuffer() const { return instanceVbo_; }
     int placeholderCount() const { return placeholders_; }

@@ -30,6 +30,8 @@ float Span(float t, float a, float b) {
 }  // namespace
 
 Pose PoseOf(std::string_view state, float normalizedTime, bool loop) {
+    // A speed parameter gone infinite (a walking time of 0 in content) must not make the model vanish.
+    if (!std::isfinite(normalizedTime)) normalizedTime = 0;
     float t = loop ? normalizedTime - std::floor(normalizedTime) : mathf::Clamp01(normalizedTime);
     const float cycle = 2 * kPi * t;
     Pose p;

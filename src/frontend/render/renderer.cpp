@@ -51,6 +51,10 @@ void Renderer::SetDebugOverlay(Engine& engine, bool on) {
     if (!on) lines_->Clear();
 }
 
+void Renderer::BeginStep() {
+    lines_->Clear();
+}
+
 void Renderer::Render(Engine& engine, int pixelWidth, int pixelHeight) {
     stats_ = FrameStats{};
     world_.Clear();
@@ -116,6 +120,16 @@ void Renderer::Render(Engine& engine, int pixelWidth, int pixelHeight) {
     }
     ui_->DrawScreenCanvases(engine, view, world_);
     stats_.graphics = ui_->graphicsDrawn();
+    if (focus_) {
+        // A bright frame just outside the control, thick enough to see on a phone.
+        const float t = 6;
+        Rect r = *focus_;
+        const Color c(1, 0.85f, 0.3f, 0.95f);
+        ui_->DrawRect(view, Rect{r.x - t, r.y - t, r.width + 2 * t, t}, c);
+        ui_->DrawRect(view, Rect{r.x - t, r.yMax(), r.width + 2 * t, t}, c);
+        ui_->DrawRect(view, Rect{r.x - t, r.y, t, r.height}, c);
+        ui_->DrawRect(view, Rect{r.xMax(), r.y, t, r.height}, c);
+    }
 
     if (debug_) {
         lines_->Draw(mainVp);

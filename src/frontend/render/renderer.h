@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "frontend/render/frame_view.h"
 #include "frontend/render/gpu.h"
+#include "platform/ui.h"
 
 namespace nb {
 class Engine;
@@ -45,6 +47,10 @@ public:
     // Wire shapes of the game's gizmos and of the colliders, drawn over the frame while on.
     void SetDebugOverlay(Engine& engine, bool on);
     bool debugOverlay() const { return debug_; }
+    // Forgets the last step's debug shapes; call before each engine step.
+    void BeginStep();
+    // The keyboard and gamepad focus, outlined over everything (layout units); nullopt draws none.
+    void SetFocus(std::optional<Rect> rect) { focus_ = rect; }
     // A line of figures the debug overlay shows in its corner.
     void SetOverlayText(std::string text) { overlayText_ = std::move(text); }
 
@@ -65,6 +71,7 @@ private:
     FrameStats stats_;
     bool debug_ = false;
     std::string overlayText_;
+    std::optional<Rect> focus_;
 };
 
 }  // namespace nb::fe

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frontend/render/gl.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
@@ -23,6 +24,10 @@ void FillPlaceholder(Sprite& s) {
             p[0] = on ? 255 : 20, p[1] = on ? 0 : 20, p[2] = on ? 255 : 20, p[3] = 255;
         }
     s.texture.Upload(n, n, reinterpret_cast<const uint8_t*>(px.data()));
+    // Crisp squares at any size.
+    glBindTexture(GL_TEXTURE_2D, s.texture.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     s.placeholder = true;
 }
 
@@ -81,6 +86,13 @@ std::unique_ptr<Sprite> TextureLibrary::Load(const std::string& name) {
         }
     }
     return s;
+}
+
+void TextureLibrary::Add(const std::string& name, int width, int height, const uint8_t* rgba) {
+    auto s = std::make_unique<Sprite>();
+    s->texture.Upload(width, height, rgba);
+    if (auto it = sprites_.find(name); it != sprites_.end()) it->second->texture.Release();
+    sprites_.insert_or_assign(name, std::move(s));
 }
 
 Sprite& TextureLibrary::Get(std::string_view name) {

@@ -34,6 +34,8 @@ public:
     // The sprite of this name, loaded on first use; the placeholder (with one warning naming it) when there is
     // no readable file. An empty name gives the plain white sprite.
     Sprite& Get(std::string_view name);
+    // Puts a sprite (RGBA, row 0 at the top) under a name, taking the place of its file (tests, generated content).
+    void Add(const std::string& name, int width, int height, const uint8_t* rgba);
     // The render texture a camera draws into, made or resized to the given size.
     Sprite& RenderTarget(std::string_view name, int width, int height);
     // True when a render texture of this name exists and something drew it since the last ClearUse().
