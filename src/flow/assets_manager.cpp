@@ -141,6 +141,10 @@ bool AssetsManager::IsDownloading() const {
 void AssetsManager::RetryDownload() {
     Show(CanNotReadData, false);
     Show(NotEnoughDiskSpace, false);
+    // The failed routine may still be winding down (its sub-routine failed this very frame); a tap on the
+    // retry control must never be swallowed by it.
+    if (_download) StopRoutine(_download);
+    _download = {};
     DownloadAsset(0);
 }
 
