@@ -139,8 +139,9 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         error = "--boot needs --headless and chooses the start itself (no --world, --level or --survival)";
         return false;
     }
-    if (o.run.autoplay && !o.scriptFile.empty()) {
-        error = "use either --autoplay or --script";
+    // At boot the script taps the flow's controls (terms, play) and the bot plays the levels.
+    if (o.run.autoplay && !o.scriptFile.empty() && !o.run.boot) {
+        error = "use either --autoplay or --script (both only with --boot)";
         return false;
     }
     return true;

@@ -22,6 +22,7 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/settings.h"
+#include "platform/statics.h"
 #include "platform/ui.h"
 #include "platform/web.h"
 #include "player/lamp.h"
@@ -62,6 +63,8 @@ SceneLoader* HeadlessRun::sceneLoader() const {
 }
 
 bool HeadlessRun::Start(std::string& error) {
+    // A run is a game process of its own: the process-wide values start as a fresh process has them.
+    statics::ResetAll();
     RegisterGameComponents();
     EngineConfig config;
     config.seed = options_.seed;
