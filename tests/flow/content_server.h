@@ -51,6 +51,11 @@ public:
         std::lock_guard lock(mutex_);
         faults_["/" + path] = fault;
     }
+    // Answers `path` with a redirect to `location`.
+    void Redirect(const std::string& path, std::string location) {
+        std::lock_guard lock(mutex_);
+        redirects_["/" + path] = std::move(location);
+    }
     // Serves each body in eight pieces with this pause between them, so a download takes frames.
     void SetPieceDelay(std::chrono::milliseconds delay) { pieceDelay_ = delay.count(); }
     int Hits(const std::string& path) {
@@ -71,6 +76,10 @@ private:
         {
             std::lock_guard lock(mutex_);
             hits_[req.path] += 1;
+            if (auto r = redirects_.find(req.path); r != redirects_.end()) {
+                res.set_redirect(r->second);
+                return;
+            }
             if (auto f = faults_.find(req.path); f != faults_.end()) fault = f->second;
             auto c = content_.find(req.path);
             if (c == content_.end() && fault != Fault::RedirectLoop && fault != Fault::TooLong) {
@@ -138,6 +147,7 @@ private:
     std::map<std::string, std::string> content_;
     std::map<std::string, Fault> faults_;
     std::map<std::string, int> hits_;
+    std::map<std::string, std::string> redirects_;
 };
 
 }  // namespace nb::test

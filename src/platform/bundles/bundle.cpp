@@ -39,7 +39,9 @@ la_ssize_t AppendToString(archive*, void* user, const void* data, size_t size) {
 
 std::shared_ptr<ContentBundle> ContentBundle::Open(const std::filesystem::path& file, std::string& error) {
     ReadArchive r;
-    archive_read_support_format_zip(r.a);
+    // The seekable reader starts from the archive's central directory at its end, so an archive cut
+    // short anywhere (even after its last entry) is refused, not read as far as it goes.
+    archive_read_support_format_zip_seekable(r.a);
     if (archive_read_open_filename(r.a, file.c_str(), 64 * 1024) != ARCHIVE_OK) {
         error = std::string("not a bundle archive: ") + archive_error_string(r.a);
         return nullptr;
