@@ -161,6 +161,35 @@ TEST_F(BootTest, BackToTheMenuFromWorldTwoKeepsTheSceneNameOfWhatIsLoaded) {
     EXPECT_EQ(w->engine.time().timeScale(), 1.0);
 }
 
+TEST_F(BootTest, TheMenusWorldSwapAndTutorialReplayLoadWhatTheyName) {
+    auto w = World();
+    w->settings().SetInt("CombatTutorial", 1);
+    w->settings().SetInt("TermsOfUse", 1);
+    w->settings().SetInt("MaxWorldCompleted", 1);
+    w->LoadBoot();
+    ASSERT_TRUE(Settled(*w));
+    // The world window's choice: the scene under the menu is swapped, the menu stays in front.
+    GameObject* spinner = w->engine.CreateObject("Spinner");
+    GameObject* worlds = w->engine.CreateObject("Worlds");
+    w->loader->LoadingObj = spinner;
+    w->loader->WorldsMenu = worlds;
+    w->loader->ReloadLevelScene("Cemetery");
+    ASSERT_TRUE(w->Until([&] { return w->SceneLoaded("Cemetery") && !spinner->activeSelf(); }));
+    EXPECT_FALSE(w->SceneLoaded("neighborhood"));
+    EXPECT_EQ(w->loader->SceneName, "Cemetery");
+    EXPECT_EQ(w->engine.GetActiveScene()->name(), "MainMenu");
+    EXPECT_FALSE(worlds->activeSelf());
+
+    // The settings window's replay of the tutorial: menu and world go, the tutorial's first level comes.
+    w->loader->LoadTutorialDebug();
+    ASSERT_TRUE(w->Until([&] { return w->SceneLoaded("Tutorial") && !FlowWorld::Shown(w->loader->LoadingUI); }));
+    EXPECT_FALSE(w->SceneLoaded("MainMenu"));
+    EXPECT_FALSE(w->SceneLoaded("Cemetery"));
+    EXPECT_EQ(w->engine.GetActiveScene()->name(), "Tutorial");
+    EXPECT_EQ(w->loader->SelectedWorld, &w->loader->Levels()->TutorialWorld);
+    EXPECT_EQ(w->loader->SelectedLevel->LevelId, 0);
+}
+
 TEST_F(BootTest, TheWayToTheMenuDuringTheTutorialLeadsBackIntoIt) {
     auto w = World();
     w->settings().SetInt("TermsOfUse", 1);

@@ -251,3 +251,31 @@ TEST(WebTest, FileAddressesAreReadAndRedirectsNeverLeadOntoTheDisk) {
 
 }  // namespace
 }  // namespace nb
+
+namespace nb {
+namespace {
+
+// The free-space check and the download's size limit trust the sizes the boot scene declares: the
+// bundles the build packs must fit in them.
+TEST(BundleTest, TheDeclaredContentSizesCoverTheBuiltBundles) {
+    TempDir data;
+    test::FlowWorld w(data.path());
+    w.LoadBoot();
+    ASSERT_NE(w.assets, nullptr);
+    struct Case {
+        const char* bundle;
+        float declared;  // megabytes
+        const char* field;
+    };
+    ASSERT_FALSE(w.assets->SceneSize.empty());
+    ASSERT_FALSE(w.assets->BandleSize.empty());
+    for (const Case c : {Case{"content0-scenes.bundle", w.assets->SceneSize[0], "SceneSize"},
+                         Case{"content0-assets.bundle", w.assets->BandleSize[0], "BandleSize"}}) {
+        const double built = static_cast<double>(fs::file_size(fs::path(NB_TEST_CONTENT_DIR) / c.bundle)) / (1024.0 * 1024.0);
+        EXPECT_LE(built, c.declared) << c.bundle << " is " << built << " MB: raise AssetsManager." << c.field
+                                     << " in assets/scenes/Boot.json to at least that";
+    }
+}
+
+}  // namespace
+}  // namespace nb
