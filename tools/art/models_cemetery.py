@@ -3,7 +3,7 @@ shed, targets and the barn. Centred on the object's position, on the ground at y
 import math
 
 from mesh import Mesh, box, combine, extrude, ground_quad, prism, profile, shade, slab, sphere
-from models_world import WOOD, place, tree
+from models_world import WOOD, place
 from rand import Rand
 
 STONE = (0.92, 0.92, 0.9)

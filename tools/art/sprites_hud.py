@@ -6,10 +6,8 @@ on a phone's screen.
 """
 import math
 
-from raster import (arc, capsule, circle, inset, polygon, radial, rbox, rgba, solid, stroke, subtract, union,
-                    vertical)
-from sprites_common import (BLUE, BLUE_DEEP, COLD, GREEN, GREEN_DEEP, INK, RIM, WARM, WARM_DEEP, WHITE, Sprite,
-                            disc_button, panel)
+from raster import arc, capsule, circle, inset, polygon, radial, rbox, solid, stroke, subtract, union, vertical
+from sprites_common import BLUE_DEEP, GREEN_DEEP, INK, RIM, WARM, WHITE, Sprite, disc_button, panel
 
 
 # --- panels and buttons ----------------------------------------------------------------------------------

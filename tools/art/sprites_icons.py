@@ -3,7 +3,7 @@ the ability cards show. Each power-up has its own colour; the ability icons sit 
 import math
 
 from raster import (arc, capsule, circle, inset, polygon, radial, rbox, solid, stroke, subtract, union)
-from sprites_common import COLD, GREEN, INK, RED, WARM, WARM_DEEP, WHITE, Sprite, tile
+from sprites_common import COLD, INK, RED, WARM, WHITE, Sprite, tile
 
 
 def star(cx, cy, r_out, r_in, points, phase=0.0):

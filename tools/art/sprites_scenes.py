@@ -1,11 +1,9 @@
 """Pictures: the game's logo, the window icon, and the world pictures of the world selection
 ("LocationIcons/" + the world's WorldIcon)."""
-import math
-
 from raster import (arc, capsule, circle, ellipse, inset, polygon, radial, rbox, solid, stroke, subtract, union,
                     vertical)
 from rand import Rand
-from sprites_common import INK, WARM, WHITE, Sprite
+from sprites_common import INK, WHITE, Sprite
 
 # A bold stroke alphabet for the logo: strokes in a unit box (x right, y down), each a polyline or an arc.
 GLYPHS = {
