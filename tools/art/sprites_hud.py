@@ -6,7 +6,8 @@ on a phone's screen.
 """
 import math
 
-from raster import arc, capsule, circle, inset, polygon, radial, rbox, solid, stroke, subtract, union, vertical
+from raster import (arc, capsule, circle, inset, intersect, polygon, radial, rbox, solid, stroke, subtract, union,
+                    vertical)
 from sprites_common import BLUE_DEEP, GREEN_DEEP, INK, RIM, WARM, WHITE, Sprite, disc_button, panel
 
 
@@ -108,8 +109,8 @@ def rotate_arrow(img, direction):
     img.fill(circle(c, c, img.w * 0.06), solid(*WARM, 200))
 
 
-def flashlight_icon(img, cx, cy, s, lit):
-    """A torch pointing up and to the right, with its beam when lit."""
+def flashlight_icon(img, cx, cy, s, lit, clip=None):
+    """A torch pointing up and to the right, with its beam when lit (kept inside `clip` when given)."""
     ang = math.radians(45)
     ux, uy = math.cos(ang), -math.sin(ang)   # along the torch, towards the lens
     nx, ny = -uy, ux
@@ -120,6 +121,8 @@ def flashlight_icon(img, cx, cy, s, lit):
         left = (apex[0] + (ux + nx * spread) * far, apex[1] + (uy + ny * spread) * far)
         right = (apex[0] + (ux - nx * spread) * far, apex[1] + (uy - ny * spread) * far)
         beam = polygon([apex, left, right])
+        if clip:
+            beam = intersect(beam, clip)
         img.fill(beam, radial((255, 236, 160, 210), (255, 214, 102, 0), apex[0], apex[1], far * 1.05), soft=3)
     body = (WHITE if lit else (150, 155, 165))
     head = (WARM if lit else (110, 115, 125))
@@ -141,7 +144,7 @@ def lamp_button(lit):
         if lit:
             img.glow(circle(c, c, c - 22), (255, 214, 102, 200), 20)
         disc_button(img, c, c, c - 14, rim=(WARM if lit else (110, 118, 135)))
-        flashlight_icon(img, c - img.w * 0.06, c + img.w * 0.06, img.w * 0.5, lit)
+        flashlight_icon(img, c - img.w * 0.06, c + img.w * 0.06, img.w * 0.5, lit, clip=circle(c, c, c - 24))
     return draw
 
 
