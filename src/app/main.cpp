@@ -35,7 +35,8 @@ const char* kUsage =
     "  --world N         story world to play, from 1 (default 1)\n"
     "  --level N         first level to play, from 1 (default 1); the run goes on to the world's end\n"
     "  --survival        play the survival level instead\n"
-    "  --time-limit S    stop after S seconds of simulated time (default 600; 0 = none)\n"
+    "  --time-limit S    stop after S seconds of simulated time (default: none for a world, 600 in\n"
+    "                    survival; 0 = none)\n"
     "  --autoplay        the bot plays\n"
     "  --script FILE     timed inputs from FILE (see README)\n"
     "  --report FILE     write the JSON report to FILE\n"
@@ -208,7 +209,7 @@ int RunHeadless(Options& opt) {
             return 2;
         }
     }
-    return result == "time limit" ? 3 : 0;
+    return result == "time limit" || result == "stalled" ? 3 : 0;
 }
 
 }  // namespace

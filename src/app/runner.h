@@ -29,7 +29,13 @@ struct RunOptions {
     double fps = 60;
     int world = 0, level = 0;
     bool survival = false;
-    double timeLimit = 600;  // seconds of simulated real time; 0 = none
+    // Seconds of simulated real time; 0 = none. Below 0 (the default): none for a world, whose own end
+    // decides, and kDefaultSurvivalLimit in survival, which ends only with the player.
+    double timeLimit = -1;
+    static constexpr double kDefaultSurvivalLimit = 600;
+    // A run in which no wave, level or kill moves on for this long (simulated) is stuck: it ends as
+    // "stalled" rather than running for ever. 0 = never.
+    double stallLimit = 600;
     bool autoplay = false;
     std::string scriptText;  // a script's text (see script.h); empty: none
     bool printWaves = true;  // one line per wave on stdout
@@ -53,7 +59,7 @@ public:
     bool Start(std::string& error);
     // One frame: inputs, then the engine's step. Returns false once the run has a result.
     bool Step();
-    // Steps until a result: "completed", "defeat", "main menu" or "time limit".
+    // Steps until a result: "completed", "defeat", "main menu", "time limit" or "stalled".
     const std::string& Run();
 
     const std::string& result() const { return result_; }
@@ -84,6 +90,9 @@ private:
     std::vector<WaveLine> waves_;
     int lastWorld_ = -1, lastLevel_ = -2, lastWave_ = -1;
     bool mainMenu_ = false;
+    // What moves on in a run that is not stuck, and when it last did.
+    long progressMark_ = -1;
+    double progressAt_ = 0;
     uint64_t frames_ = 0;
     std::filesystem::path scratch_;
 };

@@ -147,6 +147,38 @@ TEST_F(LevelRunTest, AHoldOutWaveLastsItsSeconds) {
     EXPECT_EQ(r->result(), "");  // nobody reached the player
 }
 
+// A world's run lasts as long as its levels do; only a limit asked for cuts it short.
+TEST_F(LevelRunTest, AWorldRunHasNoTimeLimitUnlessOneIsGiven) {
+    struct Row {
+        double limit;
+        const char* result;
+    } rows[] = {{-1, "completed"}, {100, "time limit"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.limit);
+        statics::ResetAll();
+        RunOptions o = Options(Levels({LevelOf(0, 0, {WaveOf("Idle", 650, "hold_out")})}), true);
+        o.fps = 5;
+        o.timeLimit = row.limit;
+        auto r = Start(std::move(o));
+        EXPECT_EQ(r->Run(), row.result);
+        if (row.limit < 0) {
+            EXPECT_GT(r->engine().time().unscaledTime(), 650);
+        }
+    }
+}
+
+// Nothing ever dies and nothing comes: the run says it is stuck instead of running for ever.
+TEST_F(LevelRunTest, ARunThatMakesNoProgressEndsAsStalled) {
+    RunOptions o = Options(Levels({LevelOf(0, 0, {WaveOf("Idle", 1)})}), false);
+    o.fps = 10;
+    o.timeLimit = -1;
+    o.stallLimit = 30;
+    auto r = Start(std::move(o));
+    EXPECT_EQ(r->Run(), "stalled");
+    EXPECT_LT(r->engine().time().unscaledTime(), 60);
+    EXPECT_EQ(r->engine().log().Count(LogLevel::Error, "no progress"), 1u);
+}
+
 TEST_F(LevelRunTest, ADefeatBanksTheRunAndReportsWhereItHappened) {
     auto r = Start(Options(Levels({LevelOf(0, 0, {WaveOf("Weak", 2), WaveOf("Tough", 1)})}), true));
     ASSERT_EQ(r->Run(), "defeat");
