@@ -19,8 +19,11 @@ namespace {
 
 constexpr double kNoFlicker = 0.3;  // seconds between two lamp taps
 constexpr int kTurnFinger = 1;      // the turning thumb is a finger of its own
+constexpr double kThumbMove = 0.25; // seconds from letting go of one turn button to pressing the other
 
 }  // namespace
+
+Autoplay::Autoplay(Engine& engine) : engine_(engine), ears_(engine.config().seed ^ 0x9e3779b97f4a7c15ULL) {}
 
 void Autoplay::BeforeFrame() {
     auto* ui = engine_.FindObjectOfType<GameUI>();
@@ -69,12 +72,18 @@ void Autoplay::Hold(Turn turn) {
     if (turn == holding_) return;
     auto& ui = engine_.Service<UISystem>();
     auto control = [&](Turn t) { return ui.FindControl(t == Turn::Left ? "RotateLeft" : "RotateRight"); };
-    if (holding_ != Turn::None)
+    const double now = engine_.time().unscaledTime();
+    if (holding_ != Turn::None) {
         if (GameObject* c = control(holding_)) ui.Release(*c, kTurnFinger);
-    holding_ = Turn::None;
-    stillFrames_ = 0;
-    if (turn != Turn::None)
-        if (GameObject* c = control(turn); c && ui.Hold(*c, kTurnFinger)) holding_ = turn;
+        released_ = holding_;
+        releasedAt_ = now;
+        holding_ = Turn::None;
+        stillFrames_ = 0;
+        return;  // a turn the other way is pressed once the thumb is over there
+    }
+    // The thumb takes a moment to move over to the other button.
+    if (turn != released_ && now - releasedAt_ < kThumbMove) return;
+    if (GameObject* c = control(turn); c && ui.Hold(*c, kTurnFinger)) holding_ = turn;
 }
 
 void Autoplay::ResetForNewPoint(Vector3 at) {
@@ -82,6 +91,7 @@ void Autoplay::ResetForNewPoint(Vector3 at) {
     standingKnown_ = true;
     hasLimitLeft_ = hasLimitRight_ = false;
     tracks_.clear();
+    heardSoon_.clear();
     sightings_.clear();
     focus_ = -1;
     Hold(Turn::None);
@@ -93,14 +103,31 @@ void Autoplay::ResetForNewPoint(Vector3 at) {
 void Autoplay::Steer(Player& player, float wantYaw) {
     const float yaw = YawOf(player.transform().forward());
     const float step = 360.0f / std::max(0.5f, player.RotationSpeed) * engine_.time().deltaTime();
-    float diff = WrapAngle(wantYaw - yaw);
-    if (diff > 0 && hasLimitRight_) {
-        const float toLimit = WrapAngle(limitRight_ - yaw);
-        if (toLimit > -1.0f && toLimit < diff) diff = std::max(0.0f, toLimit);
-    }
-    if (diff < 0 && hasLimitLeft_) {
-        const float toLimit = WrapAngle(limitLeft_ - yaw);
-        if (toLimit < 1.0f && toLimit > diff) diff = std::min(0.0f, toLimit);
+    // The two ways round, and how far each may go before a blocker found earlier stops it.
+    const float right = WrapAngle(wantYaw - yaw) >= 0 ? WrapAngle(wantYaw - yaw) : WrapAngle(wantYaw - yaw) + 360;
+    const float left = 360 - right;
+    auto ahead = [](float toLimit) {  // degrees to a limit in the turning direction, 0 when at it
+        if (toLimit < 0 && toLimit > -1.5f) return 0.0f;
+        return toLimit < 0 ? toLimit + 360 : toLimit;
+    };
+    const float roomRight = hasLimitRight_ ? ahead(WrapAngle(limitRight_ - yaw)) : 360;
+    const float roomLeft = hasLimitLeft_ ? ahead(WrapAngle(yaw - limitLeft_)) : 360;
+    // A bearing just past a blocker is lit from the blocker: the beam is wide. Going all the way round for
+    // it is for when it is well out of the beam from there.
+    const float reach = player.lamp ? BeamHalfAngle(*player.lamp) - 6 : 10;
+    float diff;
+    if (right <= left && right > roomRight && right - roomRight < reach) {
+        diff = roomRight;
+    } else if (left < right && left > roomLeft && left - roomLeft < reach) {
+        diff = -roomLeft;
+    } else if (right <= roomRight && (right <= left || left > roomLeft)) {
+        diff = right;
+    } else if (left <= roomLeft) {
+        diff = -left;
+    } else {
+        // Out of the point's arc both ways: go to the blocker nearer the bearing.
+        const float pastRight = right - roomRight, pastLeft = left - roomLeft;
+        diff = pastRight <= pastLeft ? roomRight : -roomLeft;
     }
     const float start = std::max(2.0f, 2.5f * step), stop = std::max(0.3f, 0.75f * step);
     Turn want = holding_;

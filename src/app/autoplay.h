@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/random.h"
 #include "platform/scene.h"
 
 namespace nb {
@@ -25,7 +26,7 @@ class SelectAbilityWindow;
 
 class Autoplay {
 public:
-    explicit Autoplay(Engine& engine) : engine_(engine) {}
+    explicit Autoplay(Engine& engine);
 
     // Looks and listens, then presses or releases controls for the coming frame.
     void BeforeFrame();
@@ -50,12 +51,14 @@ private:
         float healthShare = 1; // its health bar then (1 while unburned)
         std::string kind;      // what it is, once seen
         bool visible = false;  // seen this frame
+        Ref<Enemie> who;       // the figure on screen it was last seen as, followed while in sight
     };
     // One enemy on screen this frame.
     struct Sighting {
         float yaw, dist;
         std::string kind;
         float healthShare;
+        Ref<Enemie> who;
         int track = -1;  // index into tracks_
     };
     // What a player knows of a kind of zombie from having met it before.
@@ -69,7 +72,8 @@ private:
         float speed;    // units per second, at most
         float bite;     // seconds until it can bite, at the earliest
         float burn;     // seconds of beam it needs
-        float slack;    // seconds to spare once turned to it and burned
+        float deadline; // seconds until it must be burning, at the latest (bite - burn)
+        float slack;    // seconds to spare once turned to it and burned, with a margin
     };
 
     // --- perception (autoplay_mind.cpp)
@@ -77,6 +81,7 @@ private:
     void Look(Player& player, Lamp& lamp);
     void NoteKills(Player& player);
     void NoteEmptyLook(Lamp& lamp, float yaw);
+    bool Could(const Track& t, float dist) const;
     // Forgets a track, keeping the focus and the sightings pointing at the right ones.
     void EraseTrack(int i);
     Threat Assess(const Track& t, float yaw, Lamp& lamp, Player& player) const;
@@ -102,6 +107,8 @@ private:
     Engine& engine_;
     // hands
     Turn holding_ = Turn::None;
+    Turn released_ = Turn::None;  // the turn last let go of, and when (unscaled seconds)
+    double releasedAt_ = -100;
     Turn sweep_ = Turn::Right;
     float lastYaw_ = 0;
     int stillFrames_ = 0;
@@ -118,6 +125,8 @@ private:
     Vector3 standing_{};
     bool standingKnown_ = false;
     std::size_t soundsSeen_ = 0;
+    std::vector<Track> heardSoon_;  // sounds not yet reacted to (a player needs a moment)
+    Random ears_;                   // how well a sound's bearing is placed; the bot's own, not the game's
     std::vector<Track> tracks_;
     std::vector<Sighting> sightings_;
     std::vector<Ref<FloatPoints>> killsSeen_;

@@ -2,6 +2,8 @@
 // light first, when to look, when to rest the battery, and when a power-up is the only way out.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "app/autoplay.h"
@@ -24,17 +26,27 @@ namespace {
 constexpr float kReach = 6.0f;          // the lamp's reach: what is farther is not shown by the beam
 constexpr float kBite = 1.6f;           // an enemy this close is at the player's throat
 constexpr float kUnknownSpeed = 0.6f;   // units a second: assume a fast one until it is seen
+constexpr float kSlowest = 0.08f;       // and no zombie comes in slower than this on average
 constexpr float kUnknownHealth = 150;   // and a middling one to burn
 constexpr float kSameBearing = 12;      // degrees within which a sighting is the enemy heard there
 constexpr double kLook = 0.25;          // seconds of light on a bearing to be sure nothing is in reach
 constexpr double kRelook = 1.5;         // seconds between two looks at the same empty bearing
 constexpr float kMargin = 1.0f;         // seconds kept in hand when planning
+constexpr double kReaction = 0.3;       // seconds from a sound to turning for it
+constexpr float kEarError = 8;          // degrees a sound's bearing may be misjudged by, either way
+constexpr std::size_t kMemory = 6;      // unseen zombies a player keeps in mind at once
 
 // An enemy a player can see: lit (its body drawn) or marked by the beacon.
 bool Seen(const Enemie& e) {
     if (e.Health <= 0 || e._death) return false;
     if (e.IsShown()) return true;
     return e.BeaconPoint && e.BeaconPoint->activeInHierarchy();
+}
+
+// A battery so full that resting it gains little: the light may as well be on. Kept on down to 0.9, so it
+// does not blink at the threshold.
+bool Spare(float charge, const Lamp& lamp) {
+    return charge >= 0.97f || (!lamp.ItsOff && charge > 0.9f);
 }
 
 float Charge(const GameUI& ui, const Lamp& lamp) {
@@ -78,6 +90,7 @@ void Autoplay::Listen(Player& player) {
             waveSeen_ = banner;
             if (ui->KilledEnemiesObj && ui->KilledEnemiesObj->activeSelf()) {
                 tracks_.clear();
+                heardSoon_.clear();
                 focus_ = -1;
             }
         }
@@ -91,12 +104,26 @@ void Autoplay::Listen(Player& player) {
         Vector3 d = s.position - me;
         d.y = 0;
         Track t;
-        t.yaw = YawOf(d);
+        t.yaw = WrapAngle(YawOf(d) + ears_.Range(-kEarError, kEarError));
         t.ring = d.Magnitude();
         t.heard = now;
-        tracks_.push_back(t);
+        heardSoon_.push_back(t);
     }
     soundsSeen_ = total;
+    for (auto it = heardSoon_.begin(); it != heardSoon_.end();) {
+        if (now - it->heard < kReaction) {
+            ++it;
+            continue;
+        }
+        tracks_.push_back(*it);
+        it = heardSoon_.erase(it);
+    }
+    // Too many at once to keep in mind: the oldest one never seen slips away.
+    while (std::count_if(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.seenAt < 0; }) >
+           static_cast<long>(kMemory)) {
+        auto oldest = std::find_if(tracks_.begin(), tracks_.end(), [](const Track& t) { return t.seenAt < 0; });
+        EraseTrack(static_cast<int>(oldest - tracks_.begin()));
+    }
 }
 
 // A "+points" rising from the ground is a kill: the enemy heard on that bearing is done.
@@ -106,12 +133,16 @@ void Autoplay::NoteKills(Player& player) {
     for (FloatPoints* f : engine_.FindObjectsOfType<FloatPoints>()) {
         if (std::find(killsSeen_.begin(), killsSeen_.end(), Ref<FloatPoints>(f)) != killsSeen_.end()) continue;
         killsSeen_.emplace_back(f);
-        const float yaw = YawOf(f->transform().position() - me);
+        Vector3 d = f->transform().position() - me;
+        d.y = 0;
+        const float yaw = YawOf(d);
         int best = -1;
         float bestScore = 20;
         for (std::size_t i = 0; i < tracks_.size(); ++i) {
-            // Of two on the same bearing, the one seen lately is the likelier to have fallen.
-            const float score = std::fabs(WrapAngle(tracks_[i].yaw - yaw)) + (tracks_[i].seenAt >= 0 ? 0 : 4);
+            if (!Could(tracks_[i], d.Magnitude())) continue;
+            // Of two on the same bearing, the one in sight a moment ago is the likelier to have fallen.
+            const bool justSeen = tracks_[i].seenAt >= 0 && engine_.time().time() - tracks_[i].seenAt < 0.5;
+            const float score = std::fabs(WrapAngle(tracks_[i].yaw - yaw)) + (justSeen ? 0 : 4);
             if (score < bestScore) {
                 bestScore = score;
                 best = static_cast<int>(i);
@@ -133,18 +164,19 @@ void Autoplay::Look(Player& player, Lamp& lamp) {
         float share = 1;
         if (e->HealthBar && e->HealthBar->activeInHierarchy() && e->HealthLine)
             share = e->HealthLine->fillAmount();
-        sightings_.push_back({YawOf(d), d.Magnitude(), e->PrefabName, share, -1});
+        sightings_.push_back({YawOf(d), d.Magnitude(), e->PrefabName, share, Ref<Enemie>(e), -1});
     }
-    // Each sighting is the enemy heard on its bearing; one nobody heard starts a track of its own.
+    // A figure still in sight is the one it was; a new one is the enemy heard on its bearing, the one that
+    // rose first when several could be it (it has had longest to come in); one nobody heard starts a
+    // track of its own.
     for (Sighting& s : sightings_) {
         int best = -1;
-        float bestDiff = kSameBearing;
-        for (std::size_t i = 0; i < tracks_.size(); ++i) {
-            const float diff = std::fabs(WrapAngle(tracks_[i].yaw - s.yaw));
-            if (!tracks_[i].visible && diff < bestDiff) {
-                bestDiff = diff;
-                best = static_cast<int>(i);
-            }
+        for (std::size_t i = 0; i < tracks_.size() && best < 0; ++i)
+            if (tracks_[i].who && tracks_[i].who == s.who) best = static_cast<int>(i);
+        for (std::size_t i = 0; i < tracks_.size() && best < 0; ++i) {
+            const Track& t = tracks_[i];
+            if (t.visible || (t.who && t.who != s.who)) continue;
+            if (std::fabs(WrapAngle(t.yaw - s.yaw)) < kSameBearing && Could(t, s.dist)) best = static_cast<int>(i);
         }
         if (best < 0) {
             Track t;
@@ -156,6 +188,8 @@ void Autoplay::Look(Player& player, Lamp& lamp) {
         }
         Track& t = tracks_[best];
         t.visible = true;
+        t.who = s.who;
+        t.yaw = s.yaw;  // seen, its bearing is known for sure
         t.seenAt = now;
         t.seenDist = s.dist;
         t.kind = s.kind;
@@ -177,12 +211,22 @@ void Autoplay::NoteEmptyLook(Lamp& lamp, float yaw) {
             return std::fabs(WrapAngle(s.yaw - t.yaw)) < kSameBearing;
         });
         if (crowded) continue;
-        if (t.seenAt >= 0) {
+        // Seen in reach before, or heard so long ago that even the slowest would be in reach by now: not
+        // there any more (burned unseen by a power-up, or cleared away with its wave).
+        const bool longGone = now - t.heard > (t.ring - kReach) / kSlowest;
+        if (t.seenAt >= 0 || longGone)
             EraseTrack(static_cast<int>(i));
-        } else {
+        else
             t.clearAt = now - 0.1;
-        }
     }
+}
+
+// Whether the enemy of a track can be `dist` away now: not nearer than it can have come since it rose.
+bool Autoplay::Could(const Track& t, float dist) const {
+    const double now = engine_.time().time();
+    const float speed = t.kind.empty() ? kUnknownSpeed : std::max(0.05f, (t.ring - 1.5f) / KindOf(t.kind).moveSpeed);
+    const float nearest = t.ring - speed * static_cast<float>(now - t.heard);
+    return dist >= nearest - 0.5f;
 }
 
 void Autoplay::EraseTrack(int i) {
@@ -215,7 +259,8 @@ Autoplay::Threat Autoplay::Assess(const Track& t, float yaw, Lamp& lamp, Player&
     if (player.Headshot && player.HeadshotReady) th.burn = 0.1f;
     const float turnRate = 360.0f / std::max(0.5f, player.RotationSpeed);
     const float off = std::max(0.0f, std::fabs(WrapAngle(t.yaw - yaw)) - (BeamHalfAngle(lamp) - 6));
-    th.slack = th.bite - off / turnRate - th.burn - kMargin;
+    th.deadline = th.bite - th.burn;
+    th.slack = th.deadline - off / turnRate - kMargin;
     return th;
 }
 
@@ -227,14 +272,35 @@ void Autoplay::Play(Player& player, Lamp& lamp, GameUI& ui) {
     ++framesPlayed_;
     if (charge < 0.25f) ++framesLowBattery_;
     if (UsePowerUps(player, lamp, yaw)) return;
+    static const bool trace = std::getenv("NB_BOT_TRACE") != nullptr;
+    static double lastTrace = -1;
+    if (trace && now - lastTrace >= 0.25) {
+        lastTrace = now;
+        std::fprintf(stderr, "t=%.2f yaw=%.0f charge=%.2f lit=%d focus=%d L%d%.0f R%d%.0f hold%d |", now, yaw, charge, !lamp.ItsOff, focus_, hasLimitLeft_, limitLeft_, hasLimitRight_, limitRight_, (int)holding_);
+        for (const Track& t : tracks_) {
+            Threat th = Assess(t, yaw, lamp, player);
+            std::fprintf(stderr, " [%.0f r%.1f h%.1f c%.1f s%.1f %s near%.1f sl%.1f%s]", t.yaw, t.ring, now - t.heard,
+                         t.clearAt < 0 ? -1 : now - t.clearAt, t.seenAt < 0 ? -1 : now - t.seenAt, t.kind.c_str(),
+                         th.nearest, th.slack, t.visible ? "V" : "");
+        }
+        std::fprintf(stderr, " | truth:");
+        for (Enemie* e : engine_.FindObjectsOfType<Enemie>()) {
+            Vector3 d = e->transform().position() - player.transform().position();
+            std::fprintf(stderr, " (%s %.0f d%.1f hp%.0f%s%s)", e->PrefabName.c_str(), YawOf(d), d.Magnitude(), e->Health,
+                         e->IsShown() ? " shown" : "", e->_hitTheBeam ? " hb" : "");
+        }
+        std::fprintf(stderr, "\n");
+    }
 
     // 1. Something on screen: the most pressing one gets the beam until it falls. One being burned keeps
     // it unless another would bite first.
     int target = -1;
     float targetSlack = std::numeric_limits<float>::max();
+    // Which comes first goes by when each must be burned by, not by how far the view is from it: that
+    // would favour whichever is farther and swing the view between two.
     for (const Sighting& s : sightings_) {
         if (s.track < 0) continue;
-        float slack = Assess(tracks_[s.track], yaw, lamp, player).slack;
+        float slack = Assess(tracks_[s.track], yaw, lamp, player).deadline;
         if (s.track == focus_) slack -= 2;  // no dithering between two
         if (slack < targetSlack) {
             targetSlack = slack;
@@ -246,7 +312,7 @@ void Autoplay::Play(Player& player, Lamp& lamp, GameUI& ui) {
         const Track& t = tracks_[target];
         Steer(player, t.yaw);
         const bool inBeam = std::fabs(WrapAngle(t.yaw - yaw)) < half - 2;
-        SetLamp(lamp, (inBeam && t.seenDist <= kReach + 0.2f) || charge > 0.97f);
+        SetLamp(lamp, (inBeam && t.seenDist <= kReach + 0.2f) || Spare(charge, lamp));
         return;
     }
 
@@ -258,16 +324,16 @@ void Autoplay::Play(Player& player, Lamp& lamp, GameUI& ui) {
     for (std::size_t i = 0; i < tracks_.size(); ++i) {
         const Track& t = tracks_[i];
         const Threat th = Assess(t, yaw, lamp, player);
-        float slack = th.slack;
-        if (static_cast<int>(i) == focus_) slack -= 1;
-        if (slack < urgentSlack) {
-            urgentSlack = slack;
+        float order = th.deadline;
+        if (static_cast<int>(i) == focus_) order -= 2;
+        if (order < urgentSlack) {
+            urgentSlack = order;
             urgent = static_cast<int>(i);
         }
         const bool mayBeInReach = th.nearest <= kReach + 0.2f;
         const bool rested = t.clearAt < 0 || now - t.clearAt > kRelook || th.slack < 0;
-        if (mayBeInReach && rested && slack < lookAhead && slack < lookSlack) {
-            lookSlack = slack;
+        if (mayBeInReach && rested && th.slack < lookAhead && order < lookSlack) {
+            lookSlack = order;
             look = static_cast<int>(i);
         }
     }
@@ -276,7 +342,7 @@ void Autoplay::Play(Player& player, Lamp& lamp, GameUI& ui) {
         const Track& t = tracks_[look];
         Steer(player, t.yaw);
         const bool onIt = std::fabs(WrapAngle(t.yaw - yaw)) < half - 4;
-        SetLamp(lamp, onIt || charge > 0.97f);
+        SetLamp(lamp, onIt || Spare(charge, lamp));
         return;
     }
 
@@ -285,7 +351,7 @@ void Autoplay::Play(Player& player, Lamp& lamp, GameUI& ui) {
     if (urgent >= 0) {
         focus_ = urgent;
         Steer(player, tracks_[urgent].yaw);
-        SetLamp(lamp, charge > 0.97f || (!lamp.ItsOff && charge > 0.9f));
+        SetLamp(lamp, Spare(charge, lamp));
         return;
     }
     focus_ = -1;
