@@ -17,7 +17,8 @@ namespace nb {
 
 namespace {
 
-constexpr double kNoFlicker = 0.3;  // seconds between two lamp taps
+// Seconds the lamp stays as switched before the next switch: a beam that blinks reads as a glitch.
+constexpr double kMinLit = 0.5, kMinDark = 0.4;
 constexpr int kTurnFinger = 1;      // the turning thumb is a finger of its own
 constexpr double kThumbMove = 0.25; // seconds from letting go of one turn button to pressing the other
 
@@ -174,7 +175,7 @@ void Autoplay::SetLamp(Lamp& lamp, bool on) {
     // Lighting an empty lamp only makes it click off again.
     if (on && lamp.MaxCapacity > 0 && lamp.Capacity / lamp.MaxCapacity < 0.02f) return;
     const double now = engine_.time().time();
-    if (now - lastLampTap_ < kNoFlicker) return;
+    if (now - lastLampTap_ < (on ? kMinDark : kMinLit)) return;
     if (Tap("LampButton")) lastLampTap_ = now;
 }
 

@@ -2,8 +2,6 @@
 // light first, when to look, when to rest the battery, and when a power-up is the only way out.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #include "app/autoplay.h"
@@ -272,25 +270,6 @@ void Autoplay::Play(Player& player, Lamp& lamp, GameUI& ui) {
     ++framesPlayed_;
     if (charge < 0.25f) ++framesLowBattery_;
     if (UsePowerUps(player, lamp, yaw)) return;
-    static const bool trace = std::getenv("NB_BOT_TRACE") != nullptr;
-    static double lastTrace = -1;
-    if (trace && now - lastTrace >= 0.25) {
-        lastTrace = now;
-        std::fprintf(stderr, "t=%.2f yaw=%.0f charge=%.2f lit=%d focus=%d L%d%.0f R%d%.0f hold%d |", now, yaw, charge, !lamp.ItsOff, focus_, hasLimitLeft_, limitLeft_, hasLimitRight_, limitRight_, (int)holding_);
-        for (const Track& t : tracks_) {
-            Threat th = Assess(t, yaw, lamp, player);
-            std::fprintf(stderr, " [%.0f r%.1f h%.1f c%.1f s%.1f %s near%.1f sl%.1f%s]", t.yaw, t.ring, now - t.heard,
-                         t.clearAt < 0 ? -1 : now - t.clearAt, t.seenAt < 0 ? -1 : now - t.seenAt, t.kind.c_str(),
-                         th.nearest, th.slack, t.visible ? "V" : "");
-        }
-        std::fprintf(stderr, " | truth:");
-        for (Enemie* e : engine_.FindObjectsOfType<Enemie>()) {
-            Vector3 d = e->transform().position() - player.transform().position();
-            std::fprintf(stderr, " (%s %.0f d%.1f hp%.0f%s%s)", e->PrefabName.c_str(), YawOf(d), d.Magnitude(), e->Health,
-                         e->IsShown() ? " shown" : "", e->_hitTheBeam ? " hb" : "");
-        }
-        std::fprintf(stderr, "\n");
-    }
 
     // 1. Something on screen: the most pressing one gets the beam until it falls. One being burned keeps
     // it unless another would bite first.

@@ -35,7 +35,7 @@ std::string ToLine(const RunRecord& r) {
     Json levels = Json::array();
     for (const LevelPlay& p : r.levels)
         levels.push_back({p.level, p.won, p.time, p.kills, p.points, p.battery, p.killer, p.secondChances,
-                          p.powerUps});
+                          p.powerUps, p.lowBattery});
     return Json{{"p", r.profile}, {"w", r.world}, {"s", r.seed}, {"r", r.result}, {"t", r.time}, {"l", levels}}
         .dump();
 }
@@ -60,6 +60,7 @@ bool FromLine(const std::string& line, RunRecord& r) {
             p.killer = l.at(6).get<std::string>();
             p.secondChances = l.at(7).get<int>();
             p.powerUps = l.at(8).get<int>();
+            p.lowBattery = l.at(9).get<float>();
             r.levels.push_back(p);
         }
     } catch (const Json::exception&) {
@@ -362,21 +363,28 @@ void RunBalance(const BalanceOptions& o, std::vector<BalanceProfile>& profiles, 
     for (const std::string& p : o.profiles)
         if (p != "none") passTwo.push_back(p);
 
-    const int perPass = o.seeds * static_cast<int>(modes.size());
-    Progress progress(perPass * static_cast<int>(passOne.size() + passTwo.size()), o.progress);
+    // The "earned" points of a world come from the "none" runs of every world before it, asked for or not.
+    std::vector<int> firstModes = modes;
+    if (wantEarned) {
+        int last = o.survival ? static_cast<int>(c.levelCounts.size()) - 1 : -1;
+        for (int w : worlds) last = std::max(last, w);
+        for (int w = 0; w <= last; ++w)
+            if (std::find(firstModes.begin(), firstModes.end(), w) == firstModes.end()) firstModes.push_back(w);
+    }
+    const int total = o.seeds * static_cast<int>(firstModes.size() * passOne.size() + modes.size() * passTwo.size());
+    Progress progress(total, o.progress);
     int finished = 0;
     const int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
     auto play = [&](const std::vector<BalanceProfile>& pass) {
         // Tasks in a fixed order: profile, then mode, then seed.
-        const int count = static_cast<int>(pass.size()) / static_cast<int>(modes.size()) * perPass;
+        const int count = static_cast<int>(pass.size()) * o.seeds;
         std::vector<RunRecord> results(static_cast<std::size_t>(count));
         auto task = [&](int t, int& mode, uint64_t& seed) -> const BalanceProfile& {
-            const int perProfile = perPass;
-            const int p = t / perProfile, rest = t % perProfile;
-            mode = modes[static_cast<std::size_t>(rest / o.seeds)];
-            seed = o.firstSeed + static_cast<uint64_t>(rest % o.seeds);
-            return pass[static_cast<std::size_t>(p) * modes.size() + static_cast<std::size_t>(rest / o.seeds)];
+            const BalanceProfile& p = pass[static_cast<std::size_t>(t / o.seeds)];
+            mode = p.world;
+            seed = o.firstSeed + static_cast<uint64_t>(t % o.seeds);
+            return p;
         };
         RunInWorkers(
             count, jobs,
@@ -430,16 +438,17 @@ void RunBalance(const BalanceOptions& o, std::vector<BalanceProfile>& profiles, 
 
     std::vector<BalanceProfile> first, second;
     for (const std::string& name : passOne)
-        for (int m : modes) first.push_back(profileFor(name, m, nullptr));
+        for (int m : firstModes) first.push_back(profileFor(name, m, nullptr));
     play(first);
     const auto points = LevelPoints(runs, c);
     for (const std::string& name : passTwo)
         for (int m : modes) second.push_back(profileFor(name, m, &points));
     play(second);
-    if (!wantNone) std::erase_if(runs, [](const RunRecord& r) { return r.profile == "none"; });
+    auto asked = [&](int mode) { return std::find(modes.begin(), modes.end(), mode) != modes.end(); };
+    std::erase_if(runs, [&](const RunRecord& r) { return r.profile == "none" && (!wantNone || !asked(r.world)); });
     profiles.clear();
     for (const auto& p : first)
-        if (wantNone) profiles.push_back(p);
+        if (wantNone && asked(p.world)) profiles.push_back(p);
     profiles.insert(profiles.end(), second.begin(), second.end());
 }
 

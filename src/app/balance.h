@@ -37,6 +37,7 @@ struct LevelPlay {
     int kills = 0;
     int points = 0;           // points earned in it, combo bonuses included
     float battery = 0;        // charge at its end, 0..1
+    float lowBattery = 1;     // the lowest charge in it, 0..1: how hard the battery was pressed
     std::string killer;       // the enemy kind that ended it; empty when won
     int secondChances = 0;    // rescues used in it
     int powerUps = 0;         // power-ups fired in it
@@ -81,7 +82,7 @@ RunRecord PlayBalanceRun(const BalanceOptions& options, const BalanceProfile& pr
 struct LevelSummary {
     int played = 0, won = 0;
     double medianTime = 0;  // of the plays won (survival: of every run)
-    double medianKills = 0, medianPoints = 0, medianBattery = 0;
+    double medianKills = 0, medianPoints = 0, medianBattery = 0, medianLowBattery = 0;
     std::map<std::string, int> killers;
     int secondChances = 0, powerUps = 0;
 };

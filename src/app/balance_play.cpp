@@ -1,5 +1,6 @@
 // One balance run: the bot plays a world (or survival) under a profile, and an observer notes each level as
-// it goes: when it starts and ends, kills, points, the battery at its end, and what ended it.
+// it goes: when it starts and ends, kills, points, the battery at its end and at its lowest, and what ended
+// it.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -57,6 +58,8 @@ public:
             rescued_ = p->SecondChanceUse;
         }
         if (Spawner* s = run_.spawner(); s && survival_) current_.level = s->CurentWave;
+        if (Lamp* l = run_.lamp(); l && l->MaxCapacity > 0 && !ui->Completed)
+            current_.lowBattery = std::min(current_.lowBattery, std::clamp(l->Capacity / l->MaxCapacity, 0.0f, 1.0f));
         if (ui->Completed && !completedSeen_ && !survival_) Close(true, "");
         completedSeen_ = ui->Completed;
     }

@@ -51,7 +51,7 @@ WorldSummary Summarize(const std::vector<RunRecord>& runs, const std::string& pr
     const bool survival = world < 0;
     w.levels.resize(static_cast<std::size_t>(survival ? 1 : std::max(0, levelCount)));
     std::vector<std::vector<double>> times(w.levels.size()), kills(w.levels.size()),
-        points(w.levels.size()), battery(w.levels.size());
+        points(w.levels.size()), battery(w.levels.size()), low(w.levels.size());
     std::vector<double> runTimes, runPoints, waves;
     for (const RunRecord& r : runs) {
         if (r.profile != profile || r.world != world) continue;
@@ -79,6 +79,7 @@ WorldSummary Summarize(const std::vector<RunRecord>& runs, const std::string& pr
                 times[i].push_back(p.time);
                 points[i].push_back(p.points);
                 battery[i].push_back(p.battery);
+                low[i].push_back(p.lowBattery);
             }
             kills[i].push_back(p.kills);
             if (survival) waves.push_back(p.level + 1);
@@ -89,6 +90,7 @@ WorldSummary Summarize(const std::vector<RunRecord>& runs, const std::string& pr
         w.levels[i].medianKills = Median(kills[i]);
         w.levels[i].medianPoints = Median(points[i]);
         w.levels[i].medianBattery = Median(battery[i]);
+        w.levels[i].medianLowBattery = Median(low[i]);
     }
     w.medianTime = Median(runTimes);
     w.medianPoints = Median(runPoints);
@@ -146,13 +148,14 @@ std::string FormatTables(const std::vector<WorldSummary>& summaries, const std::
                           Percent(w.completed, w.runs).c_str(), w.completed, w.runs, w.medianTime, w.medianPoints);
             out << line;
             if (w.stalled || w.crashed) out << ", stalled " << w.stalled << ", crashed " << w.crashed;
-            out << "\n    level  played   won   time  kills  points  battery  rescues  power-ups  lost to\n";
+            out << "\n    level  played   won   time  kills  points  battery (lowest)  rescues  power-ups  lost to\n";
             for (std::size_t i = 0; i < w.levels.size(); ++i) {
                 const LevelSummary& l = w.levels[i];
-                std::snprintf(line, sizeof line, "    %5zu  %6d  %4s  %4.0fs  %5.0f  %6.0f  %6.0f%%  %7d  %9d  %s\n",
-                              i + 1, l.played, Percent(l.won, l.played).c_str(), l.medianTime, l.medianKills,
-                              l.medianPoints, 100 * l.medianBattery, l.secondChances, l.powerUps,
-                              Killers(l.killers).c_str());
+                std::snprintf(line, sizeof line,
+                              "    %5zu  %6d  %4s  %4.0fs  %5.0f  %6.0f  %6.0f%% (%3.0f%%)  %7d  %9d  %s\n", i + 1,
+                              l.played, Percent(l.won, l.played).c_str(), l.medianTime, l.medianKills,
+                              l.medianPoints, 100 * l.medianBattery, 100 * l.medianLowBattery, l.secondChances,
+                              l.powerUps, Killers(l.killers).c_str());
                 out << line;
             }
         }
@@ -163,6 +166,7 @@ std::string FormatTables(const std::vector<WorldSummary>& summaries, const std::
 std::string FormatCsv(const std::vector<WorldSummary>& summaries) {
     std::ostringstream out;
     out << "profile,world,level,played,won,win_rate,median_time_s,median_kills,median_points,median_battery,"
+           "median_lowest_battery,"
            "rescues,power_ups,lost_to\n";
     for (const WorldSummary& w : summaries)
         for (std::size_t i = 0; i < w.levels.size(); ++i) {
@@ -170,7 +174,7 @@ std::string FormatCsv(const std::vector<WorldSummary>& summaries) {
             out << w.profile << "," << (w.world < 0 ? std::string("survival") : std::to_string(w.world + 1)) << ","
                 << (w.world < 0 ? w.medianWave : static_cast<double>(i + 1)) << "," << l.played << "," << l.won
                 << "," << (l.played ? static_cast<double>(l.won) / l.played : 0) << "," << l.medianTime << ","
-                << l.medianKills << "," << l.medianPoints << "," << l.medianBattery << "," << l.secondChances
+                << l.medianKills << "," << l.medianPoints << "," << l.medianBattery << "," << l.medianLowBattery << "," << l.secondChances
                 << "," << l.powerUps << "," << Killers(l.killers) << "\n";
         }
     return out.str();
@@ -198,6 +202,7 @@ std::string FormatJson(const std::vector<WorldSummary>& summaries, const std::ve
                               {"medianKills", l.medianKills},
                               {"medianPoints", l.medianPoints},
                               {"medianBattery", l.medianBattery},
+                              {"medianLowestBattery", l.medianLowBattery},
                               {"rescues", l.secondChances},
                               {"powerUps", l.powerUps},
                               {"lostTo", l.killers}});
@@ -225,6 +230,7 @@ std::string FormatJson(const std::vector<WorldSummary>& summaries, const std::ve
                               {"kills", p.kills},
                               {"points", p.points},
                               {"battery", p.battery},
+                              {"lowestBattery", p.lowBattery},
                               {"killer", p.killer},
                               {"rescues", p.secondChances},
                               {"powerUps", p.powerUps}});

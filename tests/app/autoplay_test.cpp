@@ -75,8 +75,8 @@ TEST(Autoplay, GoesByTheSoundAndNotByAnEnemyItCannotPerceive) {
     EXPECT_LT(nearest, 12) << "it never faced where the sound came from";
 }
 
-// Over a level of the game's own content: a turn is never reversed within a fifth of a second of letting
-// go, and the lamp is never switched twice within 0.3 s.
+// Over two minutes of the game's own first world: a turn is never reversed within a fifth of a second of
+// letting go, and the player never switches the lamp twice within 0.3 s.
 TEST(Autoplay, TurnsAndLightsWithoutJitter) {
     RunOptions o;
     o.assetsDir = NB_TEST_ASSETS_DIR;
@@ -109,7 +109,9 @@ TEST(Autoplay, TurnsAndLightsWithoutJitter) {
             turn = held;
         }
         const bool nowLit = !r->lamp()->ItsOff;
-        if (litKnown && nowLit != lit && !r->lamp()->IsBroken) {
+        // The game lights the lamp itself on the way to the next point; only the player's switches count.
+        const bool playing = r->ui() && !r->ui()->Completed && !r->ui()->GameOver;
+        if (litKnown && playing && nowLit != lit && !r->lamp()->IsBroken) {
             ++switches;
             if (now - lastSwitch < 0.3) ++flickers;
             lastSwitch = now;
