@@ -3,12 +3,14 @@
 #include "app/balance.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -149,6 +151,9 @@ void RunInWorkers(int count, int jobs, const std::function<std::string(int)>& pl
     };
     std::vector<Worker> workers;
     std::fflush(nullptr);
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
     for (int i = 0; i < std::min(jobs, count); ++i) {
         int down[2], up[2];
         if (pipe(down) != 0) break;
@@ -181,14 +186,23 @@ void RunInWorkers(int count, int jobs, const std::function<std::string(int)>& pl
         workers.push_back({pid, down[1], up[0], -1, {}});
     }
     if (workers.empty()) {  // no processes to be had: play here
+        sigaction(SIGPIPE, &previous, nullptr);
         for (int t = 0; t < count; ++t) done(t, play(t));
         return;
     }
     int next = 0;
+    // A worker that died after its last answer cannot take the next task: that task is lost with it
+    // (reported as such), and the worker is closed. Writing to it must not end this process, so a broken
+    // pipe is an error return here, not a signal.
     auto hand = [&](Worker& w) {
         int32_t task = next < count ? next++ : -1;
         w.task = task;
-        if (!WriteAll(w.tasks, &task, sizeof task)) w.task = -1;
+        if (WriteAll(w.tasks, &task, sizeof task)) return;
+        if (task >= 0) done(task, "");
+        w.task = -1;
+        close(w.tasks);
+        close(w.results);
+        w.tasks = w.results = -1;
     };
     for (Worker& w : workers) hand(w);
     for (;;) {
@@ -212,7 +226,7 @@ void RunInWorkers(int count, int jobs, const std::function<std::string(int)>& pl
             if (n > 0) {
                 w.buffer.append(chunk, static_cast<std::size_t>(n));
                 std::size_t eol;
-                while ((eol = w.buffer.find('\n')) != std::string::npos) {
+                while (w.results >= 0 && (eol = w.buffer.find('\n')) != std::string::npos) {
                     std::string line = w.buffer.substr(0, eol);
                     w.buffer.erase(0, eol + 1);
                     if (w.task >= 0) done(w.task, line);
@@ -220,6 +234,7 @@ void RunInWorkers(int count, int jobs, const std::function<std::string(int)>& pl
                 }
                 continue;
             }
+            if (n < 0 && errno == EINTR) continue;
             // The worker is gone: what it held is lost, the others go on.
             if (w.task >= 0) done(w.task, "");
             close(w.results);
@@ -238,6 +253,7 @@ void RunInWorkers(int count, int jobs, const std::function<std::string(int)>& pl
         int status = 0;
         waitpid(w.pid, &status, 0);
     }
+    sigaction(SIGPIPE, &previous, nullptr);
 }
 
 // --- profiles
