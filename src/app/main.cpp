@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/balance.h"
 #include "app/runner.h"
 #include "app/window_main.h"
 #include "game/register.h"
 #include "platform/app.h"
+#include "platform/bundles.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/resources.h"
@@ -25,6 +27,7 @@ struct Options {
     bool headless = false, help = false, version = false, check = false;
     std::string scriptFile, reportFile;
     bool dataDirGiven = false;
+    bool worldOrLevelGiven = false;
 };
 
 const char* kUsage =
@@ -46,11 +49,18 @@ const char* kUsage =
     "  --world N         story world to play, from 1 (default 1)\n"
     "  --level N         first level to play, from 1 (default 1); the run goes on to the world's end\n"
     "  --survival        play the survival level instead\n"
-    "  --time-limit S    stop after S seconds of simulated time (default 600; 0 = none)\n"
+    "  --boot            start at the boot scene: permission, logo, terms, content, then menu, tutorial\n"
+    "                    or the saved level, as the game starts (ends when the script is done)\n"
+    "  --content-url URL base address of the content server (default: the build's own bundles)\n"
+    "  --cache-dir DIR   downloaded content (default: DATA-DIR/cache)\n"
+    "  --time-limit S    stop after S seconds of simulated time (default: none for a world, 600 in\n"
+    "                    survival and boot runs; 0 = none)\n"
     "  --autoplay        the bot plays\n"
     "  --script FILE     timed inputs from FILE (see README)\n"
     "  --report FILE     write the JSON report to FILE\n"
     "  --quiet           no line per wave\n"
+    "       nightbeam balance [options]        the bot plays every world and survival over many seeds\n"
+    "                                          and tables the results (see nightbeam balance --help)\n"
     "  --version, --help\n";
 
 bool ParseNumber(const std::string& s, double& out) {
@@ -117,6 +127,14 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.run.autoplay = true;
         } else if (a == "--survival") {
             o.run.survival = true;
+        } else if (a == "--boot") {
+            o.run.boot = true;
+        } else if (a == "--content-url") {
+            if (!value()) return false;
+            o.run.contentUrl = v;
+        } else if (a == "--cache-dir") {
+            if (!value()) return false;
+            o.run.cacheDir = v;
         } else if (a == "--quiet") {
             o.run.printWaves = false;
         } else if (a == "--data-dir") {
@@ -141,9 +159,11 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--world") {
             if (!number(n, 1, 1000)) return false;
             o.run.world = static_cast<int>(n) - 1;
+            o.worldOrLevelGiven = true;
         } else if (a == "--level") {
             if (!number(n, 1, 1000)) return false;
             o.run.level = static_cast<int>(n) - 1;
+            o.worldOrLevelGiven = true;
         } else if (a == "--time-limit") {
             if (!number(n, 0, 1e7)) return false;
             o.run.timeLimit = n;
@@ -156,8 +176,13 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         error = "--autoplay, --script and --report need --headless";
         return false;
     }
-    if (o.run.autoplay && !o.scriptFile.empty()) {
-        error = "use either --autoplay or --script";
+    if (o.run.boot && (!o.headless || o.run.survival || o.worldOrLevelGiven)) {
+        error = "--boot needs --headless and chooses the start itself (no --world, --level or --survival)";
+        return false;
+    }
+    // At boot the script taps the flow's controls (terms, play) and the bot plays the levels.
+    if (o.run.autoplay && !o.scriptFile.empty() && !o.run.boot) {
+        error = "use either --autoplay or --script (both only with --boot)";
         return false;
     }
     return true;
@@ -178,6 +203,20 @@ int CheckContent(const Options& opt) {
     std::printf("data:   %s\n", engine.files().DataDirectory().string().c_str());
 
     std::size_t errorsBefore = engine.log().Count(nb::LogLevel::Error, "");
+    // The downloadable content's scenes are checked from the build's bundles, the way the game gets them.
+#ifdef NB_BUILT_CONTENT_DIR
+    std::error_code bec;
+    for (std::filesystem::directory_iterator it(NB_BUILT_CONTENT_DIR, bec), end; !bec && it != end; it.increment(bec)) {
+        if (it->path().extension() != ".bundle") continue;
+        std::string why;
+        if (auto bundle = nb::ContentBundle::Open(it->path(), why)) {
+            bundle->Mount(engine);
+            std::printf("bundle %s: %zu files\n", it->path().filename().c_str(), bundle->files().size());
+        } else {
+            engine.log().Error(it->path().string() + ": " + why);
+        }
+    }
+#endif
     std::vector<std::string> names;
     std::error_code ec;
     auto resources = engine.config().assetsDir / "resources";
@@ -245,12 +284,23 @@ int RunHeadless(Options& opt) {
             return 2;
         }
     }
-    return result == "time limit" ? 3 : 0;
+    if (result == "load error") return 4;
+    return result == "time limit" || result == "stalled" ? 3 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The balance report has options of its own: `nightbeam balance ...` or `--headless --balance ...`.
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if ((a == "balance" && i == 1) || a == "--balance") {
+            std::vector<char*> rest;
+            for (int k = 1; k < argc; ++k)
+                if (k != i && std::string_view(argv[k]) != "--headless") rest.push_back(argv[k]);
+            return nb::BalanceMain(static_cast<int>(rest.size()), rest.data());
+        }
+    }
     Options opt;
     std::string error;
     if (!Parse(argc, argv, opt, error)) {
@@ -275,6 +325,7 @@ int main(int argc, char** argv) {
         return RunHeadless(opt);
     }
     opt.window.run = opt.run;
+    opt.window.startAtLevel = opt.worldOrLevelGiven || opt.run.survival;
     if (!opt.dataDirGiven) opt.window.run.dataDir.clear();  // the player's own data folder
     if (int code = nb::RunWindow(opt.window, why); code != 0) {
         std::fprintf(stderr, "nightbeam: %s\n", why.c_str());

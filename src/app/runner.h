@@ -29,7 +29,18 @@ struct RunOptions {
     double fps = 60;
     int world = 0, level = 0;
     bool survival = false;
-    double timeLimit = 600;  // seconds of simulated real time; 0 = none
+    // Start at the boot scene with the real start sequence (permission, logo, terms, content, then menu,
+    // tutorial or resume) instead of a chosen level.
+    bool boot = false;
+    std::string contentUrl;           // content server base address; empty: stored, else the build's
+    std::filesystem::path cacheDir;   // empty: "cache" in the data folder
+    // Seconds of simulated real time; 0 = none. Below 0 (the default): none for a world, whose own end
+    // decides, and kDefaultSurvivalLimit in survival and boot runs, which ends only with the player.
+    double timeLimit = -1;
+    static constexpr double kDefaultSurvivalLimit = 600;
+    // A run in which no wave, level or kill moves on for this long (simulated) is stuck: it ends as
+    // "stalled" rather than running for ever. 0 = never.
+    double stallLimit = 600;
     bool autoplay = false;
     std::string scriptText;  // a script's text (see script.h); empty: none
     bool printWaves = true;  // one line per wave on stdout
@@ -53,7 +64,8 @@ public:
     bool Start(std::string& error);
     // One frame: inputs, then the engine's step. Returns false once the run has a result.
     bool Step();
-    // Steps until a result: "completed", "defeat", "main menu" or "time limit".
+    // Steps until a result: "completed", "defeat", "main menu", "time limit" or "stalled"; a boot run ends
+    // with "script done", "quit", "load error" or "time limit".
     const std::string& Run();
 
     const std::string& result() const { return result_; }
@@ -73,7 +85,13 @@ public:
 
 private:
     void TrackWaves();
+    void TrackDownload();
     void CheckResult();
+    // Blocks until every web request started so far is done, so a run's frames never depend on how fast
+    // a transfer is (the same inputs give the same run).
+    void WaitForWeb();
+    // Mounts the downloadable content when a level run's world lives in it; false with `error`.
+    bool GateContent(const std::string& scene, std::string& error);
     void Finish(std::string result);
 
     RunOptions options_;
@@ -84,6 +102,18 @@ private:
     std::vector<WaveLine> waves_;
     int lastWorld_ = -1, lastLevel_ = -2, lastWave_ = -1;
     bool mainMenu_ = false;
+    std::string loadError_;
+    std::size_t webDone_ = 0;  // requests before this index are known to be done
+    struct DownloadEvent {
+        double time = 0;
+        float fill = 0;
+        std::string text;
+        std::string panel;  // the download panel shown: "", "Downloading", "CanNotReadData", "NotEnoughDiskSpace"
+    };
+    std::vector<DownloadEvent> downloads_;
+    // What moves on in a run that is not stuck, and when it last did.
+    long progressMark_ = -1;
+    double progressAt_ = 0;
     uint64_t frames_ = 0;
     std::filesystem::path scratch_;
 };

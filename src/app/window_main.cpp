@@ -19,19 +19,16 @@ namespace {
 
 const auto kProcessStart = std::chrono::steady_clock::now();
 
-// Where the window's game begins. Today: the chosen story level (world 1 level 1 by default) through the
-// headless runner's start; the boot scene with its logo and main menu takes over here once it is built.
-bool StartWindowGame(HeadlessRun& run, std::string& error) {
-    if (!run.Start(error)) return false;
-    // Until the menus exist, "main menu" replays the current world from its first level.
-    if (SceneLoader* loader = run.sceneLoader()) {
-        loader->onMainMenuRequested = [loader](const char*) {
-            int world = loader->SelectedWorld ? loader->SelectedWorld->WorldId : 0;
-            loader->Select(world, 0);
-            loader->StartRoutine(loader->DebugLoadLevelScene(world, 0));
-        };
-    }
-    return true;
+// Where the window's game begins: the boot scene with its start sequence (logo, terms, content, then the menu,
+// the tutorial or the level left unfinished), as on a phone; a level chosen on the command line starts at once,
+// and its "main menu" buttons then lead to the menu.
+std::unique_ptr<HeadlessRun> StartWindowGame(const WindowRunOptions& o, std::string& error) {
+    RunOptions run = o.run;
+    run.boot = !o.startAtLevel;
+    auto game = std::make_unique<HeadlessRun>(run);
+    if (!game->Start(error)) return nullptr;
+    if (SceneLoader* loader = game->sceneLoader()) loader->onMainMenuRequested = nullptr;
+    return game;
 }
 
 }  // namespace
@@ -78,37 +75,30 @@ int RunWindow(WindowRunOptions o, std::string& error) {
         if (o.window.assetsDir.empty()) o.window.assetsDir = engine.config().assetsDir;
         window = fe::GameWindow::Open(o.window, engine, windowError);
     };
-    HeadlessRun run(o.run);
-    if (!StartWindowGame(run, error)) return 2;
+    std::unique_ptr<HeadlessRun> run = StartWindowGame(o, error);
+    if (!run) return 2;
     if (!window) {
         error = windowError;
         return 2;
     }
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    if (o.quitAfterFrames > 0) {
-        // A fixed number of frames at the real frame time, then report how long the first one took.
-        for (long long i = 0; i < o.quitAfterFrames; ++i) {
-            if (i + 1 == o.screenshotAtFrame) {
-                SDL_Event e{};
-                e.type = SDL_KEYDOWN;
-                e.key.keysym.sym = SDLK_F12;
-                SDL_PushEvent(&e);
-            }
-            auto now = Clock::now();
-            bool open = window->Frame(std::chrono::duration<double>(now - last).count());
-            last = now;
-            if (i == 0) {
-                double ms = std::chrono::duration<double, std::milli>(Clock::now() - kProcessStart).count();
-                std::printf("first frame: %.1f ms after start\n", ms);
-                std::fflush(stdout);
-            }
-            if (!open) break;
+    auto pressF12 = [] {
+        // F12 as a player presses it, before the frame it pictures.
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_F12;
+        SDL_PushEvent(&e);
+    };
+    if (o.screenshotAtFrame == 1) pressF12();
+    window->Run(o.quitAfterFrames, [&](long long frame) {
+        if (frame == 1 && o.quitAfterFrames > 0) {
+            // How long the start took, for the benchmarks.
+            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+            std::printf("first frame: %.1f ms after start\n", ms);
+            std::fflush(stdout);
         }
-    } else {
-        window->Run();
-    }
-    window.reset();
+        if (frame + 1 == o.screenshotAtFrame) pressF12();
+    });
+    window.reset();  // before the engine it draws
     return 0;
 }
 

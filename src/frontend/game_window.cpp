@@ -212,7 +212,7 @@ void GameWindow::UpdateFigures(double realSeconds) {
     figureTime_ = figureFrames_ = drawSeconds_ = 0;
 }
 
-void GameWindow::Run() {
+void GameWindow::Run(long long maxFrames, const std::function<void(long long)>& afterFrame) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     // When vsync is on but the driver does not hold frames back (some drivers accept it and ignore it), the cap
@@ -223,12 +223,13 @@ void GameWindow::Run() {
     bool capped = !window_->vsync();
     double probeTime = 0;
     int probeFrames = 0;
-    for (;;) {
+    for (long long frame = 1; maxFrames <= 0 || frame <= maxFrames; ++frame) {
         auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         if (!Frame(dt)) break;
         UpdateFigures(dt);
+        if (afterFrame) afterFrame(frame);
         if (!capped && probeFrames < 60) {
             probeTime += dt;
             if (++probeFrames == 60 && probeTime / 60 < 0.5 / refresh) capped = true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,8 +49,9 @@ public:
     // One frame of `realSeconds` (clamped to 1/3 s for the engine). False once the window is to close (closed,
     // the system's quit, or the game asked to quit).
     bool Frame(double realSeconds);
-    // Frames at the real frame time until the window closes.
-    void Run();
+    // Frames at the real frame time until the window closes (or `maxFrames` are drawn, when above 0), paced by
+    // vsync or the frame cap. `afterFrame`, when given, runs after each frame with its number from 1.
+    void Run(long long maxFrames = 0, const std::function<void(long long frame)>& afterFrame = {});
 
     // Holds or resumes the game as focus loss and regain do (also what the window's events call).
     void SetHeld(bool held);

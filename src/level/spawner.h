@@ -41,6 +41,7 @@ public:
     int Spawn = 0;
     int SpawnKill = 0;
     int startVave = 0;
+    bool KeepStartVave = false;  // set by the resume: the next level start begins at startVave, even in survival
     float _timeToSpawn = 0;
     std::shared_ptr<const GameLevels> _gameLevels;
     Ref<SceneLoader> _sceneLoader;
@@ -107,6 +108,8 @@ private:
     void ShowTapToContinue(int i);
     void FinishLevel();
     bool AfterTutorial() const;
+    // An enemy's attack on the player is being resolved (or the level is lost).
+    bool AttackUnderWay() const;
     void LookUp();
     // The weighted index list of the current `enemies`.
     std::vector<int> BuildWeightedList() const;

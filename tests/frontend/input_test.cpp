@@ -2,6 +2,8 @@
 // game controller plugged in and pulled out, the prompt's Enter, Escape and the pause window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/settings.h"
 #include "platform/time.h"
 #include "window_world.h"
@@ -158,23 +160,35 @@ TEST(WindowInput, TheFocusWalksAWindowsButtonsAndSubmitPressesOne) {
     w.Frames(2);
     ASSERT_TRUE(ui.PauseWindow->activeSelf());
     // Only the pause window's buttons can take a press now; the HUD's lie beneath its shade.
-    std::vector<std::string> names;
-    for (GameObject* g : input.Focusables()) names.push_back(g->name());
-    EXPECT_EQ(names, (std::vector<std::string>{"ResumeButton", "PauseMenuButton"}));
+    std::vector<GameObject*> column = input.Focusables();
+    ASSERT_GE(column.size(), 2u);
+    UISystem& uis = w.engine().Service<UISystem>();
+    for (GameObject* g : column) {
+        bool inside = false;
+        for (Transform* t = &g->transform(); t && !inside; t = t->parent()) inside = &t->gameObject() == ui.PauseWindow.get();
+        EXPECT_TRUE(inside) << g->name() << " can be focused through the pause window";
+    }
+    // The window's buttons stand in one column, top to bottom.
+    std::sort(column.begin(), column.end(),
+              [&](GameObject* a, GameObject* b) { return uis.ScreenCenter(*a)->y > uis.ScreenCenter(*b)->y; });
+    EXPECT_EQ(column.front()->name(), "ResumeButton");
     auto press = [&](SDL_Keycode k) {
         w.Key(k, true);
         w.Key(k, false);
         w.Frames(1);
     };
-    press(SDLK_DOWN);
+    press(SDLK_DOWN);  // the first move shows the focus on the button nearest the middle
     ASSERT_NE(input.focus(), nullptr);
-    EXPECT_EQ(input.focus()->name(), "ResumeButton");
+    for (int i = 0; i < 10; ++i) press(SDLK_UP);
+    EXPECT_EQ(input.focus(), column.front()) << "up past the top stays at the top";
+    for (std::size_t i = 1; i < column.size(); ++i) {
+        press(SDLK_DOWN);
+        EXPECT_EQ(input.focus(), column[i]) << "down from " << column[i - 1]->name();
+    }
     press(SDLK_DOWN);
-    EXPECT_EQ(input.focus()->name(), "PauseMenuButton");
-    press(SDLK_DOWN);  // nothing further down: it stays
-    EXPECT_EQ(input.focus()->name(), "PauseMenuButton");
-    press(SDLK_UP);
-    EXPECT_EQ(input.focus()->name(), "ResumeButton");
+    EXPECT_EQ(input.focus(), column.back());
+    for (std::size_t i = 1; i < column.size(); ++i) press(SDLK_UP);
+    ASSERT_EQ(input.focus()->name(), "ResumeButton");
     press(SDLK_RETURN);
     EXPECT_FALSE(ui.PauseWindow->activeSelf()) << "Return did not press the focused Resume";
     EXPECT_EQ(w.engine().time().timeScale(), 1);

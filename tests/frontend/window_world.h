@@ -5,11 +5,13 @@
 #pragma once
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +78,27 @@ inline std::vector<uint8_t> ConeMask(int w, int h) {
     return px;
 }
 
+// Mesa's GL driver and EGL stay mapped for the rest of the test run once a window has loaded them. SDL unloads
+// them with its last window; LeakSanitizer could then no longer name the module that keeps a few bytes for good
+// (and so could not be told to ignore it, tests/lsan.supp), while each test still shuts its window down whole.
+inline void PinGraphicsModules() {
+    static bool pinned = false;
+    if (pinned) return;
+    pinned = true;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        std::size_t slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        std::string path = line.substr(slash);
+        for (const char* lib : {"_dri.so", "libgallium", "libEGL", "libGL", "libglapi"})
+            if (path.find(lib) != std::string::npos) {
+                // Never closed: holding it is the point.
+                (void)dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                break;
+            }
+    }
+}
+
 class WindowWorld {
 public:
     // A read-back frame: RGBA, row 0 at the top.
@@ -102,12 +125,6 @@ public:
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("LP_NUM_THREADS", "2", 0);
-        // One video subsystem and one loaded GL library for the whole test run, as a game has for its whole
-        // run: unloading them between tests would take Mesa's driver out of the process with its few bytes of
-        // bookkeeping, which LeakSanitizer then reports from a module it can no longer name (and so cannot be
-        // told to ignore).
-        static const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-        (void)video;
         statics::ResetAll();
         RunOptions o;
         o.assetsDir = NB_TEST_ASSETS_DIR;
@@ -125,6 +142,7 @@ public:
             w.sound = false;
             w.screenshotDir = screenshots;
             window = fe::GameWindow::Open(w, e, error);
+            PinGraphicsModules();
         };
         run = std::make_unique<HeadlessRun>(o);
         started = run->Start(error) && window;

@@ -145,7 +145,10 @@ bool InputRouter::Submit() {
     GameObject* f = focus_.get();
     if (!f || !f->activeInHierarchy() || !Uncovered(*f)) {
         focus_.Reset();
-        return false;
+        // A panel with one button (the terms, an error) takes Enter without a focus to move first.
+        std::vector<GameObject*> all = Focusables();
+        if (all.size() != 1) return false;
+        f = all.front();
     }
     engine_.Service<UISystem>().Press(*f, kActionPointer);
     return true;

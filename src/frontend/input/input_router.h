@@ -40,9 +40,9 @@ public:
     // Screen point (layout units, origin bottom-left) of a window position.
     Vector2 ToScreen(float windowX, float windowY) const;
 
-    // Keyboard and gamepad focus: the control that Submit presses, moved by the Navigate actions among the
-    // controls a player could tap (shown, not covered, with something that takes a press). A pointer press, Back
-    // or the control's going away clears it.
+    // Keyboard and gamepad focus: the control that Submit presses (or, without a focus, the only one on screen),
+    // moved by the Navigate actions among the controls a player could tap (shown, not covered, with something
+    // that takes a press). A pointer press, Back or the control's going away clears it.
     GameObject* focus() const { return focus_.get(); }
     // The focused control's rectangle (layout units), when there is a focus still on screen.
     std::optional<Rect> FocusRect();
