@@ -1,6 +1,6 @@
-// Frames per second of the window on world 1 level 1 with 100 enemies at 720×1280, against a bare clear-and-swap
-// loop on the same window in the same run. Runs on SDL's offscreen video driver (EGL; Mesa's llvmpipe on a
-// machine without a GPU) unless SDL_VIDEODRIVER says otherwise; LP_NUM_THREADS defaults to 2.
+// Frames per second of the window on world 1 level 1 with 100 enemies at 720×1280, against a bare
+// clear-and-swap loop on the same window in the same run. Runs on SDL's offscreen video driver (EGL; Mesa's
+// llvmpipe on a machine without a GPU) unless SDL_VIDEODRIVER says otherwise; LP_NUM_THREADS defaults to 2.
 //
 // The enemies stand still between the player's reach and the spawn ring, tough enough never to die, and the
 // player turns a little every frame, so the beam keeps revealing some and leaving others in the dark.
@@ -18,8 +18,8 @@
 #include "app/runner.h"
 #include "frontend/game_window.h"
 #include "frontend/render/renderer.h"
-#include "level/enemy.h"
 #include "hud/game_ui.h"
+#include "level/enemy.h"
 #include "level/spawner.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
@@ -76,7 +76,8 @@ struct WindowedLevel {
         Random& rnd = e.random();
         for (int i = 0; i < 100; ++i) {
             float a = rnd.Range(0.0f, 6.2831853f), d = rnd.Range(2.5f, 9.0f);
-            GameObject* g = e.Instantiate(proto, nullptr, {std::sin(a) * d, 0, std::cos(a) * d}, Quaternion::Identity());
+            GameObject* g =
+                e.Instantiate(proto, nullptr, {std::sin(a) * d, 0, std::cos(a) * d}, Quaternion::Identity());
             auto* en = g->GetComponent<Enemie>();
             en->spawner = s;
             en->player = run->player();
@@ -106,7 +107,8 @@ void BM_GameFrame(benchmark::State& state) {
         l.Frame();
         glFinish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["enemies"] = l.enemies;
     state.counters["models"] = l.window->renderer().stats().modelInstances;
 }
@@ -121,7 +123,8 @@ void BM_DrawFrame(benchmark::State& state) {
         l.window->window().Swap();
         glFinish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // The baseline: clear the same window and swap it.
@@ -133,7 +136,8 @@ void BM_ClearAndSwap(benchmark::State& state) {
         l.window->window().Swap();
         glFinish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_ClearAndSwap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
@@ -145,7 +149,8 @@ class RealTimeRatios : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) real_[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                real_[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {

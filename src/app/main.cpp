@@ -31,7 +31,8 @@ struct Options {
 };
 
 const char* kUsage =
-    "usage: nightbeam [options]                   play in a window (headless when there is no display)\n"
+    "usage: nightbeam [options]                   play in a window, from the boot sequence unless a world,\n"
+    "                                             level or survival is chosen (headless without a display)\n"
     "       nightbeam --headless [options]        play without a window\n"
     "       nightbeam --check                     load every scene and template and report what loaded\n"
     "window options:\n"
@@ -42,7 +43,8 @@ const char* kUsage =
     "  --frames N        close after N frames and print when the first was drawn (tests, benchmarks)\n"
     "  --screenshot-at N with --frames: press F12 before frame N (pictures for the docs)\n"
     "options:\n"
-    "  --data-dir DIR    persistent data folder (default: a scratch folder that goes away)\n"
+    "  --data-dir DIR    persistent data folder (default: the player's own in a window, a scratch\n"
+    "                    folder that goes away in headless runs)\n"
     "  --assets DIR      content folder (default: $NIGHTBEAM_ASSETS, else the source tree's assets/)\n"
     "  --seed N          random seed (default 1)\n"
     "  --fps N           frames per second of the fixed frame time (default 60)\n"
@@ -55,8 +57,8 @@ const char* kUsage =
     "  --cache-dir DIR   downloaded content (default: DATA-DIR/cache)\n"
     "  --time-limit S    stop after S seconds of simulated time (default: none for a world, 600 in\n"
     "                    survival and boot runs; 0 = none)\n"
-    "  --autoplay        the bot plays\n"
-    "  --script FILE     timed inputs from FILE (see README)\n"
+    "  --autoplay        the bot plays (in a window too: a demo)\n"
+    "  --script FILE     timed inputs from FILE (see README; in a window too)\n"
     "  --report FILE     write the JSON report to FILE\n"
     "  --quiet           no line per wave\n"
     "       nightbeam balance [options]        the bot plays every world and survival over many seeds\n"
@@ -172,12 +174,13 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (!o.headless && (o.run.autoplay || !o.scriptFile.empty() || !o.reportFile.empty())) {
-        error = "--autoplay, --script and --report need --headless";
+    // In a window the bot or a script may play (a demo, pictures for the docs); a report is the headless runs'.
+    if (!o.headless && !o.reportFile.empty()) {
+        error = "--report needs --headless";
         return false;
     }
-    if (o.run.boot && (!o.headless || o.run.survival || o.worldOrLevelGiven)) {
-        error = "--boot needs --headless and chooses the start itself (no --world, --level or --survival)";
+    if (o.run.boot && (o.run.survival || o.worldOrLevelGiven)) {
+        error = "--boot chooses the start itself (no --world, --level or --survival)";
         return false;
     }
     // At boot the script taps the flow's controls (terms, play) and the bot plays the levels.
@@ -256,17 +259,21 @@ int CheckContent(const Options& opt) {
     return errors ? 1 : 0;
 }
 
-int RunHeadless(Options& opt) {
-    if (!opt.scriptFile.empty()) {
-        std::string error;
-        auto text = nb::Files::ReadAll(opt.scriptFile, &error);
-        if (!text) {
-            std::fprintf(stderr, "nightbeam: cannot read the script %s: %s\n", opt.scriptFile.c_str(),
-                         error.c_str());
-            return 2;
-        }
-        opt.run.scriptText = *text;
+// Reads --script's file into the run's options; false with the reason printed.
+bool ReadScript(Options& opt) {
+    if (opt.scriptFile.empty()) return true;
+    std::string error;
+    auto text = nb::Files::ReadAll(opt.scriptFile, &error);
+    if (!text) {
+        std::fprintf(stderr, "nightbeam: cannot read the script %s: %s\n", opt.scriptFile.c_str(), error.c_str());
+        return false;
     }
+    opt.run.scriptText = *text;
+    return true;
+}
+
+int RunHeadless(Options& opt) {
+    if (!ReadScript(opt)) return 2;
     nb::HeadlessRun run(opt.run);
     std::string error;
     if (!run.Start(error)) {
@@ -324,6 +331,7 @@ int main(int argc, char** argv) {
         opt.run.autoplay = true;
         return RunHeadless(opt);
     }
+    if (!ReadScript(opt)) return 2;
     opt.window.run = opt.run;
     opt.window.startAtLevel = opt.worldOrLevelGiven || opt.run.survival;
     if (!opt.dataDirGiven) opt.window.run.dataDir.clear();  // the player's own data folder

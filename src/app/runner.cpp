@@ -181,10 +181,14 @@ void HeadlessRun::WaitForWeb() {
     }
 }
 
-bool HeadlessRun::Step() {
-    if (!result_.empty()) return false;
+void HeadlessRun::FeedInputs() {
     if (script_) script_->BeforeFrame(*engine_);
     if (bot_) bot_->BeforeFrame();
+}
+
+bool HeadlessRun::Step() {
+    if (!result_.empty()) return false;
+    FeedInputs();
     WaitForWeb();
     engine_->Step(1.0 / options_.fps);
     ++frames_;

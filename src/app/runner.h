@@ -64,6 +64,9 @@ public:
     bool Start(std::string& error);
     // One frame: inputs, then the engine's step. Returns false once the run has a result.
     bool Step();
+    // The script's and the bot's inputs for the coming frame, for a driver that steps the engine itself (the
+    // window, at the real frame time).
+    void FeedInputs();
     // Steps until a result: "completed", "defeat", "main menu", "time limit" or "stalled"; a boot run ends
     // with "script done", "quit", "load error" or "time limit".
     const std::string& Run();

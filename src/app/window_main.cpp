@@ -19,9 +19,9 @@ namespace {
 
 const auto kProcessStart = std::chrono::steady_clock::now();
 
-// Where the window's game begins: the boot scene with its start sequence (logo, terms, content, then the menu,
-// the tutorial or the level left unfinished), as on a phone; a level chosen on the command line starts at once,
-// and its "main menu" buttons then lead to the menu.
+// Where the window's game begins: the boot scene with its start sequence (logo, terms, content, then the
+// menu, the tutorial or the level left unfinished), as on a phone; a level chosen on the command line starts
+// at once, and its "main menu" buttons then lead to the menu.
 std::unique_ptr<HeadlessRun> StartWindowGame(const WindowRunOptions& o, std::string& error) {
     RunOptions run = o.run;
     run.boot = !o.startAtLevel;
@@ -67,7 +67,8 @@ int RunWindow(WindowRunOptions o, std::string& error) {
     o.run.timeLimit = 0;
     if (o.run.dataDir.empty()) o.run.dataDir = Files::DefaultDataDirectory();
     if (o.window.assetsDir.empty()) o.window.assetsDir = o.run.assetsDir;
-    // The window opens as soon as the engine exists, so the level is laid out for its real size from the start.
+    // The window opens as soon as the engine exists, so the level is laid out for its real size from the
+    // start.
     auto prepare = o.run.prepare;
     o.run.prepare = [&](Engine& engine) {
         if (prepare) prepare(engine);
@@ -89,10 +90,14 @@ int RunWindow(WindowRunOptions o, std::string& error) {
         SDL_PushEvent(&e);
     };
     if (o.screenshotAtFrame == 1) pressF12();
+    run->FeedInputs();
     window->Run(o.quitAfterFrames, [&](long long frame) {
+        run->FeedInputs();  // the bot or the script, when one plays, for the next frame
         if (frame == 1 && o.quitAfterFrames > 0) {
             // How long the start took, for the benchmarks.
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
+                    .count();
             std::printf("first frame: %.1f ms after start\n", ms);
             std::fflush(stdout);
         }

@@ -9,10 +9,10 @@
 namespace nb {
 
 struct WindowRunOptions {
-    RunOptions run;                // seed, content, data folder, world and level to start at
-    bool startAtLevel = false;     // a world, level or survival was chosen: skip the boot sequence
-    fe::GameWindowOptions window;  // size, fullscreen, frame cap
-    long long quitAfterFrames = 0;  // > 0: close after this many drawn frames (smoke tests, benchmarks)
+    RunOptions run;                   // seed, content, data folder, world and level to start at
+    bool startAtLevel = false;        // a world, level or survival was chosen: skip the boot sequence
+    fe::GameWindowOptions window;     // size, fullscreen, frame cap
+    long long quitAfterFrames = 0;    // > 0: close after this many drawn frames (smoke tests, benchmarks)
     long long screenshotAtFrame = 0;  // > 0: press F12 before this frame (pictures for the docs)
 };
 

@@ -47,14 +47,16 @@ GameWindow::~GameWindow() {
     window_.reset();
 }
 
-std::unique_ptr<GameWindow> GameWindow::Open(const GameWindowOptions& options, Engine& engine, std::string& error) {
+std::unique_ptr<GameWindow> GameWindow::Open(const GameWindowOptions& options, Engine& engine,
+                                             std::string& error) {
     std::unique_ptr<GameWindow> gw(new GameWindow(engine));
     gw->options_ = options;
     WindowOptions wo = options.window;
     if (wo.iconFile.empty()) wo.iconFile = (options.assetsDir / "sprites" / "app_icon.png").string();
     gw->window_ = Window::Open(wo, error);
     if (!gw->window_) return nullptr;
-    engine.log().Info("window: " + gw->window_->description() + (gw->window_->vsync() ? ", vsync" : ", no vsync"));
+    engine.log().Info("window: " + gw->window_->description() +
+                      (gw->window_->vsync() ? ", vsync" : ", no vsync"));
     gw->renderer_ = Renderer::Create(gw->window_->dialect(), options.assetsDir, engine, error);
     if (!gw->renderer_) {
         error = "the renderer cannot start: " + error;
@@ -206,8 +208,9 @@ void GameWindow::UpdateFigures(double realSeconds) {
     if (figureTime_ < 0.5) return;
     const FrameStats& s = renderer_->stats();
     char line[256];
-    std::snprintf(line, sizeof line, "%.0f fps  draw %.1f ms  models %d  calls %d  ui %d  %dx%d", figureFrames_ / figureTime_,
-                  1000 * drawSeconds_ / figureFrames_, s.modelInstances, s.drawCalls, s.graphics, pixelW_, pixelH_);
+    std::snprintf(line, sizeof line, "%.0f fps  draw %.1f ms  models %d  calls %d  ui %d  %dx%d",
+                  figureFrames_ / figureTime_, 1000 * drawSeconds_ / figureFrames_, s.modelInstances,
+                  s.drawCalls, s.graphics, pixelW_, pixelH_);
     renderer_->SetOverlayText(line);
     figureTime_ = figureFrames_ = drawSeconds_ = 0;
 }
@@ -215,8 +218,8 @@ void GameWindow::UpdateFigures(double realSeconds) {
 void GameWindow::Run(long long maxFrames, const std::function<void(long long)>& afterFrame) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    // When vsync is on but the driver does not hold frames back (some drivers accept it and ignore it), the cap
-    // takes over; the first second of frames tells.
+    // When vsync is on but the driver does not hold frames back (some drivers accept it and ignore it), the
+    // cap takes over; the first second of frames tells.
     int refresh = 60;
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) refresh = mode.refresh_rate;
@@ -238,7 +241,8 @@ void GameWindow::Run(long long maxFrames, const std::function<void(long long)>& 
             // Nothing to draw: wait for the window to come back without spinning.
             SDL_WaitEventTimeout(nullptr, 100);
         } else if (capped && options_.fpsCap > 0) {
-            auto due = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / options_.fpsCap));
+            auto due = now + std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::duration<double>(1.0 / options_.fpsCap));
             std::this_thread::sleep_until(due);
         }
     }

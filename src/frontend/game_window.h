@@ -1,6 +1,6 @@
-// The game in a window: one frame = the window's events (input, focus, resizes, the window keys), the engine's
-// step by the real frame time, the sound system's update, the picture, the swap. Focus loss or minimising
-// holds the game the way a phone holds a backgrounded app.
+// The game in a window: one frame = the window's events (input, focus, resizes, the window keys), the
+// engine's step by the real frame time, the sound system's update, the picture, the swap. Focus loss or
+// minimising holds the game the way a phone holds a backgrounded app.
 //
 // Window keys (not bindable): F11 and Alt+Enter toggle desktop fullscreen, F12 writes a screenshot, F3 shows
 // the debug overlay (gizmos, colliders, frame figures).
@@ -44,13 +44,14 @@ public:
     ~GameWindow();
     // Opens the window on `engine` (which must outlive it) and attaches the renderer, input and sound.
     // nullptr with the reason in `error` when there is no display or GL context.
-    static std::unique_ptr<GameWindow> Open(const GameWindowOptions& options, Engine& engine, std::string& error);
+    static std::unique_ptr<GameWindow> Open(const GameWindowOptions& options, Engine& engine,
+                                            std::string& error);
 
-    // One frame of `realSeconds` (clamped to 1/3 s for the engine). False once the window is to close (closed,
-    // the system's quit, or the game asked to quit).
+    // One frame of `realSeconds` (clamped to 1/3 s for the engine). False once the window is to close
+    // (closed, the system's quit, or the game asked to quit).
     bool Frame(double realSeconds);
-    // Frames at the real frame time until the window closes (or `maxFrames` are drawn, when above 0), paced by
-    // vsync or the frame cap. `afterFrame`, when given, runs after each frame with its number from 1.
+    // Frames at the real frame time until the window closes (or `maxFrames` are drawn, when above 0), paced
+    // by vsync or the frame cap. `afterFrame`, when given, runs after each frame with its number from 1.
     void Run(long long maxFrames = 0, const std::function<void(long long frame)>& afterFrame = {});
 
     // Holds or resumes the game as focus loss and regain do (also what the window's events call).

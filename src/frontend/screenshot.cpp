@@ -32,7 +32,8 @@ std::vector<uint8_t> ReadFramebuffer(int w, int h) {
 std::string EncodePng(const std::vector<uint8_t>& rgba, int w, int h) {
     std::string out;
     auto sink = [](void* ctx, void* data, int size) {
-        static_cast<std::string*>(ctx)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+        static_cast<std::string*>(ctx)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
     };
     // The alpha of a framebuffer is not part of the picture: write it opaque.
     std::vector<uint8_t> opaque(rgba);
@@ -46,7 +47,8 @@ std::filesystem::path PicturesDirectory() {
     std::filesystem::path homeDir = home && *home ? home : "/tmp";
     if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) return p;
     const char* cfg = std::getenv("XDG_CONFIG_HOME");
-    std::filesystem::path dirs = (cfg && *cfg ? std::filesystem::path(cfg) : homeDir / ".config") / "user-dirs.dirs";
+    std::filesystem::path dirs =
+        (cfg && *cfg ? std::filesystem::path(cfg) : homeDir / ".config") / "user-dirs.dirs";
     std::ifstream in(dirs);
     for (std::string line; std::getline(in, line);) {
         const std::string key = "XDG_PICTURES_DIR=\"";

@@ -60,7 +60,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        win->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        win->window_ =
+            SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!win->window_) {
             why = SDL_GetError();
             continue;
@@ -89,8 +90,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
         int iw = 0, ih = 0;
         auto bytes = Files::ReadAll(o.iconFile, &readError);
         if (bytes && TextureLibrary::DecodePng(*bytes, iw, ih, rgba, readError)) {
-            SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), iw, ih, 32, iw * 4,
-                                                                   SDL_PIXELFORMAT_ABGR8888);
+            SDL_Surface* icon =
+                SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), iw, ih, 32, iw * 4, SDL_PIXELFORMAT_ABGR8888);
             if (icon) {
                 SDL_SetWindowIcon(win->window_, icon);
                 SDL_FreeSurface(icon);

@@ -1,5 +1,5 @@
-// The front end's pure parts, without a GL context: image fills and nine-slices, the soft mask's placement, the
-// layout size of a window, enemy poses, binding lists, UTF-8.
+// The front end's pure parts, without a GL context: image fills and nine-slices, the soft mask's placement,
+// the layout size of a window, enemy poses, binding lists, UTF-8.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,8 +26,8 @@ float Area(const std::vector<UiVertex>& v) {
 
 bool Inside(const std::vector<UiVertex>& v, Rect r) {
     for (const UiVertex& u : v)
-        if (u.position.x < r.xMin() - 1e-3f || u.position.x > r.xMax() + 1e-3f || u.position.y < r.yMin() - 1e-3f ||
-            u.position.y > r.yMax() + 1e-3f)
+        if (u.position.x < r.xMin() - 1e-3f || u.position.x > r.xMax() + 1e-3f ||
+            u.position.y < r.yMin() - 1e-3f || u.position.y > r.yMax() + 1e-3f)
             return false;
     return true;
 }
@@ -46,9 +46,11 @@ TEST(ImageFill, EveryMethodShowsItsShareOfTheRectangle) {
                    Case{FillMethod::Radial360, 1, 1.0f}, Case{FillMethod::Horizontal, 0, 0}}) {
         std::vector<UiVertex> v;
         AddFilled(v, r, c.method, c.origin, c.amount);
-        // Radial shares are of the angle, not the area, except at the whole and the exact halves and quarters.
+        // Radial shares are of the angle, not the area, except at the whole and the exact halves and
+        // quarters.
         bool areaIsShare = c.method == FillMethod::Horizontal || c.method == FillMethod::Vertical ||
-                           c.amount == 1 || c.amount == 0 || (c.method == FillMethod::Radial180 && c.amount == 0.5f);
+                           c.amount == 1 || c.amount == 0 ||
+                           (c.method == FillMethod::Radial180 && c.amount == 0.5f);
         if (areaIsShare) {
             EXPECT_NEAR(Area(v), r.width * r.height * c.amount, 1) << static_cast<int>(c.method);
         }
@@ -108,9 +110,10 @@ TEST(SoftMaskMap, APerspectiveQuadMapsBackToTheMasksCorners) {
     struct Case {
         std::array<Vector2, 4> quad;
     };
-    for (Case c : {Case{{Vector2{0, 0}, {100, 0}, {100, 50}, {0, 50}}},          // the mask's own rectangle
-                   Case{{Vector2{300, 400}, {500, 420}, {460, 700}, {320, 650}}},  // a plane seen in perspective
-                   Case{{Vector2{0, 0}, {0, 100}, {100, 100}, {100, 0}}}}) {       // turned a quarter
+    for (Case c :
+         {Case{{Vector2{0, 0}, {100, 0}, {100, 50}, {0, 50}}},            // the mask's own rectangle
+          Case{{Vector2{300, 400}, {500, 420}, {460, 700}, {320, 650}}},  // a plane seen in perspective
+          Case{{Vector2{0, 0}, {0, 100}, {100, 100}, {100, 0}}}}) {       // turned a quarter
         auto map = PixelToMaskMap(c.quad);
         ASSERT_TRUE(map);
         const Vector2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -176,27 +179,33 @@ TEST(Bindings, InputNamesParseAsSdlNamesThemAndListsSplitAtCommas) {
         InputId::Kind kind;
         int direction;
     };
-    for (Case c : {Case{"Space", InputId::Kind::Key, 0}, Case{"Keypad Enter", InputId::Kind::Key, 0},
-                   Case{"Pad:a", InputId::Kind::PadButton, 0}, Case{"Pad:leftshoulder", InputId::Kind::PadButton, 0},
-                   Case{"Pad:leftx-", InputId::Kind::PadAxis, -1}, Case{"Pad:lefty+", InputId::Kind::PadAxis, 1},
-                   Case{"Pad:nosuchbutton", InputId::Kind::None, 0}, Case{"NoSuchKey", InputId::Kind::None, 0},
-                   Case{"Pad:", InputId::Kind::None, 0}}) {
+    for (Case c :
+         {Case{"Space", InputId::Kind::Key, 0}, Case{"Keypad Enter", InputId::Kind::Key, 0},
+          Case{"Pad:a", InputId::Kind::PadButton, 0}, Case{"Pad:leftshoulder", InputId::Kind::PadButton, 0},
+          Case{"Pad:leftx-", InputId::Kind::PadAxis, -1}, Case{"Pad:lefty+", InputId::Kind::PadAxis, 1},
+          Case{"Pad:nosuchbutton", InputId::Kind::None, 0}, Case{"NoSuchKey", InputId::Kind::None, 0},
+          Case{"Pad:", InputId::Kind::None, 0}}) {
         InputId id = ParseInput(c.name);
         EXPECT_EQ(id.kind, c.kind) << c.name;
         EXPECT_EQ(id.direction, c.direction) << c.name;
     }
     // Every default binding names only real inputs.
     for (const Action& a : Actions())
-        for (const auto& n : SplitBinding(a.defaults)) EXPECT_NE(ParseInput(n).kind, InputId::Kind::None) << a.name << ": " << n;
+        for (const auto& n : SplitBinding(a.defaults))
+            EXPECT_NE(ParseInput(n).kind, InputId::Kind::None) << a.name << ": " << n;
 }
 
 TEST(Utf8, DecodesWhatTheWorksheetHoldsAndMarksBrokenBytes) {
     EXPECT_EQ(DecodeUtf8("Aé"), (std::vector<uint32_t>{'A', 0xE9}));
     EXPECT_EQ(DecodeUtf8("Жё"), (std::vector<uint32_t>{0x416, 0x451}));
     EXPECT_EQ(DecodeUtf8("\xF0\x9F\x94\xA6"), (std::vector<uint32_t>{0x1F526}));
-    EXPECT_EQ(DecodeUtf8("a\xC3"), (std::vector<uint32_t>{'a', 0xFFFD}));        // cut short
-    EXPECT_EQ(DecodeUtf8("\xFF" "b"), (std::vector<uint32_t>{0xFFFD, 'b'}));     // never a lead byte
-    EXPECT_EQ(DecodeUtf8("\xC3" "b"), (std::vector<uint32_t>{0xFFFD, 'b'}));     // no continuation
+    EXPECT_EQ(DecodeUtf8("a\xC3"), (std::vector<uint32_t>{'a', 0xFFFD}));  // cut short
+    EXPECT_EQ(DecodeUtf8("\xFF"
+                         "b"),
+              (std::vector<uint32_t>{0xFFFD, 'b'}));  // never a lead byte
+    EXPECT_EQ(DecodeUtf8("\xC3"
+                         "b"),
+              (std::vector<uint32_t>{0xFFFD, 'b'}));  // no continuation
 }
 
 }  // namespace

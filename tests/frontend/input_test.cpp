@@ -6,6 +6,7 @@
 
 #include "platform/settings.h"
 #include "platform/time.h"
+#include "player/controls.h"
 #include "window_world.h"
 
 namespace nb::test {
@@ -105,7 +106,8 @@ TEST(WindowInput, BindingsComeFromStoredSettings) {
     w.Frames(2);
     EXPECT_TRUE(lamp.ItsOff);
     // Every action's binding is in the store, so a settings window finds them all.
-    EXPECT_EQ(w.engine().settings().GetString("Binding.RotateLeft"), "Left,A,Pad:dpleft,Pad:leftshoulder,Pad:leftx-");
+    EXPECT_EQ(w.engine().settings().GetString("Binding.RotateLeft"),
+              "Left,A,Pad:dpleft,Pad:leftshoulder,Pad:leftx-");
     EXPECT_EQ(w.engine().settings().GetString("Binding.Lamp"), "L, Pad:a");
 }
 
@@ -123,7 +125,8 @@ TEST(WindowInput, EnterContinuesAtThePromptAndOnlyThere) {
     EXPECT_TRUE(lamp.ItsOff);
     // End the wave the way the developers' shortcut does; its prompt comes up.
     s.Spawn = s.SpawnKill = 999;
-    for (int i = 0; i < 600 && !(s.TapToContinueObj && s.TapToContinueObj->activeInHierarchy()); ++i) w.Frame();
+    for (int i = 0; i < 600 && !(s.TapToContinueObj && s.TapToContinueObj->activeInHierarchy()); ++i)
+        w.Frame();
     ASSERT_TRUE(s.TapToContinueObj->activeInHierarchy());
     bool wasOff = lamp.ItsOff;
     w.Key(SDLK_RETURN, true);
@@ -132,6 +135,36 @@ TEST(WindowInput, EnterContinuesAtThePromptAndOnlyThere) {
     EXPECT_TRUE(s.TapToContinue);
     EXPECT_FALSE(s.TapToContinueObj->activeSelf());
     EXPECT_EQ(lamp.ItsOff, wasOff) << "the press that continued also switched the lamp";
+}
+
+TEST(WindowInput, SpaceRepairsABrokenLampTapByTap) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    Lamp& lamp = *w.run->lamp();
+    lamp.IsBroken = true;
+    lamp.ItsOff = true;
+    lamp.ToggleLamp();
+    w.run->ui()->OpenBrokenButton();
+    w.Frames(1);
+    auto* repair = w.engine().FindObjectOfType<LampBroken>();
+    ASSERT_NE(repair, nullptr);
+    ASSERT_GT(repair->TapsCount, 1);
+    for (int i = 0; i < repair->TapsCount - 1; ++i) {
+        w.Key(SDLK_SPACE, true);
+        w.Key(SDLK_SPACE, false);
+        w.Frames(1);
+    }
+    EXPECT_TRUE(lamp.IsBroken) << "repaired before the last tap";
+    w.Key(SDLK_SPACE, true);
+    w.Key(SDLK_SPACE, false);
+    w.Frames(2);
+    EXPECT_FALSE(lamp.IsBroken);
+    EXPECT_FALSE(lamp.ItsOff) << "a repaired lamp is lit";
+    // With the repair button gone, Space is the lamp's again.
+    w.Key(SDLK_SPACE, true);
+    w.Key(SDLK_SPACE, false);
+    w.Frames(2);
+    EXPECT_TRUE(lamp.ItsOff);
 }
 
 TEST(WindowInput, EscapeOpensAndClosesThePause) {
@@ -165,12 +198,14 @@ TEST(WindowInput, TheFocusWalksAWindowsButtonsAndSubmitPressesOne) {
     UISystem& uis = w.engine().Service<UISystem>();
     for (GameObject* g : column) {
         bool inside = false;
-        for (Transform* t = &g->transform(); t && !inside; t = t->parent()) inside = &t->gameObject() == ui.PauseWindow.get();
+        for (Transform* t = &g->transform(); t && !inside; t = t->parent())
+            inside = &t->gameObject() == ui.PauseWindow.get();
         EXPECT_TRUE(inside) << g->name() << " can be focused through the pause window";
     }
     // The window's buttons stand in one column, top to bottom.
-    std::sort(column.begin(), column.end(),
-              [&](GameObject* a, GameObject* b) { return uis.ScreenCenter(*a)->y > uis.ScreenCenter(*b)->y; });
+    std::sort(column.begin(), column.end(), [&](GameObject* a, GameObject* b) {
+        return uis.ScreenCenter(*a)->y > uis.ScreenCenter(*b)->y;
+    });
     EXPECT_EQ(column.front()->name(), "ResumeButton");
     auto press = [&](SDL_Keycode k) {
         w.Key(k, true);

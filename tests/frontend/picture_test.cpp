@@ -1,5 +1,5 @@
-// What the window shows of world 1 level 1, read back from a real GL context: the beam against the dark, enemies
-// in and out of it, the battery bar, labels in every language, the placeholder of a missing sprite.
+// What the window shows of world 1 level 1, read back from a real GL context: the beam against the dark,
+// enemies in and out of it, the battery bar, labels in every language, the placeholder of a missing sprite.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -88,7 +88,8 @@ TEST(WindowPicture, TheBatteryBarIsAsWideAsTheCharge) {
         }
         return static_cast<double>(lit) / (r.width * sx);
     };
-    double full = drawnWidth(1), half = drawnWidth(0.5f), quarter = drawnWidth(0.25f), empty = drawnWidth(-0.2f);
+    double full = drawnWidth(1), half = drawnWidth(0.5f), quarter = drawnWidth(0.25f),
+           empty = drawnWidth(-0.2f);
     EXPECT_GT(full, 0.95);
     EXPECT_NEAR(half, 0.5, 0.04);
     EXPECT_NEAR(quarter, 0.25, 0.04);
@@ -113,8 +114,10 @@ TEST(WindowPicture, LabelsDrawGlyphsInEveryLanguage) {
         Rect r = label->GetComponent<RectTransform>()->GetWorldRect();
         float s = static_cast<float>(pic.height) / static_cast<float>(screen.height());
         int ink = 0, cells = 0;
-        for (int y = static_cast<int>((screen.height() - r.yMax()) * s); y < static_cast<int>((screen.height() - r.yMin()) * s); ++y)
-            for (int x = static_cast<int>(r.xMin() * s); x < static_cast<int>(r.xMax() * s); ++x, ++cells) ink += pic.At(x, y)[0] > 120;
+        for (int y = static_cast<int>((screen.height() - r.yMax()) * s);
+             y < static_cast<int>((screen.height() - r.yMin()) * s); ++y)
+            for (int x = static_cast<int>(r.xMin() * s); x < static_cast<int>(r.xMax() * s); ++x, ++cells)
+                ink += pic.At(x, y)[0] > 120;
         EXPECT_GT(ink, 60) << lang << ": '" << text->text << "' drew no glyphs";
         EXPECT_LT(ink, cells / 2) << lang << ": not glyphs but a block";
     }
@@ -126,7 +129,8 @@ TEST(WindowPicture, LabelsDrawGlyphsInEveryLanguage) {
     auto cyrillic = tr->Layout(texts["ru"], 30, 1000, 100, TextAnchor::UpperLeft);
     ASSERT_FALSE(cyrillic.empty());
     ASSERT_EQ(question.size(), 1u);
-    for (const auto& g : cyrillic) EXPECT_FALSE(g.uv == question[0].uv) << "'" << texts["ru"] << "' drew a '?'";
+    for (const auto& g : cyrillic)
+        EXPECT_FALSE(g.uv == question[0].uv) << "'" << texts["ru"] << "' drew a '?'";
 }
 
 TEST(WindowPicture, AMissingSpriteDrawsThePlaceholderAndWarnsOnce) {

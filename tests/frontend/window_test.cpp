@@ -14,7 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path ScratchDir(const char* name) {
-    fs::path d = fs::temp_directory_path() / ("nightbeam-" + std::string(name) + "-" + std::to_string(getpid()));
+    fs::path d =
+        fs::temp_directory_path() / ("nightbeam-" + std::string(name) + "-" + std::to_string(getpid()));
     fs::remove_all(d);
     return d;
 }

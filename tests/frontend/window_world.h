@@ -1,7 +1,7 @@
 // A level of world 1 in a real window: a fresh engine, the headless runner's start, and the front end on an
-// offscreen GL context (SDL's offscreen driver, EGL on Mesa's llvmpipe unless SDL_VIDEODRIVER says otherwise).
-// The spawner is held so no enemy comes unless a test places one, and a few plain test meshes and sprites stand
-// in for the art, so what a test measures is the renderer, whatever the art looks like.
+// offscreen GL context (SDL's offscreen driver, EGL on Mesa's llvmpipe unless SDL_VIDEODRIVER says
+// otherwise). The spawner is held so no enemy comes unless a test places one, and a few plain test meshes and
+// sprites stand in for the art, so what a test measures is the renderer, whatever the art looks like.
 #pragma once
 
 #include <SDL.h>
@@ -54,7 +54,8 @@ inline std::vector<fe::MeshVertex> FlatQuad(float size, float grey) {
 inline std::vector<fe::MeshVertex> Box(float w, float h, float d, float grey) {
     std::vector<fe::MeshVertex> v;
     auto quad = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 e, Vector3 n) {
-        for (Vector3 p : {a, b, c, a, c, e}) v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {grey, grey, grey}});
+        for (Vector3 p : {a, b, c, a, c, e})
+            v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {grey, grey, grey}});
     };
     float x = w / 2, z = d / 2;
     quad({-x, h, -z}, {x, h, -z}, {x, h, z}, {-x, h, z}, {0, 1, 0});
@@ -78,9 +79,10 @@ inline std::vector<uint8_t> ConeMask(int w, int h) {
     return px;
 }
 
-// Mesa's GL driver and EGL stay mapped for the rest of the test run once a window has loaded them. SDL unloads
-// them with its last window; LeakSanitizer could then no longer name the module that keeps a few bytes for good
-// (and so could not be told to ignore it, tests/lsan.supp), while each test still shuts its window down whole.
+// Mesa's GL driver and EGL stay mapped for the rest of the test run once a window has loaded them. SDL
+// unloads them with its last window; LeakSanitizer could then no longer name the module that keeps a few
+// bytes for good (and so could not be told to ignore it, tests/lsan.supp), while each test still shuts its
+// window down whole.
 inline void PinGraphicsModules() {
     static bool pinned = false;
     if (pinned) return;
@@ -150,8 +152,10 @@ public:
         if (!started) return;
         fe::MeshLibrary& meshes = window->renderer().meshes();
         meshes.Add("ground_suburb", FlatQuad(120, 0.7f));
-        for (const char* part : {"zombie_walker_body_a", "zombie_walker_body_b"}) meshes.Add(part, Box(0.6f, 1.1f, 0.4f, 0.8f));
-        for (const char* part : {"zombie_head_bald", "zombie_head_hair"}) meshes.Add(part, Box(0.3f, 0.3f, 0.3f, 0.8f));
+        for (const char* part : {"zombie_walker_body_a", "zombie_walker_body_b"})
+            meshes.Add(part, Box(0.6f, 1.1f, 0.4f, 0.8f));
+        for (const char* part : {"zombie_head_bald", "zombie_head_hair"})
+            meshes.Add(part, Box(0.3f, 0.3f, 0.3f, 0.8f));
         meshes.Add("zombie_arm_torn", Box(0.1f, 0.1f, 0.5f, 0.8f));
         auto cone = ConeMask(64, 128);
         window->renderer().textures().Add("mask_beam", 64, 128, cone.data());
@@ -182,7 +186,8 @@ public:
         return p;
     }
 
-    // Where a world point shows in the framebuffer (x from the left, y from the top), through the main camera.
+    // Where a world point shows in the framebuffer (x from the left, y from the top), through the main
+    // camera.
     Vector2 PixelOf(Vector3 world) {
         Camera* cam = Camera::Main(engine());
         fe::WorldMatrices m;
@@ -249,7 +254,8 @@ public:
     // Places a still enemy at a world point; it is revealed (or not) by the game's own rules.
     Enemie* PlaceEnemy(Vector3 at) {
         Engine& e = engine();
-        GameObject* g = e.Instantiate(e.resources().LoadTemplate("Enemies/Still"), nullptr, at, Quaternion::Identity());
+        GameObject* g =
+            e.Instantiate(e.resources().LoadTemplate("Enemies/Still"), nullptr, at, Quaternion::Identity());
         auto* en = g->GetComponent<Enemie>();
         en->spawner = run->spawner();
         en->player = run->player();

@@ -14,10 +14,16 @@ const std::vector<Action>& Actions() {
     static const std::vector<Action> actions = {
         {"Submit", ActionKind::Submit, Key::Count, {}, "Return,Keypad Enter,Pad:a"},
         {"Continue", ActionKind::TapControl, Key::Count, {"TapToContinue"}, "Return,Keypad Enter,Pad:a"},
-        {"Back", ActionKind::TapControl, Key::Count, {"ResumeButton", "BackButton", "CloseButton"}, "Escape,Pad:b"},
+        {"Back",
+         ActionKind::TapControl,
+         Key::Count,
+         {"ResumeButton", "BackButton", "CloseButton"},
+         "Escape,Pad:b"},
         {"Pause", ActionKind::TapControl, Key::Count, {"PauseButton", "ResumeButton"}, "Escape,Pad:start"},
         // Opens the pause window and never closes it (the window does this when focus comes back).
         {"OpenPause", ActionKind::TapControl, Key::Count, {"PauseButton"}, ""},
+        // A broken lamp's repair button takes the lamp's keys while it is shown.
+        {"Repair", ActionKind::TapControl, Key::Count, {"RepairButton"}, "Space,Pad:a"},
         {"PowerUp1", ActionKind::TapControl, Key::Count, {"PowerKillAll"}, "1,Pad:x"},
         {"PowerUp2", ActionKind::TapControl, Key::Count, {"PowerBacklight"}, "2,Pad:y"},
         {"PowerUp3", ActionKind::TapControl, Key::Count, {"PowerParalyzer"}, "3"},
@@ -28,8 +34,16 @@ const std::vector<Action>& Actions() {
         {"NavigateDown", ActionKind::Navigate, Key::Count, {}, "Down,Tab,Pad:dpdown,Pad:lefty+", {0, -1}},
         {"NavigateLeft", ActionKind::Navigate, Key::Count, {}, "Left,A,Pad:dpleft,Pad:leftx-", {-1, 0}},
         {"NavigateRight", ActionKind::Navigate, Key::Count, {}, "Right,D,Pad:dpright,Pad:leftx+", {1, 0}},
-        {"RotateLeft", ActionKind::HoldKey, Key::LeftArrow, {}, "Left,A,Pad:dpleft,Pad:leftshoulder,Pad:leftx-"},
-        {"RotateRight", ActionKind::HoldKey, Key::RightArrow, {}, "Right,D,Pad:dpright,Pad:rightshoulder,Pad:leftx+"},
+        {"RotateLeft",
+         ActionKind::HoldKey,
+         Key::LeftArrow,
+         {},
+         "Left,A,Pad:dpleft,Pad:leftshoulder,Pad:leftx-"},
+        {"RotateRight",
+         ActionKind::HoldKey,
+         Key::RightArrow,
+         {},
+         "Right,D,Pad:dpright,Pad:rightshoulder,Pad:leftx+"},
         {"Lamp", ActionKind::HoldKey, Key::Space, {}, "Space,Pad:a"},
         // The developers' shortcut that ends a kill wave; unbound unless a setting binds it.
         {"DevEndWave", ActionKind::HoldKey, Key::S, {}, ""},
@@ -42,7 +56,8 @@ std::vector<std::string> SplitBinding(std::string_view b) {
     std::size_t start = 0;
     while (start <= b.size()) {
         std::size_t comma = b.find(',', start);
-        std::string_view part = b.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view part =
+            b.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
         while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
         if (!part.empty()) out.emplace_back(part);

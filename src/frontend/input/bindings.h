@@ -1,5 +1,6 @@
-// What each key and gamepad control does: the game's actions, their default bindings, and the bindings kept in
-// stored settings ("Binding.<Action>" = a comma-separated list of inputs), so a settings window can change them.
+// What each key and gamepad control does: the game's actions, their default bindings, and the bindings kept
+// in stored settings ("Binding.<Action>" = a comma-separated list of inputs), so a settings window can change
+// them.
 //
 // Input names: SDL's key names ("Left", "A", "Space", "Escape", "Return", "Keypad Enter"), and for game
 // controllers "Pad:" with SDL's button names ("Pad:a", "Pad:dpleft", "Pad:leftshoulder", "Pad:start") or an

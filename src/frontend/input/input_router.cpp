@@ -48,7 +48,8 @@ int InputRouter::PointerFor(long long finger, bool create) {
     if (it != fingers_.end()) return it->second;
     if (!create) return -1;
     int id = kFirstFingerPointer;
-    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; })) ++id;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; }))
+        ++id;
     fingers_[finger] = id;
     return id;
 }

@@ -40,9 +40,9 @@ public:
     // Screen point (layout units, origin bottom-left) of a window position.
     Vector2 ToScreen(float windowX, float windowY) const;
 
-    // Keyboard and gamepad focus: the control that Submit presses (or, without a focus, the only one on screen),
-    // moved by the Navigate actions among the controls a player could tap (shown, not covered, with something
-    // that takes a press). A pointer press, Back or the control's going away clears it.
+    // Keyboard and gamepad focus: the control that Submit presses (or, without a focus, the only one on
+    // screen), moved by the Navigate actions among the controls a player could tap (shown, not covered, with
+    // something that takes a press). A pointer press, Back or the control's going away clears it.
     GameObject* focus() const { return focus_.get(); }
     // The focused control's rectangle (layout units), when there is a focus still on screen.
     std::optional<Rect> FocusRect();
@@ -65,10 +65,11 @@ private:
     int windowW_ = 720, windowH_ = 1280;
     float layoutW_ = 720, layoutH_ = 1280;
     std::vector<int> holds_;  // per action: how many inputs hold it
-    std::vector<std::pair<InputId, std::vector<std::size_t>>> down_;  // inputs held, with the actions they took
-    std::map<long long, int> fingers_;                                  // SDL finger → pointer id
-    std::map<int, SDL_GameController*> pads_;                           // joystick instance id → controller
-    std::map<std::pair<int, int>, int> axes_;                           // (pad, axis) → -1, 0, +1
+    std::vector<std::pair<InputId, std::vector<std::size_t>>>
+        down_;                                 // inputs held, with the actions they took
+    std::map<long long, int> fingers_;         // SDL finger → pointer id
+    std::map<int, SDL_GameController*> pads_;  // joystick instance id → controller
+    std::map<std::pair<int, int>, int> axes_;  // (pad, axis) → -1, 0, +1
     bool mouseDown_ = false;
     Ref<GameObject> focus_;
 };

@@ -1,5 +1,5 @@
-// What every drawing pass of one frame shares: the framebuffer's size in pixels, the layout size the UI and the
-// engine's Screen use, and the main camera's view for masks laid in the world.
+// What every drawing pass of one frame shares: the framebuffer's size in pixels, the layout size the UI and
+// the engine's Screen use, and the main camera's view for masks laid in the world.
 #pragma once
 
 #include <unordered_map>
@@ -10,7 +10,7 @@
 namespace nb::fe {
 
 struct FrameView {
-    int pixelWidth = 720, pixelHeight = 1280;   // the framebuffer drawn into
+    int pixelWidth = 720, pixelHeight = 1280;      // the framebuffer drawn into
     float layoutWidth = 720, layoutHeight = 1280;  // Screen size: the units of screen canvases and pointers
     float PixelsPerUnitX() const { return static_cast<float>(pixelWidth) / layoutWidth; }
     float PixelsPerUnitY() const { return static_cast<float>(pixelHeight) / layoutHeight; }

@@ -9,10 +9,11 @@ namespace nb::fe {
 
 namespace {
 
-unsigned Compile(GLenum kind, GlDialect dialect, const char* body, const std::string& defines, std::string& error) {
+unsigned Compile(GLenum kind, GlDialect dialect, const char* body, const std::string& defines,
+                 std::string& error) {
     // The bodies are written in the subset both languages share; only the header differs.
-    const char* header = dialect == GlDialect::Core33 ? "#version 330 core\n"
-                                                      : "#version 300 es\nprecision highp float;\n";
+    const char* header =
+        dialect == GlDialect::Core33 ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
     const char* sources[3] = {header, defines.c_str(), body};
     unsigned s = glCreateShader(kind);
     glShaderSource(s, 3, sources, nullptr);

@@ -1,5 +1,5 @@
-// Small owners of GL objects: shader programs, textures, vertex buffers. Every call needs the window's context
-// current; none of them outlives it.
+// Small owners of GL objects: shader programs, textures, vertex buffers. Every call needs the window's
+// context current; none of them outlives it.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,8 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    // Compiles and links; false with the compiler's log in `error`. `defines` ("#define X 1\n" lines) go before
-    // both sources.
+    // Compiles and links; false with the compiler's log in `error`. `defines` ("#define X 1\n" lines) go
+    // before both sources.
     bool Build(GlDialect dialect, const char* vertex, const char* fragment, std::string& error,
                const std::string& defines = "");
     void Use() const;

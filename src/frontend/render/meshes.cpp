@@ -74,7 +74,8 @@ bool MeshLibrary::ParseObj(const std::string& text, std::vector<MeshVertex>& out
     bool colors = a.colors.size() == a.vertices.size();
     for (const auto& shape : reader.GetShapes()) {
         for (const auto& idx : shape.mesh.indices) {
-            if (idx.vertex_index < 0 || static_cast<std::size_t>(idx.vertex_index) * 3 + 2 >= a.vertices.size()) {
+            if (idx.vertex_index < 0 ||
+                static_cast<std::size_t>(idx.vertex_index) * 3 + 2 >= a.vertices.size()) {
                 error = "a face names a vertex that does not exist";
                 return false;
             }
@@ -83,7 +84,8 @@ bool MeshLibrary::ParseObj(const std::string& text, std::vector<MeshVertex>& out
                 m.position[k] = a.vertices[idx.vertex_index * 3 + k];
                 m.color[k] = colors ? a.colors[idx.vertex_index * 3 + k] : 0.8f;
             }
-            bool given = idx.normal_index >= 0 && static_cast<std::size_t>(idx.normal_index) * 3 + 2 < a.normals.size();
+            bool given = idx.normal_index >= 0 &&
+                         static_cast<std::size_t>(idx.normal_index) * 3 + 2 < a.normals.size();
             for (int k = 0; k < 3 && given; ++k) m.normal[k] = a.normals[idx.normal_index * 3 + k];
             out.push_back(m);
         }
@@ -92,11 +94,14 @@ bool MeshLibrary::ParseObj(const std::string& text, std::vector<MeshVertex>& out
     for (std::size_t t = 0; t + 2 < out.size(); t += 3) {
         MeshVertex* v = &out[t];
         bool missing = true;
-        for (int i = 0; i < 3; ++i) missing &= v[i].normal[0] == 0 && v[i].normal[1] == 0 && v[i].normal[2] == 0;
+        for (int i = 0; i < 3; ++i)
+            missing &= v[i].normal[0] == 0 && v[i].normal[1] == 0 && v[i].normal[2] == 0;
         if (!missing) continue;
         float e1[3], e2[3];
-        for (int k = 0; k < 3; ++k) e1[k] = v[1].position[k] - v[0].position[k], e2[k] = v[2].position[k] - v[0].position[k];
-        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        for (int k = 0; k < 3; ++k)
+            e1[k] = v[1].position[k] - v[0].position[k], e2[k] = v[2].position[k] - v[0].position[k];
+        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                      e1[0] * e2[1] - e1[1] * e2[0]};
         for (int i = 0; i < 3; ++i)
             for (int k = 0; k < 3; ++k) v[i].normal[k] = n[k];
     }
@@ -114,15 +119,18 @@ std::unique_ptr<Mesh> MeshLibrary::Upload(const std::vector<MeshVertex>& vertice
     glBindVertexArray(m->vao);
     glGenBuffers(1, &m->vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)), vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(MeshVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     // Per instance: four columns of the model matrix, then the tint (20 floats).
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (int i = 0; i < 5; ++i) {

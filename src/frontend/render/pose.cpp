@@ -99,7 +99,8 @@ Pose PoseOf(const Animator& animator) {
     Pose p = PoseOf(cur.name, cur.normalizedTime, cur.loop);
     if (animator.IsInTransition(0)) {
         AnimatorStateInfo next = animator.GetNextStateInfo(0);
-        p = Blend(p, PoseOf(next.name, next.normalizedTime, next.loop), animator.GetTransitionInfo(0).progress);
+        p = Blend(p, PoseOf(next.name, next.normalizedTime, next.loop),
+                  animator.GetTransitionInfo(0).progress);
     }
     return p;
 }

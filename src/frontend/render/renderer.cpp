@@ -25,8 +25,8 @@ constexpr int kRenderTextureDivisor = 2;
 
 Renderer::~Renderer() = default;
 
-std::unique_ptr<Renderer> Renderer::Create(GlDialect dialect, const std::filesystem::path& assetsDir, Engine& engine,
-                                           std::string& error) {
+std::unique_ptr<Renderer> Renderer::Create(GlDialect dialect, const std::filesystem::path& assetsDir,
+                                           Engine& engine, std::string& error) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->textures_ = std::make_unique<TextureLibrary>(assetsDir / "sprites", engine.log());
     r->meshes_ = std::make_unique<MeshLibrary>(assetsDir / "models", engine.log());
@@ -69,7 +69,8 @@ void Renderer::Render(Engine& engine, int pixelWidth, int pixelHeight) {
     std::vector<Camera*> cameras;
     for (Camera* c : engine.FindObjectsOfType<Camera>())
         if (c->isActiveAndEnabled()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     float screenAspect = static_cast<float>(pixelWidth) / static_cast<float>(std::max(pixelHeight, 1));
     if (Camera* main = Camera::Main(engine)) {
         view.hasMainCamera = true;
@@ -95,12 +96,14 @@ void Renderer::Render(Engine& engine, int pixelWidth, int pixelHeight) {
     // Cameras that draw into a texture go first, and only when something showed that texture last frame.
     for (Camera* cam : cameras) {
         if (cam->targetTexture.empty()) continue;
-        Sprite& target = textures_->RenderTarget(cam->targetTexture, std::max(1, pixelWidth / kRenderTextureDivisor),
-                                                 std::max(1, pixelHeight / kRenderTextureDivisor));
+        Sprite& target =
+            textures_->RenderTarget(cam->targetTexture, std::max(1, pixelWidth / kRenderTextureDivisor),
+                                    std::max(1, pixelHeight / kRenderTextureDivisor));
         if (!target.usedThisFrame || !target.texture.framebuffer) continue;
         glBindFramebuffer(GL_FRAMEBUFFER, target.texture.framebuffer);
         glViewport(0, 0, target.texture.width, target.texture.height);
-        drawCamera(*cam, static_cast<float>(target.texture.width) / static_cast<float>(target.texture.height));
+        drawCamera(*cam,
+                   static_cast<float>(target.texture.width) / static_cast<float>(target.texture.height));
     }
     textures_->ClearUse();
 

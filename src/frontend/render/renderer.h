@@ -35,11 +35,11 @@ struct FrameStats {
 class Renderer {
 public:
     ~Renderer();
-    // Builds the shaders and libraries for content under `assetsDir`; nullptr with `error` when the GL context
-    // cannot run them. The text renderer is optional: without a font labels are not drawn (and `error` says so
-    // in the log).
-    static std::unique_ptr<Renderer> Create(GlDialect dialect, const std::filesystem::path& assetsDir, Engine& engine,
-                                            std::string& error);
+    // Builds the shaders and libraries for content under `assetsDir`; nullptr with `error` when the GL
+    // context cannot run them. The text renderer is optional: without a font labels are not drawn (and
+    // `error` says so in the log).
+    static std::unique_ptr<Renderer> Create(GlDialect dialect, const std::filesystem::path& assetsDir,
+                                            Engine& engine, std::string& error);
 
     // Draws the engine's scenes into the default framebuffer of `pixelWidth` × `pixelHeight`, whose interface
     // is laid out in the engine's Screen size.

@@ -29,11 +29,13 @@ bool Starts(const std::string& s, const char* prefix) {
 Mat4 ViewProjectionOf(const Camera& camera, const Mat4& w, float aspect) {
     Vector3 pos{w.at(0, 3), w.at(1, 3), w.at(2, 3)};
     // The camera's axes without its scale.
-    Vector3 f = w.TransformDirection({0, 0, 1}).Normalized(), u = w.TransformDirection({0, 1, 0}).Normalized();
+    Vector3 f = w.TransformDirection({0, 0, 1}).Normalized(),
+            u = w.TransformDirection({0, 1, 0}).Normalized();
     Quaternion q = Quaternion::LookRotation(f, u);
     Mat4 proj = camera.orthographic
                     ? Ortho(-camera.orthographicSize * aspect, camera.orthographicSize * aspect,
-                            -camera.orthographicSize, camera.orthographicSize, camera.nearClipPlane, camera.farClipPlane)
+                            -camera.orthographicSize, camera.orthographicSize, camera.nearClipPlane,
+                            camera.farClipPlane)
                     : Perspective(camera.fieldOfView, aspect, camera.nearClipPlane, camera.farClipPlane);
     return proj * ViewMatrix(pos, q);
 }
@@ -44,7 +46,8 @@ SceneRenderer::SceneRenderer(GlDialect dialect, MeshLibrary& meshes, std::string
     spots_ = shaders::kMaxSpotLights, points_ = shaders::kMaxPointLights,
     directionals_ = shaders::kMaxDirectionalLights;
     ShaderProgram test;
-    std::string defines = "#define NUM_SPOT 4\n#define NUM_POINT 4\n#define NUM_DIRECTIONAL 2\n#define UNLIT 0\n";
+    std::string defines =
+        "#define NUM_SPOT 4\n#define NUM_POINT 4\n#define NUM_DIRECTIONAL 2\n#define UNLIT 0\n";
     ok_ = test.Build(dialect, shaders::kMeshVertex, shaders::kMeshFragment, error, defines);
     spots_ = points_ = directionals_ = 0;
 }
@@ -60,10 +63,13 @@ void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world) {
         if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
         const Mat4& w = world.Of(l->transform());
         Vector3 p{w.at(0, 3), w.at(1, 3), w.at(2, 3)};
-        Vector3 f = w.TransformDirection({0, 0, 1}).Normalized(), r = w.TransformDirection({1, 0, 0}).Normalized();
+        Vector3 f = w.TransformDirection({0, 0, 1}).Normalized(),
+                r = w.TransformDirection({1, 0, 0}).Normalized();
         const float c[4] = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity,
                             std::max(l->range, 0.01f)};
-        auto put = [](std::vector<float>& v, float a, float b, float cc, float d) { v.insert(v.end(), {a, b, cc, d}); };
+        auto put = [](std::vector<float>& v, float a, float b, float cc, float d) {
+            v.insert(v.end(), {a, b, cc, d});
+        };
         if (l->lightType == LightType::Spot && spots_ < shaders::kMaxSpotLights) {
             float half = mathf::Clamp(l->spotAngle, 1, 179) * 0.5f * kDeg2Rad;
             put(spotPosition_, p.x, p.y, p.z, 0);
@@ -91,10 +97,10 @@ ShaderProgram* SceneRenderer::ProgramFor(bool unlit) {
     if (it == programs_.end()) {
         auto p = std::make_unique<ShaderProgram>();
         std::string error;
-        std::string defines = "#define NUM_SPOT " + std::to_string(unlit ? 0 : spots_) + "\n#define NUM_POINT " +
-                              std::to_string(unlit ? 0 : points_) + "\n#define NUM_DIRECTIONAL " +
-                              std::to_string(unlit ? 0 : directionals_) + "\n#define UNLIT " +
-                              (unlit ? "1" : "0") + "\n";
+        std::string defines = "#define NUM_SPOT " + std::to_string(unlit ? 0 : spots_) +
+                              "\n#define NUM_POINT " + std::to_string(unlit ? 0 : points_) +
+                              "\n#define NUM_DIRECTIONAL " + std::to_string(unlit ? 0 : directionals_) +
+                              "\n#define UNLIT " + (unlit ? "1" : "0") + "\n";
         if (!p->Build(dialect_, shaders::kMeshVertex, shaders::kMeshFragment, error, defines)) p.reset();
         it = programs_.emplace(key, std::move(p)).first;
     }
@@ -138,7 +144,8 @@ const Pose& SceneRenderer::PoseFor(const Animator& animator) {
 Mat4 SceneRenderer::ModelMatrix(const ModelRenderer& r, WorldMatrices& world) {
     const Transform& t = r.transform();
     const Animator* animator = nullptr;
-    for (const Transform* p = &t; p && !animator; p = p->parent()) animator = p->gameObject().GetComponent<Animator>();
+    for (const Transform* p = &t; p && !animator; p = p->parent())
+        animator = p->gameObject().GetComponent<Animator>();
     if (!animator || !animator->isActiveAndEnabled()) return world.Of(t);
     const Pose& pose = PoseFor(*animator);
     if (!pose.posed) return world.Of(t);
@@ -153,11 +160,13 @@ Mat4 SceneRenderer::ModelMatrix(const ModelRenderer& r, WorldMatrices& world) {
 void SceneRenderer::DrawInstances(const Mesh& mesh, bool unlit, std::size_t first, int count) {
     glBindVertexArray(mesh.vao);
     // Every instance of the frame sits in one buffer uploaded once: changing a buffer that queued draws still
-    // read makes a software rasteriser finish the frame so far, so one upload per mesh would cost a flush each.
+    // read makes a software rasteriser finish the frame so far, so one upload per mesh would cost a flush
+    // each.
     glBindBuffer(GL_ARRAY_BUFFER, meshes_.instanceBuffer());
     for (int i = 0; i < 5; ++i)
         glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(first * sizeof(Instance) + static_cast<std::size_t>(i) * 4 * sizeof(float)));
+                              reinterpret_cast<void*>(first * sizeof(Instance) +
+                                                      static_cast<std::size_t>(i) * 4 * sizeof(float)));
     if (!ProgramFor(unlit)) return;
     glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.vertexCount, count);
     ++drawCalls_;
@@ -218,8 +227,10 @@ void SceneRenderer::DrawModels(Engine& engine, const Camera& camera, const Mat4&
         solid.push_back({b.mesh, b.unlit, upload_.size(), static_cast<int>(b.instances.size()), b.nearest});
         upload_.insert(upload_.end(), b.instances.begin(), b.instances.end());
     }
-    // Nearest first, so the depth test turns away the ground's pixels under zombies and houses before they are lit.
-    std::stable_sort(solid.begin(), solid.end(), [](const Draw& a, const Draw& b) { return a.nearest < b.nearest; });
+    // Nearest first, so the depth test turns away the ground's pixels under zombies and houses before they
+    // are lit.
+    std::stable_sort(solid.begin(), solid.end(),
+                     [](const Draw& a, const Draw& b) { return a.nearest < b.nearest; });
     for (const SeeThrough& t : transparent_) {
         seeThrough.push_back({t.mesh, t.unlit, upload_.size(), 1, t.depth});
         upload_.push_back(t.instance);

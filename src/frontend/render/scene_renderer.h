@@ -79,7 +79,7 @@ private:
     std::vector<float> dirDirection_, dirColor_;
     int spots_ = 0, points_ = 0, directionals_ = 0;
     std::map<int, std::unique_ptr<ShaderProgram>> programs_;  // by variant key
-    std::map<int, uint64_t> uniformsFrame_;                    // the frame each program last got the uniforms
+    std::map<int, uint64_t> uniformsFrame_;                   // the frame each program last got the uniforms
     uint64_t frame_ = 0;
     const Mat4* viewProjection_ = nullptr;
     Vector3 cameraPosition_;

@@ -8,13 +8,13 @@ inline constexpr int kMaxSpotLights = 4, kMaxPointLights = 4, kMaxDirectionalLig
 
 // Models: per-instance model matrix and tint, lit per pixel by the frame's lights and a dim ambient.
 //
-// Each program is built for the frame's light counts (NUM_SPOT, NUM_POINT, NUM_DIRECTIONAL) and UNLIT (0 or 1):
-// a software rasteriser runs every branch of a shader for every pixel, so loops and switches decided per frame
-// would cost as much as the lights they skip. What is affine in the position (offsets from the lights, the
-// spot's axes) is worked out per vertex and interpolated exactly; the pixel does the rest.
-// Spots: position, direction (w: tangent of the half angle), right (w: the soft edge as a share of that
-// tangent), colour (w: range). A spot lights a wedge: its angle is measured across the light's own horizontal
-// plane, so the ground it lights matches the beam's volume, which is that wedge extruded upwards.
+// Each program is built for the frame's light counts (NUM_SPOT, NUM_POINT, NUM_DIRECTIONAL) and UNLIT (0 or
+// 1): a software rasteriser runs every branch of a shader for every pixel, so loops and switches decided per
+// frame would cost as much as the lights they skip. What is affine in the position (offsets from the lights,
+// the spot's axes) is worked out per vertex and interpolated exactly; the pixel does the rest. Spots:
+// position, direction (w: tangent of the half angle), right (w: the soft edge as a share of that tangent),
+// colour (w: range). A spot lights a wedge: its angle is measured across the light's own horizontal plane, so
+// the ground it lights matches the beam's volume, which is that wedge extruded upwards.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -128,8 +128,8 @@ void main() {
 
 // Interface quads and glyphs: position in the space uTransform maps to clip space, the vertex colour times a
 // texture (TEXTURED 1) and, with MASK 1 or 2, a soft mask looked up from the fragment's framebuffer pixel
-// through a homography (uMaskMap: pixel → mask texture coordinates): 1 shows where the mask is opaque, 2 where
-// it is transparent. Variants rather than branches, for the same reason as the models'.
+// through a homography (uMaskMap: pixel → mask texture coordinates): 1 shows where the mask is opaque, 2
+// where it is transparent. Variants rather than branches, for the same reason as the models'.
 inline constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;

@@ -44,7 +44,8 @@ TextureLibrary::~TextureLibrary() {
     white_->texture.Release();
 }
 
-bool TextureLibrary::DecodePng(const std::string& bytes, int& w, int& h, std::string& rgba, std::string& error) {
+bool TextureLibrary::DecodePng(const std::string& bytes, int& w, int& h, std::string& rgba,
+                               std::string& error) {
     int channels = 0;
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                           static_cast<int>(bytes.size()), &w, &h, &channels, 4);

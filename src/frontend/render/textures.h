@@ -1,5 +1,5 @@
-// Sprites by content name (assets/sprites/<name>.png with an optional nine-slice sidecar), the cameras' render
-// textures by name, and the placeholder drawn for a name that has no file.
+// Sprites by content name (assets/sprites/<name>.png with an optional nine-slice sidecar), the cameras'
+// render textures by name, and the placeholder drawn for a name that has no file.
 #pragma once
 
 #include <filesystem>
@@ -31,10 +31,11 @@ public:
     TextureLibrary(std::filesystem::path spritesDir, Log& log);
     ~TextureLibrary();
 
-    // The sprite of this name, loaded on first use; the placeholder (with one warning naming it) when there is
-    // no readable file. An empty name gives the plain white sprite.
+    // The sprite of this name, loaded on first use; the placeholder (with one warning naming it) when there
+    // is no readable file. An empty name gives the plain white sprite.
     Sprite& Get(std::string_view name);
-    // Puts a sprite (RGBA, row 0 at the top) under a name, taking the place of its file (tests, generated content).
+    // Puts a sprite (RGBA, row 0 at the top) under a name, taking the place of its file (tests, generated
+    // content).
     void Add(const std::string& name, int width, int height, const uint8_t* rgba);
     // The render texture a camera draws into, made or resized to the given size.
     Sprite& RenderTarget(std::string_view name, int width, int height);

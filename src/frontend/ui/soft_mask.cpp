@@ -15,7 +15,8 @@ std::optional<R3> Invert(const R3& m) {
     double A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
     double det = a * A + b * B + c * C;
     if (std::fabs(det) < 1e-12) return std::nullopt;
-    R3 r{A, -(b * i - c * h), b * f - c * e, B, a * i - c * g, -(a * f - c * d), C, -(a * h - b * g), a * e - b * d};
+    R3 r{A, -(b * i - c * h), b * f - c * e, B, a * i - c * g, -(a * f - c * d),
+         C, -(a * h - b * g), a * e - b * d};
     for (double& v : r) v /= det;
     return r;
 }
@@ -23,7 +24,8 @@ std::optional<R3> Invert(const R3& m) {
 }  // namespace
 
 std::optional<Mat3> PixelToMaskMap(const std::array<Vector2, 4>& p) {
-    double x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y, x2 = p[2].x, y2 = p[2].y, x3 = p[3].x, y3 = p[3].y;
+    double x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y, x2 = p[2].x, y2 = p[2].y, x3 = p[3].x,
+           y3 = p[3].y;
     double dx1 = x1 - x2, dx2 = x3 - x2, dx3 = x0 - x1 + x2 - x3;
     double dy1 = y1 - y2, dy2 = y3 - y2, dy3 = y0 - y1 + y2 - y3;
     R3 sq;  // unit square → quad

@@ -168,7 +168,8 @@ const TextRenderer::Glyph* TextRenderer::GlyphOf(Face& face, int pixelSize, uint
             SDL_FreeSurface(rgba);
             glBindTexture(GL_TEXTURE_2D, atlas_.id);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE, cell.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            cell.data());
             g.uv = Rect{static_cast<float>(x) / atlasW_, static_cast<float>(y) / atlasH_,
                         static_cast<float>(g.width) / atlasW_, static_cast<float>(g.height) / atlasH_};
         }
@@ -242,7 +243,8 @@ std::vector<PlacedGlyph> TextRenderer::Layout(std::string_view utf8, int pixelSi
             lines[i].pop_back();
         }
 
-    int column = static_cast<int>(anchor) % 3, row = static_cast<int>(anchor) / 3;  // 0 upper, 1 middle, 2 lower
+    int column = static_cast<int>(anchor) % 3,
+        row = static_cast<int>(anchor) / 3;  // 0 upper, 1 middle, 2 lower
     float blockH = static_cast<float>(face->lineSkip) * static_cast<float>(lines.size());
     float top = row == 0 ? boxHeight : row == 1 ? (boxHeight + blockH) / 2 : blockH;
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -17,8 +17,8 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace nb::fe {
 
-// One glyph placed by Layout: its quad in the box's pixels (origin at the box's lower-left corner, y up) and its
-// place in the atlas.
+// One glyph placed by Layout: its quad in the box's pixels (origin at the box's lower-left corner, y up) and
+// its place in the atlas.
 struct PlacedGlyph {
     Rect quad;
     Rect uv;
@@ -29,13 +29,14 @@ public:
     ~TextRenderer();
     // Opens the font file; nullptr with the reason in `error` when SDL_ttf or the file fails.
     static std::unique_ptr<TextRenderer> Open(const std::string& fontFile, std::string& error);
-    // The first font file that exists: $NIGHTBEAM_FONT, the content's fonts/ folder, the system's DejaVu Sans.
+    // The first font file that exists: $NIGHTBEAM_FONT, the content's fonts/ folder, the system's DejaVu
+    // Sans.
     static std::string FindFont(const std::string& assetsDir);
 
-    // Places `utf8` in a box of the given pixel size at `pixelSize`: lines break at '\n' and, with `wrap`, at the
-    // last space that keeps a line inside the box's width (a word wider than the box is broken where it
-    // overflows). Lines keep within the box horizontally as `anchor` says; the block of lines sits at the top,
-    // middle or bottom. Text may overflow the box vertically, as labels do.
+    // Places `utf8` in a box of the given pixel size at `pixelSize`: lines break at '\n' and, with `wrap`, at
+    // the last space that keeps a line inside the box's width (a word wider than the box is broken where it
+    // overflows). Lines keep within the box horizontally as `anchor` says; the block of lines sits at the
+    // top, middle or bottom. Text may overflow the box vertically, as labels do.
     std::vector<PlacedGlyph> Layout(std::string_view utf8, int pixelSize, float boxWidth, float boxHeight,
                                     TextAnchor anchor, bool wrap = true);
     // The width in pixels of one line of text at a size (no wrapping).

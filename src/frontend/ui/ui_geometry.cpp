@@ -11,7 +11,8 @@ namespace {
 void Tri(std::vector<UiVertex>& out, Rect rect, Vector2 a, Vector2 b, Vector2 c) {
     // Texture coordinates follow the position across the whole rectangle.
     auto v = [&](Vector2 p) {
-        Vector2 uv{rect.width > 0 ? (p.x - rect.x) / rect.width : 0, rect.height > 0 ? (p.y - rect.y) / rect.height : 0};
+        Vector2 uv{rect.width > 0 ? (p.x - rect.x) / rect.width : 0,
+                   rect.height > 0 ? (p.y - rect.y) / rect.height : 0};
         return UiVertex{p, uv};
     };
     out.push_back(v(a));
@@ -81,20 +82,23 @@ void AddFilled(std::vector<UiVertex>& out, Rect r, FillMethod method, int origin
         const float starts[4] = {-up, 0, up, kPi};  // bottom, right, top, left
         start = starts[origin];
     } else if (method == FillMethod::Radial180) {
-        const Vector2 pivots[4] = {{centre.x, r.yMin()}, {r.xMin(), centre.y}, {centre.x, r.yMax()}, {r.xMax(), centre.y}};
+        const Vector2 pivots[4] = {
+            {centre.x, r.yMin()}, {r.xMin(), centre.y}, {centre.x, r.yMax()}, {r.xMax(), centre.y}};
         const float starts[4] = {kPi, up, 0, -up};  // sweeping over the far half, clockwise
         centre = pivots[origin];
         start = starts[origin];
         sweep = kPi;
     } else {
-        const Vector2 pivots[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+        const Vector2 pivots[4] = {
+            {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
         const float starts[4] = {up, 0, -up, kPi};
         centre = pivots[origin];
         start = starts[origin];
         sweep = up;
     }
     float end = start - sweep * amount;  // clockwise: decreasing angle
-    // Steps no wider than 1/16 turn, plus the corners the sweep passes, keep every piece inside the rectangle.
+    // Steps no wider than 1/16 turn, plus the corners the sweep passes, keep every piece inside the
+    // rectangle.
     std::vector<float> angles{start};
     const float corners[4] = {std::atan2(r.yMax() - centre.y, r.xMax() - centre.x),
                               std::atan2(r.yMax() - centre.y, r.xMin() - centre.x),

@@ -107,7 +107,8 @@ void UiRenderer::SetState(unsigned texture, const MaskState& mask) {
 }
 
 void UiRenderer::CloseBatch() {
-    if (vertices_.size() > batchStart_) batches_.push_back({batchStart_, vertices_.size() - batchStart_, texture_, mask_});
+    if (vertices_.size() > batchStart_)
+        batches_.push_back({batchStart_, vertices_.size() - batchStart_, texture_, mask_});
     batchStart_ = vertices_.size();
 }
 
@@ -119,8 +120,8 @@ void UiRenderer::End() {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     // One upload for the whole pass, then a draw per batch.
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
     ShaderProgram* current = nullptr;
     const unsigned white = textures_.white().texture.id;
     for (const Batch& b : batches_) {
@@ -148,7 +149,8 @@ void UiRenderer::End() {
     batchStart_ = 0;
 }
 
-void UiRenderer::Emit(const std::vector<UiVertex>& tris, const Mat4* toWorld, Color c, float turnDeg, Vector2 pivot) {
+void UiRenderer::Emit(const std::vector<UiVertex>& tris, const Mat4* toWorld, Color c, float turnDeg,
+                      Vector2 pivot) {
     float cs = 1, sn = 0;
     if (turnDeg != 0) cs = std::cos(turnDeg * kDeg2Rad), sn = std::sin(turnDeg * kDeg2Rad);
     for (const UiVertex& v : tris) {
@@ -203,7 +205,8 @@ UiRenderer::MaskState UiRenderer::MaskFor(const Graphic& g, const FrameView& vie
     return s;
 }
 
-void UiRenderer::DrawGraphic(Graphic& g, float alpha, const MaskState& mask, const Mat4* toWorld, float pixelScale) {
+void UiRenderer::DrawGraphic(Graphic& g, float alpha, const MaskState& mask, const Mat4* toWorld,
+                             float pixelScale) {
     auto* rt = g.GetComponent<RectTransform>();
     if (!rt) return;
     Rect r = rt->GetWorldRect();
@@ -222,7 +225,8 @@ void UiRenderer::DrawGraphic(Graphic& g, float alpha, const MaskState& mask, con
             case ImageType::Sliced: {
                 const float* b = sp.border;
                 if (b[0] + b[1] + b[2] + b[3] > 0 && sp.texture.width > 0 && sp.texture.height > 0) {
-                    float tw = static_cast<float>(sp.texture.width), th = static_cast<float>(sp.texture.height);
+                    float tw = static_cast<float>(sp.texture.width),
+                          th = static_cast<float>(sp.texture.height);
                     const float uvb[4] = {b[0] / tw, b[1] / th, b[2] / tw, b[3] / th};
                     AddSliced(scratch_, r, b, uvb);
                 } else {
@@ -241,8 +245,8 @@ void UiRenderer::DrawGraphic(Graphic& g, float alpha, const MaskState& mask, con
         auto glyphs = text_->Layout(t->text, px, r.width * pixelScale, r.height * pixelScale, t->alignment);
         for (const PlacedGlyph& pg : glyphs)
             AddQuad(scratch_,
-                    Rect{r.x + pg.quad.x / pixelScale, r.y + pg.quad.y / pixelScale, pg.quad.width / pixelScale,
-                         pg.quad.height / pixelScale},
+                    Rect{r.x + pg.quad.x / pixelScale, r.y + pg.quad.y / pixelScale,
+                         pg.quad.width / pixelScale, pg.quad.height / pixelScale},
                     pg.uv);
         SetState(text_->atlas().id, mask);
         Emit(scratch_, toWorld, c, turn, pivot);
@@ -282,7 +286,8 @@ void UiRenderer::DrawTextMesh(const TextMesh& t, float alpha, const Mat4& toWorl
     float unit = t.characterSize * kTextMeshUnitsPerPixel;
     Mat4 m = toWorld * TRS({}, Quaternion::Identity(), {unit, unit, unit});
     scratch_.clear();
-    for (const PlacedGlyph& pg : text_->Layout(t.text, px, 0, 0, t.anchor, false)) AddQuad(scratch_, pg.quad, pg.uv);
+    for (const PlacedGlyph& pg : text_->Layout(t.text, px, 0, 0, t.anchor, false))
+        AddQuad(scratch_, pg.quad, pg.uv);
     Color c = t.color;
     c.a *= alpha;
     SetState(text_->atlas().id, MaskState{});
@@ -322,7 +327,8 @@ void UiRenderer::DrawRect(const FrameView& view, Rect rect, Color color) {
     End();
 }
 
-void UiRenderer::DrawLabel(const FrameView& view, Vector2 origin, std::string_view text, int fontSize, Color color) {
+void UiRenderer::DrawLabel(const FrameView& view, Vector2 origin, std::string_view text, int fontSize,
+                           Color color) {
     if (!text_) return;
     Begin(Ortho(0, view.layoutWidth, 0, view.layoutHeight, -1, 1));
     float scale = view.PixelsPerUnitY();

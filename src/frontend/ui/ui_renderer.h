@@ -1,6 +1,6 @@
 // Draws the engine's interface: screen canvases over the scene in sorting order, world-space canvases (health
-// bars, arrows) and text meshes (floating points) inside a camera's view. Images with sprite, colour, fill and
-// nine-slice; labels; soft masks; canvas-group fades; the hierarchy's drawing order.
+// bars, arrows) and text meshes (floating points) inside a camera's view. Images with sprite, colour, fill
+// and nine-slice; labels; soft masks; canvas-group fades; the hierarchy's drawing order.
 #pragma once
 
 #include <map>
@@ -32,7 +32,8 @@ public:
     void DrawScreenCanvases(Engine& engine, const FrameView& view, WorldMatrices& world);
     // World-space canvases and text meshes on the layers in `cullingMask`, seen through `viewProjection`
     // (depth-tested against the scene, not writing depth).
-    void DrawWorldSpace(Engine& engine, const Mat4& viewProjection, uint32_t cullingMask, WorldMatrices& world);
+    void DrawWorldSpace(Engine& engine, const Mat4& viewProjection, uint32_t cullingMask,
+                        WorldMatrices& world);
     // Draws one filled rectangle in layout units (the debug overlay's panels).
     void DrawRect(const FrameView& view, Rect rect, Color color);
     // Draws a line of text in layout units, left-aligned from `origin` (its lower-left corner).
@@ -46,7 +47,9 @@ private:
         unsigned texture = 0;
         int mode = 0;  // 0 none, 1 opaque shows, 2 transparent shows
         Mat3 map{};
-        bool operator==(const MaskState& o) const { return texture == o.texture && mode == o.mode && map == o.map; }
+        bool operator==(const MaskState& o) const {
+            return texture == o.texture && mode == o.mode && map == o.map;
+        }
     };
     struct Vertex {
         float x, y, z, u, v, r, g, b, a;
@@ -61,12 +64,14 @@ private:
     void SetState(unsigned texture, const MaskState& mask);
     void CloseBatch();
     void End();
-    void Emit(const std::vector<UiVertex>& tris, const Mat4* toWorld, Color color, float rotationDeg, Vector2 pivot);
+    void Emit(const std::vector<UiVertex>& tris, const Mat4* toWorld, Color color, float rotationDeg,
+              Vector2 pivot);
     MaskState MaskFor(const Graphic& g, const FrameView& view, WorldMatrices& world);
     void DrawGraphic(Graphic& g, float alpha, const MaskState& mask, const Mat4* toWorld, float pixelScale);
     void DrawTextMesh(const TextMesh& t, float alpha, const Mat4& toWorld);
 
-    // The program for a batch: textured or plain, without a mask or with one of its two modes. Built on first use.
+    // The program for a batch: textured or plain, without a mask or with one of its two modes. Built on first
+    // use.
     ShaderProgram* ProgramFor(bool textured, int maskMode);
 
     GlDialect dialect_;
