@@ -6,10 +6,12 @@
 
 #include "frontend/game_window.h"
 #include "frontend/input/bindings.h"
+#include "frontend/render/meshes.h"
 #include "frontend/render/pose.h"
 #include "frontend/ui/soft_mask.h"
 #include "frontend/ui/text.h"
 #include "frontend/ui/ui_geometry.h"
+#include "window_world.h"
 
 namespace nb::fe {
 namespace {
@@ -206,6 +208,58 @@ TEST(Utf8, DecodesWhatTheWorksheetHoldsAndMarksBrokenBytes) {
     EXPECT_EQ(DecodeUtf8("\xC3"
                          "b"),
               (std::vector<uint32_t>{0xFFFD, 'b'}));  // no continuation
+}
+
+}  // namespace
+}  // namespace nb::fe
+
+namespace nb::fe {
+namespace {
+
+TEST(MaskSplit, TheQuadsPartAndTheRestTileTheRectangle) {
+    const Rect r{0, 0, 720, 1280};
+    struct Case {
+        std::array<Vector2, 4> quad;
+        float insideArea;
+    };
+    for (Case c :
+         {Case{{Vector2{100, 100}, {300, 100}, {300, 400}, {100, 400}}, 200 * 300},  // wholly inside
+          Case{{Vector2{100, 400}, {300, 400}, {300, 100}, {100, 100}}, 200 * 300},  // wound the other way
+          Case{{Vector2{-100, -100}, {100, -100}, {100, 100}, {-100, 100}}, 100 * 100},  // over a corner
+          Case{{Vector2{-10, -10}, {800, -10}, {800, 1300}, {-10, 1300}}, 720 * 1280},   // all of it
+          Case{{Vector2{900, 0}, {1000, 0}, {1000, 50}, {900, 50}}, 0}}) {               // beside it
+        std::vector<UiVertex> inside, outside;
+        SplitByQuad(r, c.quad, inside, outside);
+        EXPECT_NEAR(Area(inside), c.insideArea, 1);
+        EXPECT_NEAR(Area(inside) + Area(outside), 720 * 1280, 2) << "the pieces leave a gap or overlap";
+        EXPECT_TRUE(Inside(inside, r));
+        EXPECT_TRUE(Inside(outside, r));
+    }
+    // A perspective quad (the beam's, leaning): the inside has the quad's own area.
+    std::array<Vector2, 4> lean{Vector2{300, 600}, {420, 600}, {560, 1000}, {160, 1000}};
+    std::vector<UiVertex> inside, outside;
+    SplitByQuad(r, lean, inside, outside);
+    EXPECT_NEAR(Area(inside), (120 + 400) / 2.0f * 400, 1);
+}
+
+}  // namespace
+}  // namespace nb::fe
+
+namespace nb::fe {
+namespace {
+
+TEST(MeshWinding, OnlyClosedOutwardMeshesLoseTheirFarSides) {
+    std::vector<MeshVertex> box = test::Box(1, 2, 1, 0.5f);
+    EXPECT_TRUE(MeshLibrary::ClosedOutwards(box));
+    std::vector<MeshVertex> inside = box;
+    for (std::size_t i = 0; i + 2 < inside.size(); i += 3) std::swap(inside[i + 1], inside[i + 2]);
+    EXPECT_FALSE(MeshLibrary::ClosedOutwards(inside)) << "wound inwards";
+    std::vector<MeshVertex> open(box.begin(), box.end() - 6);  // its bottom taken off
+    EXPECT_FALSE(MeshLibrary::ClosedOutwards(open));
+    EXPECT_FALSE(MeshLibrary::ClosedOutwards(test::FlatQuad(4, 0.5f))) << "a ground shows both sides";
+    std::vector<MeshVertex> mixed = box;
+    std::swap(mixed[1], mixed[2]);  // one face the wrong way round
+    EXPECT_FALSE(MeshLibrary::ClosedOutwards(mixed));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -41,21 +42,25 @@ namespace nb::test {
 inline const char* kStillEnemy = R"({"template": "Enemies/Walker", "name": "Still",
     "components": [{"type": "Enemie", "Health": 1e12, "MoveSpeed": 1e6}]})";
 
-// A flat quad of `size` × `size` at y = 0 in one colour.
+// A flat quad of `size` × `size` at y = 0 in one colour, facing up (wound as the art's rule says: cross(b -
+// a, c - a) points out of the surface).
 inline std::vector<fe::MeshVertex> FlatQuad(float size, float grey) {
     float h = size / 2;
-    const float c[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+    const float c[4][2] = {{-h, -h}, {-h, h}, {h, h}, {h, -h}};
     std::vector<fe::MeshVertex> v;
     for (int i : {0, 1, 2, 0, 2, 3}) v.push_back({{c[i][0], 0, c[i][1]}, {0, 1, 0}, {grey, grey, grey}});
     return v;
 }
 
-// An upright box standing on y = 0.
+// A closed upright box standing on y = 0.
 inline std::vector<fe::MeshVertex> Box(float w, float h, float d, float grey) {
     std::vector<fe::MeshVertex> v;
+    // Each side wound outwards, whichever way its corners are listed.
     auto quad = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 e, Vector3 n) {
-        for (Vector3 p : {a, b, c, a, c, e})
-            v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {grey, grey, grey}});
+        bool out = Vector3::Dot(Vector3::Cross(b - a, c - a), n) > 0;
+        std::array<Vector3, 6> corners =
+            out ? std::array<Vector3, 6>{a, b, c, a, c, e} : std::array<Vector3, 6>{a, c, b, a, e, c};
+        for (Vector3 p : corners) v.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {grey, grey, grey}});
     };
     float x = w / 2, z = d / 2;
     quad({-x, h, -z}, {x, h, -z}, {x, h, z}, {-x, h, z}, {0, 1, 0});
@@ -63,6 +68,7 @@ inline std::vector<fe::MeshVertex> Box(float w, float h, float d, float grey) {
     quad({-x, 0, -z}, {x, 0, -z}, {x, h, -z}, {-x, h, -z}, {0, 0, -1});
     quad({x, 0, -z}, {x, 0, z}, {x, h, z}, {x, h, -z}, {1, 0, 0});
     quad({-x, 0, -z}, {-x, 0, z}, {-x, h, z}, {-x, h, -z}, {-1, 0, 0});
+    quad({-x, 0, -z}, {x, 0, -z}, {x, 0, z}, {-x, 0, z}, {0, -1, 0});
     return v;
 }
 

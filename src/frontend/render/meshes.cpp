@@ -3,7 +3,11 @@
 
 #include <tiny_obj_loader.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
+#include <map>
 #include <sstream>
 
 #include "frontend/render/gl.h"
@@ -112,9 +116,49 @@ bool MeshLibrary::ParseObj(const std::string& text, std::vector<MeshVertex>& out
     return true;
 }
 
+bool MeshLibrary::ClosedOutwards(const std::vector<MeshVertex>& t) {
+    if (t.size() < 12) return false;
+    // Corners that share a place are one vertex (the file's indices are gone by now).
+    std::map<std::array<long long, 3>, int> ids;
+    auto id = [&](const MeshVertex& v) {
+        std::array<long long, 3> k;
+        for (int i = 0; i < 3; ++i) k[i] = std::llround(static_cast<double>(v.position[i]) * 1e4);
+        return ids.emplace(k, static_cast<int>(ids.size())).first->second;
+    };
+    std::map<std::pair<int, int>, int> edges;  // directed edge → how often
+    double volume = 0;
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+        int a = id(t[i]), b = id(t[i + 1]), c = id(t[i + 2]);
+        if (a == b || b == c || a == c) continue;  // no area, no edge of the surface
+        ++edges[{a, b}], ++edges[{b, c}], ++edges[{c, a}];
+        const float* p = t[i].position;
+        const float* q = t[i + 1].position;
+        const float* r = t[i + 2].position;
+        volume += (p[0] * (q[1] * r[2] - q[2] * r[1]) - p[1] * (q[0] * r[2] - q[2] * r[0]) +
+                   p[2] * (q[0] * r[1] - q[1] * r[0])) /
+                  6.0;
+    }
+    for (const auto& [e, n] : edges) {
+        auto back = edges.find({e.second, e.first});
+        if (n != 1 || back == edges.end() || back->second != 1) return false;
+    }
+    return volume > 0;
+}
+
 std::unique_ptr<Mesh> MeshLibrary::Upload(const std::vector<MeshVertex>& vertices) {
     auto m = std::make_unique<Mesh>();
     m->vertexCount = static_cast<int>(vertices.size());
+    m->closed = ClosedOutwards(vertices);
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (const MeshVertex& v : vertices)
+        for (int k = 0; k < 3; ++k)
+            lo[k] = std::min(lo[k], v.position[k]), hi[k] = std::max(hi[k], v.position[k]);
+    for (int k = 0; k < 3 && !vertices.empty(); ++k) m->center[k] = (lo[k] + hi[k]) / 2;
+    for (const MeshVertex& v : vertices) {
+        float d2 = 0;
+        for (int k = 0; k < 3; ++k) d2 += (v.position[k] - m->center[k]) * (v.position[k] - m->center[k]);
+        m->radius = std::max(m->radius, std::sqrt(d2));
+    }
     glGenVertexArrays(1, &m->vao);
     glBindVertexArray(m->vao);
     glGenBuffers(1, &m->vbo);

@@ -27,6 +27,11 @@ struct Mesh {
     unsigned vao = 0, vbo = 0;
     int vertexCount = 0;
     bool placeholder = false;
+    // A sphere around every vertex, in the model's own units (for skipping what the camera cannot see).
+    float center[3] = {0, 0, 0};
+    float radius = 0;
+    // Closed, with every face wound outwards: its far sides can be left undrawn.
+    bool closed = false;
 };
 
 class MeshLibrary {
@@ -46,6 +51,9 @@ public:
     // Reads an OBJ text into triangles; false with the reason in `error`. Faces are fanned into triangles; a
     // file without colours is light grey; a face without normals gets its own (flat shading).
     static bool ParseObj(const std::string& text, std::vector<MeshVertex>& out, std::string& error);
+    // True when the triangles close up (every edge met once in each direction) and enclose a positive volume,
+    // so they are wound outwards.
+    static bool ClosedOutwards(const std::vector<MeshVertex>& triangles);
 
 private:
     std::unique_ptr<Mesh> Upload(const std::vector<MeshVertex>& vertices);

@@ -26,6 +26,32 @@ bool Starts(const std::string& s, const char* prefix) {
 
 }  // namespace
 
+Frustum FrustumOf(const Mat4& vp) {
+    // Each plane is a sum or difference of the projection's last row with another (Gribb and Hartmann).
+    Frustum f;
+    for (int i = 0; i < 6; ++i) {
+        int row = i / 2;
+        float sign = (i % 2 == 0) ? 1.0f : -1.0f;
+        for (int c = 0; c < 4; ++c) f.planes[i][c] = vp.at(3, c) + sign * vp.at(row, c);
+        float len = std::sqrt(f.planes[i][0] * f.planes[i][0] + f.planes[i][1] * f.planes[i][1] +
+                              f.planes[i][2] * f.planes[i][2]);
+        if (len > 0)
+            for (float& v : f.planes[i]) v /= len;
+    }
+    return f;
+}
+
+bool InView(const Frustum& f, const Mat4& model, const Mesh& mesh) {
+    Vector3 c = model.TransformPoint({mesh.center[0], mesh.center[1], mesh.center[2]});
+    float scale = 0;
+    for (int col = 0; col < 3; ++col)
+        scale = std::max(scale, Vector3(model.at(0, col), model.at(1, col), model.at(2, col)).Magnitude());
+    float r = mesh.radius * scale;
+    for (const auto& p : f.planes)
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -r) return false;
+    return true;
+}
+
 Mat4 ViewProjectionOf(const Camera& camera, const Mat4& w, float aspect) {
     Vector3 pos{w.at(0, 3), w.at(1, 3), w.at(2, 3)};
     // The camera's axes without its scale.
@@ -55,8 +81,8 @@ SceneRenderer::SceneRenderer(GlDialect dialect, MeshLibrary& meshes, std::string
 SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world) {
-    for (auto* v : {&spotPosition_, &spotDirection_, &spotRight_, &spotColor_, &pointPosition_, &pointColor_,
-                    &dirDirection_, &dirColor_})
+    for (auto* v : {&spotPosition_, &spotDirection_, &spotRight_, &spotUp_, &spotColor_, &pointPosition_,
+                    &pointColor_, &dirDirection_, &dirColor_})
         v->clear();
     spots_ = points_ = directionals_ = 0;
     for (Light* l : engine.FindObjectsOfType<Light>()) {
@@ -75,6 +101,8 @@ void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world) {
             put(spotPosition_, p.x, p.y, p.z, 0);
             put(spotDirection_, f.x, f.y, f.z, std::tan(half));
             put(spotRight_, r.x, r.y, r.z, kSpotSoftEdge);
+            Vector3 u = Vector3::Cross(f, r);
+            put(spotUp_, u.x, u.y, u.z, 0);
             spotColor_.insert(spotColor_.end(), c, c + 4);
             ++spots_;
         } else if (l->lightType == LightType::Point && points_ < shaders::kMaxPointLights) {
@@ -128,6 +156,7 @@ void SceneRenderer::SetFrameUniforms(ShaderProgram& p) {
     set("uSpotPosition", spotPosition_);
     set("uSpotDirection", spotDirection_);
     set("uSpotRight", spotRight_);
+    set("uSpotUp", spotUp_);
     set("uSpotColor", spotColor_);
     set("uPointPosition", pointPosition_);
     set("uPointColor", pointColor_);
@@ -157,18 +186,23 @@ Mat4 SceneRenderer::ModelMatrix(const ModelRenderer& r, WorldMatrices& world) {
     return m;
 }
 
-void SceneRenderer::DrawInstances(const Mesh& mesh, bool unlit, std::size_t first, int count) {
+void SceneRenderer::DrawInstances(const Mesh& mesh, bool unlit, std::size_t first, int count, bool counted,
+                                  bool seeThrough) {
     glBindVertexArray(mesh.vao);
-    // Every instance of the frame sits in one buffer uploaded once: changing a buffer that queued draws still
-    // read makes a software rasteriser finish the frame so far, so one upload per mesh would cost a flush
-    // each.
+    // Every instance of the camera's view sits in one buffer, uploaded once; each draw starts at its own.
     glBindBuffer(GL_ARRAY_BUFFER, meshes_.instanceBuffer());
     for (int i = 0; i < 5; ++i)
         glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(first * sizeof(Instance) +
                                                       static_cast<std::size_t>(i) * 4 * sizeof(float)));
     if (!ProgramFor(unlit)) return;
+    // Open pieces (grounds, decals, flat effects) show both sides.
+    if (mesh.closed && !seeThrough)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
     glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.vertexCount, count);
+    if (!counted) return;
     ++drawCalls_;
     instances_ += count;
 }
@@ -179,6 +213,7 @@ void SceneRenderer::DrawModels(Engine& engine, const Camera& camera, const Mat4&
     for (auto& [k, b] : buckets_) b.instances.clear();
     transparent_.clear();
     Vector3 forward = camera.transform().forward();
+    const Frustum frustum = FrustumOf(viewProjection);
     for (ModelRenderer* r : engine.FindObjectsOfType<ModelRenderer>()) {
         if (!r->isDrawn() || r->model.empty() || !camera.Draws(r->gameObject().layer())) continue;
         Color tint = r->tint;
@@ -186,6 +221,7 @@ void SceneRenderer::DrawModels(Engine& engine, const Camera& camera, const Mat4&
         if (tint.a <= 0.002f) continue;
         Mat4 m = ModelMatrix(*r, world);
         const Mesh& mesh = meshes_.Get(r->model);
+        if (!InView(frustum, m, mesh)) continue;
         bool unlit = r->unlit || mesh.placeholder;
         Instance inst;
         std::memcpy(inst.data, m.m.data(), 16 * sizeof(float));
@@ -243,13 +279,26 @@ void SceneRenderer::DrawModels(Engine& engine, const Camera& camera, const Mat4&
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    // The far sides of closed models need no drawing. The view mirrors the engine's frame (its forward is
+    // into the screen), which turns outward faces clockwise on screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    // Depth first, then colour where the depth matches: a software rasteriser lights every pixel a triangle
+    // covers, so a ground of layered decals and what stands on it would be lit several times over.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (const Draw& d : solid) DrawInstances(*d.mesh, true, d.first, d.count, false);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    for (const Draw& d : solid) DrawInstances(*d.mesh, d.unlit, d.first, d.count, true);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
-    for (const Draw& d : solid) DrawInstances(*d.mesh, d.unlit, d.first, d.count);
     if (!seeThrough.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const Draw& d : seeThrough) DrawInstances(*d.mesh, d.unlit, d.first, d.count);
+        for (const Draw& d : seeThrough) DrawInstances(*d.mesh, d.unlit, d.first, d.count, true, true);
         glDepthMask(GL_TRUE);
     }
     glBindVertexArray(0);

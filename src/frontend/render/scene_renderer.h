@@ -29,6 +29,15 @@ inline constexpr Color kAmbient{0.045f, 0.05f, 0.07f, 1};
 // dark night colours, and the beam must be the one bright thing on screen.
 inline constexpr float kLocalLightGain = 2.0f;
 
+// The six planes of a view (normals pointing inwards, normalised): what lies behind any of them is out of
+// view.
+struct Frustum {
+    float planes[6][4];
+};
+Frustum FrustumOf(const Mat4& viewProjection);
+// False when the mesh, placed by `model`, lies wholly outside the view (its bounding sphere does).
+bool InView(const Frustum& frustum, const Mat4& model, const Mesh& mesh);
+
 // A camera's view and projection for a target of the given aspect.
 Mat4 ViewProjectionOf(const Camera& camera, const Mat4& cameraWorld, float aspect);
 
@@ -65,7 +74,9 @@ private:
     };
     Mat4 ModelMatrix(const ModelRenderer& renderer, WorldMatrices& world);
     const Pose& PoseFor(const Animator& animator);
-    void DrawInstances(const Mesh& mesh, bool unlit, std::size_t first, int count);
+    // `counted`: the colour pass, which the figures count (the depth pass draws the same again).
+    void DrawInstances(const Mesh& mesh, bool unlit, std::size_t first, int count, bool counted,
+                       bool seeThrough = false);
     // The program for this frame's lights and the mesh's kind, built on first use; nullptr when it fails.
     ShaderProgram* ProgramFor(bool unlit);
     void SetFrameUniforms(ShaderProgram& p);
@@ -74,7 +85,7 @@ private:
     bool ok_ = false;
     MeshLibrary& meshes_;
     // This frame's lights, by kind, four floats per vector.
-    std::vector<float> spotPosition_, spotDirection_, spotRight_, spotColor_;
+    std::vector<float> spotPosition_, spotDirection_, spotRight_, spotUp_, spotColor_;
     std::vector<float> pointPosition_, pointColor_;
     std::vector<float> dirDirection_, dirColor_;
     int spots_ = 0, points_ = 0, directionals_ = 0;

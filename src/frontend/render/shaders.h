@@ -10,11 +10,13 @@ inline constexpr int kMaxSpotLights = 4, kMaxPointLights = 4, kMaxDirectionalLig
 //
 // Each program is built for the frame's light counts (NUM_SPOT, NUM_POINT, NUM_DIRECTIONAL) and UNLIT (0 or
 // 1): a software rasteriser runs every branch of a shader for every pixel, so loops and switches decided per
-// frame would cost as much as the lights they skip. What is affine in the position (offsets from the lights,
-// the spot's axes) is worked out per vertex and interpolated exactly; the pixel does the rest. Spots:
-// position, direction (w: tangent of the half angle), right (w: the soft edge as a share of that tangent),
-// colour (w: range). A spot lights a wedge: its angle is measured across the light's own horizontal plane, so
-// the ground it lights matches the beam's volume, which is that wedge extruded upwards.
+// frame would cost as much as the lights they skip. What is affine across a face is worked out per vertex and
+// interpolated exactly: a point's offset from each local light in that light's own axes, the face's normal
+// against that offset, and the sky (ambient and directional light) on the face; each pixel then finds its
+// distance, the spot's wedge and soft edge, and the fall-off. Spots: position, direction (w: tangent of the
+// half angle), right (w: the soft edge as a share of that tangent), up, colour (w: range). A spot lights a
+// wedge: its angle is measured across the light's own horizontal plane, so the ground it lights matches the
+// beam's volume, which is that wedge extruded upwards.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -26,61 +28,72 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aTint;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
+uniform vec3 uAmbient;
 #if NUM_SPOT > 0
 uniform vec4 uSpotPosition[NUM_SPOT];
 uniform vec4 uSpotDirection[NUM_SPOT];
 uniform vec4 uSpotRight[NUM_SPOT];
-out vec3 vSpotOffset[NUM_SPOT];
-out vec2 vSpotAxes[NUM_SPOT];
+uniform vec4 uSpotUp[NUM_SPOT];
+out vec4 vSpot[NUM_SPOT];  // xyz: the offset along the light's direction, right and up; w: normal · offset
 #endif
 #if NUM_POINT > 0
 uniform vec4 uPointPosition[NUM_POINT];
-out vec3 vPointOffset[NUM_POINT];
+out vec4 vPoint[NUM_POINT];  // xyz: the offset from the light; w: normal · offset
 #endif
-out vec3 vNormal;
-out vec3 vToCamera;
+#if NUM_DIRECTIONAL > 0
+uniform vec4 uDirectionalDirection[NUM_DIRECTIONAL];
+uniform vec4 uDirectionalColor[NUM_DIRECTIONAL];
+#endif
+out vec3 vSky;
 out vec4 vColor;
+// The depth pass and the colour pass must land every vertex on the same depth.
+invariant gl_Position;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     vColor = vec4(aColor, 1.0) * aTint;
     gl_Position = uViewProjection * world;
-    // Normals stay square to their faces under any scale.
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
-    vToCamera = uCameraPosition - world.xyz;
+#if !UNLIT
+    // Normals face the side the camera sees. (The models' scales are uniform, so the model matrix turns normals
+    // as it turns faces.)
+    vec3 n = normalize(mat3(model) * aNormal);
+    if (dot(n, uCameraPosition - world.xyz) < 0.0) n = -n;
+    vSky = uAmbient;
+#if NUM_DIRECTIONAL > 0
+    for (int i = 0; i < NUM_DIRECTIONAL; ++i)
+        vSky += uDirectionalColor[i].rgb * max(dot(n, -uDirectionalDirection[i].xyz), 0.0);
+#endif
 #if NUM_SPOT > 0
     for (int i = 0; i < NUM_SPOT; ++i) {
         vec3 d = world.xyz - uSpotPosition[i].xyz;
-        vSpotOffset[i] = d;
-        vSpotAxes[i] = vec2(dot(d, uSpotDirection[i].xyz), dot(d, uSpotRight[i].xyz));
+        vSpot[i] = vec4(dot(d, uSpotDirection[i].xyz), dot(d, uSpotRight[i].xyz), dot(d, uSpotUp[i].xyz), dot(n, d));
     }
 #endif
 #if NUM_POINT > 0
-    for (int i = 0; i < NUM_POINT; ++i) vPointOffset[i] = world.xyz - uPointPosition[i].xyz;
+    for (int i = 0; i < NUM_POINT; ++i) {
+        vec3 d = world.xyz - uPointPosition[i].xyz;
+        vPoint[i] = vec4(d, dot(n, d));
+    }
+#endif
+#else
+    vSky = vec3(1.0);
 #endif
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
-in vec3 vNormal;
-in vec3 vToCamera;
+in vec3 vSky;
 in vec4 vColor;
-uniform vec3 uAmbient;
 uniform float uLocalGain;
 #if NUM_SPOT > 0
 uniform vec4 uSpotDirection[NUM_SPOT];
 uniform vec4 uSpotRight[NUM_SPOT];
 uniform vec4 uSpotColor[NUM_SPOT];
-in vec3 vSpotOffset[NUM_SPOT];
-in vec2 vSpotAxes[NUM_SPOT];
+in vec4 vSpot[NUM_SPOT];
 #endif
 #if NUM_POINT > 0
 uniform vec4 uPointColor[NUM_POINT];
-in vec3 vPointOffset[NUM_POINT];
-#endif
-#if NUM_DIRECTIONAL > 0
-uniform vec4 uDirectionalDirection[NUM_DIRECTIONAL];
-uniform vec4 uDirectionalColor[NUM_DIRECTIONAL];
+in vec4 vPoint[NUM_POINT];
 #endif
 out vec4 fragColor;
 
@@ -88,38 +101,30 @@ void main() {
 #if UNLIT
     fragColor = vColor;
 #else
-    vec3 n = normalize(vNormal);
-    n *= sign(dot(n, vToCamera) + 1e-6);  // faces are lit from the side the camera sees
-    vec3 light = uAmbient;
+    vec3 light = vSky;
 #if NUM_SPOT > 0
     for (int i = 0; i < NUM_SPOT; ++i) {
-        vec3 d = vSpotOffset[i];
-        float dist2 = dot(d, d);
-        float inv = inversesqrt(max(dist2, 1e-8));
+        vec4 s = vSpot[i];
+        float dist2 = dot(s.xyz, s.xyz);
         float range = uSpotColor[i].w;
         float fall = clamp(1.0 - dist2 / (range * range), 0.0, 1.0);
-        float along = vSpotAxes[i].x;
-        float t = abs(vSpotAxes[i].y) / max(along, 1e-4);
+        float t = abs(s.y) / max(s.x, 1e-4);
         float edge = uSpotDirection[i].w;
-        float spot = clamp((edge - t) / (edge * uSpotRight[i].w), 0.0, 1.0) * step(0.0, along);
+        float spot = clamp((edge - t) / (edge * uSpotRight[i].w), 0.0, 1.0) * step(0.0, s.x);
         // Half-Lambert: a light skimming the ground still shows it, and upright sides facing it glow.
-        float diffuse = clamp(0.5 - 0.5 * dot(n, d) * inv, 0.0, 1.0);
+        float diffuse = clamp(0.5 - 0.5 * s.w * inversesqrt(max(dist2, 1e-8)), 0.0, 1.0);
         light += uSpotColor[i].rgb * (diffuse * fall * spot * uLocalGain);
     }
 #endif
 #if NUM_POINT > 0
     for (int i = 0; i < NUM_POINT; ++i) {
-        vec3 d = vPointOffset[i];
-        float dist2 = dot(d, d);
+        vec4 p = vPoint[i];
+        float dist2 = dot(p.xyz, p.xyz);
         float range = uPointColor[i].w;
         float fall = clamp(1.0 - dist2 / (range * range), 0.0, 1.0);
-        float diffuse = clamp(0.5 - 0.5 * dot(n, d) * inversesqrt(max(dist2, 1e-8)), 0.0, 1.0);
+        float diffuse = clamp(0.5 - 0.5 * p.w * inversesqrt(max(dist2, 1e-8)), 0.0, 1.0);
         light += uPointColor[i].rgb * (diffuse * fall * uLocalGain);
     }
-#endif
-#if NUM_DIRECTIONAL > 0
-    for (int i = 0; i < NUM_DIRECTIONAL; ++i)
-        light += uDirectionalColor[i].rgb * max(dot(n, -uDirectionalDirection[i].xyz), 0.0);
 #endif
     fragColor = vec4(vColor.rgb * light, vColor.a);
 #endif

@@ -3,6 +3,8 @@
 
 #include <stb_image.h>
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "frontend/render/gl.h"
@@ -44,6 +46,19 @@ TextureLibrary::~TextureLibrary() {
     white_->texture.Release();
 }
 
+float TextureLibrary::UniformBorderAlpha(int w, int h, const uint8_t* rgba) {
+    if (w <= 0 || h <= 0) return -1;
+    int first = rgba[3];
+    auto same = [&](int x, int y) {
+        return std::abs(rgba[(static_cast<std::size_t>(y) * w + x) * 4 + 3] - first) <= 1;
+    };
+    for (int x = 0; x < w; ++x)
+        if (!same(x, 0) || !same(x, h - 1)) return -1;
+    for (int y = 0; y < h; ++y)
+        if (!same(0, y) || !same(w - 1, y)) return -1;
+    return static_cast<float>(first) / 255.0f;
+}
+
 bool TextureLibrary::DecodePng(const std::string& bytes, int& w, int& h, std::string& rgba,
                                std::string& error) {
     int channels = 0;
@@ -67,6 +82,7 @@ std::unique_ptr<Sprite> TextureLibrary::Load(const std::string& name) {
     std::string rgba;
     if (bytes && DecodePng(*bytes, w, h, rgba, error)) {
         s->texture.Upload(w, h, reinterpret_cast<const uint8_t*>(rgba.data()));
+        s->borderAlpha = UniformBorderAlpha(w, h, reinterpret_cast<const uint8_t*>(rgba.data()));
     } else {
         log_.Warning("sprite '" + name + "': " + error + "; drawing a placeholder");
         FillPlaceholder(*s);
@@ -92,6 +108,7 @@ std::unique_ptr<Sprite> TextureLibrary::Load(const std::string& name) {
 void TextureLibrary::Add(const std::string& name, int width, int height, const uint8_t* rgba) {
     auto s = std::make_unique<Sprite>();
     s->texture.Upload(width, height, rgba);
+    s->borderAlpha = UniformBorderAlpha(width, height, rgba);
     if (auto it = sprites_.find(name); it != sprites_.end()) it->second->texture.Release();
     sprites_.insert_or_assign(name, std::move(s));
 }

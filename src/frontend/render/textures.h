@@ -21,6 +21,9 @@ struct Sprite {
     // Nine-slice borders in pixels (left, bottom, right, top); all 0 when the sprite has no sidecar.
     float border[4] = {0, 0, 0, 0};
     bool placeholder = false;  // no file: a magenta checker stands in
+    // The alpha (0..1) every pixel on the sprite's edge has, or -1 when they differ: what a mask reads beyond
+    // its rectangle, where the edge carries on.
+    float borderAlpha = -1;
     bool renderTarget = false;
     bool usedThisFrame = false;  // render targets: something drew it, so its camera should fill it
 };
@@ -46,6 +49,8 @@ public:
     // Names that drew the placeholder (for tests and the overlay).
     int placeholderCount() const { return placeholders_; }
 
+    // The alpha all edge pixels of an RGBA image share (within 1/255), or -1.
+    static float UniformBorderAlpha(int w, int h, const uint8_t* rgba);
     // Decodes a PNG (RGBA8, row 0 at the top); false with a reason when it cannot.
     static bool DecodePng(const std::string& bytes, int& w, int& h, std::string& rgba, std::string& error);
 

@@ -116,4 +116,48 @@ void AddFilled(std::vector<UiVertex>& out, Rect r, FillMethod method, int origin
         Tri(out, r, centre, Boundary(r, centre, angles[i - 1]), Boundary(r, centre, angles[i]));
 }
 
+namespace {
+
+using Polygon = std::vector<Vector2>;
+
+// The part of a convex polygon on the left of the line a → b (or on its right, with `keepLeft` false).
+Polygon Clip(const Polygon& poly, Vector2 a, Vector2 b, bool keepLeft) {
+    auto side = [&](Vector2 p) {
+        float s = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        return keepLeft ? s : -s;
+    };
+    Polygon out;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+        Vector2 p = poly[i], q = poly[(i + 1) % poly.size()];
+        float sp = side(p), sq = side(q);
+        if (sp >= 0) out.push_back(p);
+        if ((sp >= 0) != (sq >= 0)) out.push_back(p + (q - p) * (sp / (sp - sq)));
+    }
+    return out;
+}
+
+void Fan(std::vector<UiVertex>& out, Rect rect, const Polygon& poly) {
+    for (std::size_t i = 1; i + 1 < poly.size(); ++i) Tri(out, rect, poly[0], poly[i], poly[i + 1]);
+}
+
+}  // namespace
+
+void SplitByQuad(Rect rect, const std::array<Vector2, 4>& quad, std::vector<UiVertex>& inside,
+                 std::vector<UiVertex>& outside) {
+    std::array<Vector2, 4> q = quad;
+    float area2 = 0;
+    for (int i = 0; i < 4; ++i) area2 += q[i].x * q[(i + 1) % 4].y - q[(i + 1) % 4].x * q[i].y;
+    if (area2 < 0) std::swap(q[1], q[3]);  // counter-clockwise, so "inside" is on every edge's left
+    // What lies outside edge i but inside the edges before it: disjoint pieces that together are the rest.
+    Polygon rest{{rect.xMin(), rect.yMin()},
+                 {rect.xMax(), rect.yMin()},
+                 {rect.xMax(), rect.yMax()},
+                 {rect.xMin(), rect.yMax()}};
+    for (int i = 0; i < 4 && rest.size() >= 3; ++i) {
+        Fan(outside, rect, Clip(rest, q[i], q[(i + 1) % 4], false));
+        rest = Clip(rest, q[i], q[(i + 1) % 4], true);
+    }
+    if (rest.size() >= 3) Fan(inside, rect, rest);
+}
+
 }  // namespace nb::fe

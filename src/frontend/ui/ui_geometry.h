@@ -2,6 +2,7 @@
 // plane of its rectangle. Pure geometry, so it is checked without a GL context.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "platform/math.h"
@@ -27,5 +28,11 @@ void AddSliced(std::vector<UiVertex>& out, Rect rect, const float border[4], con
 // (Radial360: 0 bottom, 1 right, 2 top, 3 left; Radial90 pivots on a corner: 0 lower-left, 1 upper-left,
 // 2 upper-right, 3 lower-right; Radial180 on an edge's middle: 0 bottom, 1 left, 2 top, 3 right).
 void AddFilled(std::vector<UiVertex>& out, Rect rect, FillMethod method, int origin, float amount);
+
+// Splits a rectangle by a convex quad (corners in either winding): `inside` gets the triangles of their
+// common part, `outside` those of the rest of the rectangle. Both carry texture coordinates across the whole
+// rectangle, as AddQuad's. A mask laid over part of the screen needs its texture only inside its quad.
+void SplitByQuad(Rect rect, const std::array<Vector2, 4>& quad, std::vector<UiVertex>& inside,
+                 std::vector<UiVertex>& outside);
 
 }  // namespace nb::fe

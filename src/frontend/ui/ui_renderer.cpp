@@ -170,7 +170,8 @@ UiRenderer::MaskState UiRenderer::MaskFor(const Graphic& g, const FrameView& vie
     if (auto it = maskCache_.find(m); it != maskCache_.end()) return it->second;
     MaskState s;
     s.mode = m->invertMask ? 2 : 1;
-    s.texture = textures_.Get(m->shownSprite()).texture.id;
+    const Sprite& sprite = textures_.Get(m->shownSprite());
+    s.texture = sprite.texture.id;
     std::array<Vector2, 4> px{};
     bool placed = false;
     if (GameObject* f = m->follow.get()) {
@@ -201,6 +202,11 @@ UiRenderer::MaskState UiRenderer::MaskFor(const Graphic& g, const FrameView& vie
     auto map = placed ? PixelToMaskMap(px) : std::nullopt;
     // A mask that cannot be placed reads as transparent everywhere (the zero map).
     s.map = map ? *map : Mat3{};
+    if (map && sprite.borderAlpha >= 0) {
+        for (int i = 0; i < 4; ++i)
+            s.quad[i] = {px[i].x / view.PixelsPerUnitX(), px[i].y / view.PixelsPerUnitY()};
+        s.beyond = s.mode == 1 ? sprite.borderAlpha : 1 - sprite.borderAlpha;
+    }
     maskCache_.emplace(m, s);
     return s;
 }
@@ -235,6 +241,20 @@ void UiRenderer::DrawGraphic(Graphic& g, float alpha, const MaskState& mask, con
                 break;
             }
             default:
+                // A plain rectangle under a mask that covers only part of it (the darkness over the screen,
+                // cut by the beam): the texture is read only inside the mask's quad, the rest takes the
+                // edge's value.
+                if (mask.mode > 0 && mask.beyond >= 0 && turn == 0 && !toWorld) {
+                    std::vector<UiVertex> outside;
+                    SplitByQuad(r, mask.quad, scratch_, outside);
+                    Color dim = c;
+                    dim.a *= mask.beyond;
+                    if (dim.a > 0.001f && !outside.empty()) {
+                        SetState(sp.texture.id, MaskState{});
+                        Emit(outside, nullptr, dim, 0, pivot);
+                    }
+                    break;
+                }
                 AddQuad(scratch_, r);
         }
         SetState(sp.texture.id, mask);

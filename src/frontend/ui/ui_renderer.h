@@ -50,6 +50,10 @@ private:
         bool operator==(const MaskState& o) const {
             return texture == o.texture && mode == o.mode && map == o.map;
         }
+        // Where the sprite lies (layout units) and the share of a graphic's alpha that shows beyond it, when
+        // its edge is all one alpha (otherwise `beyond` is -1 and the whole graphic reads the texture).
+        std::array<Vector2, 4> quad{};
+        float beyond = -1;
     };
     struct Vertex {
         float x, y, z, u, v, r, g, b, a;
