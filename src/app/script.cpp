@@ -112,6 +112,21 @@ bool Script::Parse(std::string_view text, Script& out, std::string& error) {
                      : verb == "release" ? ScriptCommand::Kind::Release
                                          : ScriptCommand::Kind::Tap;
             started = true;
+        } else if (verb == "type") {
+            // The field's name is one word; the text is the rest of the line (it may hold spaces).
+            if (w.size() < 2) return fail("expected: type FIELD TEXT");
+            c.kind = ScriptCommand::Kind::Type;
+            c.name = w[1];
+            std::string_view rest = line;
+            for (int i = 0; i < 2; ++i) {
+                rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+                rest.remove_prefix(std::min(rest.find_first_of(" \t"), rest.size()));
+            }
+            rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+                rest.remove_suffix(1);
+            c.text = std::string(rest);
+            started = true;
         } else if (verb == "key") {
             Key k;
             if (w.size() != 3 || !KeyByName(w[2], k))
@@ -189,6 +204,10 @@ void ScriptPlayer::BeforeFrame(Engine& engine) {
                     engine.log().Warning(where + "'" + c.name + "' is covered and did not get the press");
                 break;
             }
+            case ScriptCommand::Kind::Type:
+                if (!ui.SetInputText(c.name, c.text))
+                    engine.log().Warning(where + "no input field '" + c.name + "' to type into");
+                break;
             case ScriptCommand::Kind::KeyDown:
             case ScriptCommand::Kind::KeyUp:
             case ScriptCommand::Kind::KeyTap: {

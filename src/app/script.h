@@ -8,6 +8,7 @@
 //     press RotateRight                 # hold a control down (by object name or path)
 //     release RotateRight
 //     tap TapToContinue                 # press and release at once
+//     type ResetInput RESET             # set an input field's text, as typing it would
 //     key down Space                    # hold a key (names: Space, LeftArrow, RightArrow, S, …)
 //     key up Space
 //     key tap Space                     # down and up before the next frame
@@ -30,13 +31,14 @@ struct ScriptCommand {
         Press,
         Release,
         Tap,
+        Type,
         KeyDown,
         KeyUp,
         KeyTap
     };
     Kind kind;
     std::string name;   // control, key or settings key
-    std::string text;   // string value
+    std::string text;   // string value, typed text
     double number = 0;  // int value, seconds or frames
     int line = 0;
 };

@@ -74,6 +74,15 @@ public:
     // Swaps the world scene for the selected world's; the level is not started.
     Routine LoadNextLevelScene();
 
+    // --- loads the menus start (scene_loader_menus.cpp)
+    // Starts ReloadLevel(name).
+    void ReloadLevelScene(const std::string& name);
+    // Swaps the world scene under the menu for `name` (not made active, nothing started), then hides
+    // LoadingObj and WorldsMenu.
+    Routine ReloadLevel(std::string name);
+    // Swaps the world scene and the menu for the tutorial's and starts its first level.
+    Routine LoadTutorialSceneDebug();
+
     // The level content asset; none when the scene did not name one.
     const GameLevels* Levels() const { return LevelsEditor.get(); }
 

@@ -3,6 +3,7 @@
 
 #include "hud/register.h"
 #include "level/register.h"
+#include "menus/register.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -21,6 +22,7 @@ void RegisterGameComponents() {
     RegisterLevelComponents();
     RegisterPlayerComponents();
     RegisterHudComponents();
+    RegisterMenuComponents();
 }
 
 }  // namespace nb
