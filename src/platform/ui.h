@@ -331,6 +331,34 @@ public:
     static void Fields(FieldTable<Button>& f);
 };
 
+// Lets bindings show and hide an object: "Menu/Shop#ObjectSwitch.Show" on a button opens a window. A binding
+// reaches its component whatever its object's state, so a hidden window can be shown this way.
+class ObjectSwitch : public Component {
+public:
+    ~ObjectSwitch() override;
+
+    // Shows / hides this component's object; Toggle does whichever it is not.
+    void Show();
+    void Hide();
+    void Toggle();
+
+    static void Methods(MethodTable<ObjectSwitch>& m);
+};
+
+// Calls its bindings each time its object is shown (also when it is first loaded showing): a panel that
+// starts something as it appears. In files "onShow": ["HUD#GameUI.StartRateMe"].
+class ShowEvent : public Component {
+public:
+    ~ShowEvent() override;
+
+    ClickEvent onShow;
+
+    static void Fields(FieldTable<ShowEvent>& f);
+
+protected:
+    void OnEnable() override;
+};
+
 // ---------------------------------------------------------------------------------------------------------
 // Text input
 

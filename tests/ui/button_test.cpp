@@ -209,6 +209,32 @@ TEST_F(ButtonTest, AWrittenArgumentReachesTheMethodAndSurvivesACopy) {
     EXPECT_EQ(calls, expected);
 }
 
+TEST_F(ButtonTest, SwitchesOpenHiddenWindowsAndShowEventsFireOnEveryShow) {
+    world.engine.RegisterSceneSource("Menu", R"({"objects": [
+        {"name": "Game", "components": [{"type": "Counter"}]},
+        {"name": "Menu", "components": [{"type": "Canvas", "screenSize": [800, 600]}, {"type": "RectTransform"}],
+         "children": [
+            {"name": "Open", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "Image"}, {"type": "Button", "onClick": ["Menu/Shop#ObjectSwitch.Show"]}]},
+            {"name": "Shop", "active": false, "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "ObjectSwitch"}, {"type": "ShowEvent", "onShow": ["Game#Counter.Bump"]}],
+             "children": [{"name": "Close", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "Image"}, {"type": "Button", "onClick": ["Menu/Shop#ObjectSwitch.Hide"]}]}]}]}]})");
+    ASSERT_TRUE(world.engine.LoadScene("Menu"));
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    auto* counter = world.engine.Find("Game")->GetComponent<Counter>();
+    EXPECT_EQ(counter->bumps, 0);  // loaded hidden: nothing shown yet
+    EXPECT_TRUE(ui.Press("Open"));
+    EXPECT_NE(world.engine.Find("Menu/Shop"), nullptr);
+    EXPECT_TRUE(ui.Press("Close"));
+    EXPECT_EQ(world.engine.Find("Menu/Shop"), nullptr);
+    EXPECT_TRUE(ui.Press("Open"));
+    EXPECT_EQ(counter->bumps, 2);
+}
+
 TEST_F(ButtonTest, BindingsAddedByCodeMustNameARegisteredMethod) {
     auto* counter = world.Add<Counter>("Game");
     auto* button = world.Add<Button>("Play");

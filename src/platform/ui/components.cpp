@@ -21,6 +21,8 @@ Image::~Image() = default;
 SoftMask::~SoftMask() = default;
 Button::~Button() = default;
 InputField::~InputField() = default;
+ObjectSwitch::~ObjectSwitch() = default;
+ShowEvent::~ShowEvent() = default;
 Camera::~Camera() = default;
 Light::~Light() = default;
 ModelRenderer::~ModelRenderer() = default;
@@ -164,6 +166,16 @@ void Button::Fields(FieldTable<Button>& f) {
             [](const Button& b, DataWriter& w, SaveContext& s) { ClickEventAccess::Write(b.onClick, w, s); });
 }
 
+void ObjectSwitch::Methods(MethodTable<ObjectSwitch>& m) {
+    m.Add("Show", &ObjectSwitch::Show).Add("Hide", &ObjectSwitch::Hide).Add("Toggle", &ObjectSwitch::Toggle);
+}
+
+void ShowEvent::Fields(FieldTable<ShowEvent>& f) {
+    f.Custom(
+        "onShow", [](ShowEvent& e, const DataNode& n, LoadContext& ctx) { ClickEventAccess::Read(e.onShow, n, ctx); },
+        [](const ShowEvent& e, DataWriter& w, SaveContext& s) { ClickEventAccess::Write(e.onShow, w, s); });
+}
+
 void InputField::Fields(FieldTable<InputField>& f) {
     f.Add("textComponent", &InputField::textComponent)
         .Add("placeholder", &InputField::placeholder)
@@ -283,6 +295,8 @@ void RegisterUIComponents() {
     r.Register<SoftMask>("SoftMask");
     r.Register<Button>("Button");
     r.Register<InputField>("InputField");
+    r.Register<ObjectSwitch>("ObjectSwitch");
+    r.Register<ShowEvent>("ShowEvent");
     r.Register<Camera>("Camera");
     r.Register<Light>("Light");
     r.Register<ModelRenderer>("ModelRenderer");

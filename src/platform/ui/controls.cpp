@@ -102,6 +102,23 @@ void Button::OnPointerClick(const PointerEventData&) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Object switches and show events
+
+void ObjectSwitch::Show() {
+    gameObject().SetActive(true);
+}
+void ObjectSwitch::Hide() {
+    gameObject().SetActive(false);
+}
+void ObjectSwitch::Toggle() {
+    gameObject().SetActive(!gameObject().activeSelf());
+}
+
+void ShowEvent::OnEnable() {
+    onShow.Invoke(engine(), gameObject().name());
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Input fields
 
 namespace {
