@@ -58,18 +58,18 @@ void MainMenuWindow::Awake() {
     _sceneLoader = e.FindObjectOfType<SceneLoader>();
     _selectWorldWindow = e.FindObjectOfType<SelectWorldWindow>();
     _gameLevels = e.resources().Load<GameLevels>("LevelsEditor");
-    if (SceneLoader* loader = _sceneLoader.get())
-        _openLevelSpeed = loader->OpenLevelSpeed;
-    else
-        e.log().Error("MainMenuWindow: no SceneLoader is loaded; the menu cannot start a level");
+    // Without a loader (the menu scene loaded on its own) the menu shows, but cannot start anything; the
+    // operations that need it say so.
+    if (SceneLoader* loader = _sceneLoader.get()) _openLevelSpeed = loader->OpenLevelSpeed;
 }
 
 void MainMenuWindow::Start() {
     engine().time().SetTimeScale(1);
     SetLabel(ProgressValue, ProgressText());
-    ApplyStoredLanguage();
-    // The world's numbered name is composed here, so a language chosen in the settings rewrites it.
+    // The world's numbered name is composed here, so every language change rewrites it, the one restored
+    // just below included.
     language_.Watch(*this, &MainMenuWindow::OnLanguageChanged);
+    ApplyStoredLanguage();
 }
 
 void MainMenuWindow::OnEnable() {
@@ -156,6 +156,8 @@ void MainMenuWindow::ResetProgress() {
     if (SceneLoader* loader = _sceneLoader.get()) {
         engine().log().Info("MainMenuWindow: progress reset; loading the tutorial");
         loader->StartRoutine(loader->LoadTutorialSceneDebug());
+    } else {
+        engine().log().Error("MainMenuWindow: no SceneLoader is loaded; the tutorial cannot be loaded");
     }
 }
 
@@ -195,7 +197,10 @@ Routine MainMenuWindow::LoadStoryLevel() {
         co_await Wait::Frame();
     }
     co_await Wait::Frame();
-    if (SceneLoader* loader = _sceneLoader.get()) loader->InitializeLevel();
+    if (SceneLoader* loader = _sceneLoader.get())
+        loader->InitializeLevel();
+    else
+        engine().log().Error("MainMenuWindow: no SceneLoader is loaded; the level cannot start");
     co_await Wait::Frame();
 }
 
