@@ -141,6 +141,8 @@ void UpgradesWindow::Start() {
 }
 
 void UpgradesWindow::OnEnable() {
+    // A window shown for the first time has not had its first frame yet; its lines are wanted now.
+    if (!Upgrades) Upgrades = engine().FindObjectOfType<UpgradesManager>();
     SetValues();
 }
 
