@@ -146,7 +146,8 @@ void DebugAddpoints::AddPoints(int value) {
     if (!devtools::Allowed(*this, "AddPoints")) return;
     // Summed in 64 bits: a large grant must not wrap the balance round to a negative number.
     const long long sum = static_cast<long long>(CurrencyManager::Points()) + value;
-    CurrencyManager::SetPoints(static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max())));
+    CurrencyManager::SetPoints(
+        static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max())));
     const std::string points = Format("{0}", CurrencyManager::Points());
     if (UpgradesWindow* u = upgradesWindow.get()) SetLabel(u->Points, points);
     if (ShopWindow* s = shopWindow.get()) SetLabel(s->Points, points);

@@ -19,9 +19,9 @@ class ShopWindow;
 
 class DebugWindow : public Component {
 public:
-    Ref<GameObject> Content;       // the panel body
-    Ref<Player> player;            // found on first frame
-    Ref<Lamp> lamp;                // found on first frame
+    Ref<GameObject> Content;         // the panel body
+    Ref<Player> player;              // found on first frame
+    Ref<Lamp> lamp;                  // found on first frame
     std::array<Ref<Text>, 7> Stats;  // one per ability type, in AbilityType order
 
     // Shows the panel and pauses the game; CloseDebug hides it and puts back the time scale that was in

@@ -41,7 +41,8 @@ Routine SceneLoader::LoadTutorialSceneDebug() {
     // The selection is read while the level initializes, at the end of the load.
     SelectedWorld = &levels->TutorialWorld;
     SelectedLevel = std::make_shared<LevelData>(levels->TutorialWorld.Levels[0]);
-    RoutineHandle load = StartRoutine(RunLoad({{SceneName, "MainMenu"}, levels->TutorialWorld.SceneName, true, false}));
+    RoutineHandle load =
+        StartRoutine(RunLoad({{SceneName, "MainMenu"}, levels->TutorialWorld.SceneName, true, false}));
     co_await Wait::End(load);
 }
 

@@ -28,18 +28,18 @@ public:
     Ref<UpgradesWindow> upgradesWindow;
     Ref<UpgradesManager> Upgrades;  // found on creation
     Ref<ShopWindow> shopWindow;
-    Ref<Transform> LevelTexture;  // the level preview picture, scaled and moved by the zoom
-    Ref<Image> worldIcon;         // the selected world's picture, faded out by the zoom
-    Ref<Text> worldName;          // "World 1 - Neighborhood"
-    Ref<Text> ProgressValue;      // completed levels / levels of the selected world
-    float _openLevelSpeed = 2;    // replaced on creation by the scene loader's OpenLevelSpeed
-    float _showLocationSpeed = 1;  // seconds for the world picture to fade out
-    Ref<SceneLoader> _sceneLoader;                 // found on creation
+    Ref<Transform> LevelTexture;    // the level preview picture, scaled and moved by the zoom
+    Ref<Image> worldIcon;           // the selected world's picture, faded out by the zoom
+    Ref<Text> worldName;            // "World 1 - Neighborhood"
+    Ref<Text> ProgressValue;        // completed levels / levels of the selected world
+    float _openLevelSpeed = 2;      // replaced on creation by the scene loader's OpenLevelSpeed
+    float _showLocationSpeed = 1;   // seconds for the world picture to fade out
+    Ref<SceneLoader> _sceneLoader;  // found on creation
     std::shared_ptr<const GameLevels> _gameLevels;  // "LevelsEditor", loaded on creation
     Ref<LevelController> _levelController;          // found when a story level starts
     Ref<SelectWorldWindow> _selectWorldWindow;      // found on creation
     Prefab PopUp;
-    Ref<GameObject> UpNotification;  // badge shown while an upgrade is affordable
+    Ref<GameObject> UpNotification;             // badge shown while an upgrade is affordable
     std::vector<Ref<GameObject>> DebugObjects;  // developer-only, hidden whenever the menu is enabled
 
     // Shows the selected world: its picture, its numbered name.

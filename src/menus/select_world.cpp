@@ -262,7 +262,9 @@ void LevelIcon::StartLevel() {
 // Labels and the preview camera
 
 void WorldNameSet::Fields(FieldTable<WorldNameSet>& f) {
-    f.Add("WorldName", &WorldNameSet::WorldName).Add("Name", &WorldNameSet::Name).Add("Id", &WorldNameSet::Id);
+    f.Add("WorldName", &WorldNameSet::WorldName)
+        .Add("Name", &WorldNameSet::Name)
+        .Add("Id", &WorldNameSet::Id);
 }
 
 void WorldNameSet::OnEnable() {

@@ -26,12 +26,12 @@ class SelectWorldWindow : public Component {
 public:
     Ref<GameObject> ScrollSnap;  // the view holding the tiles
     Asset<GameLevels> LevelsEditor;
-    Prefab WorldIcon;                      // one tile
-    Prefab InUpdateIcon, InUpdateIcon2;    // placeholder tiles of worlds announced for later updates
-    Ref<RectTransform> IconsContent;       // parent of every tile
-    Ref<SceneLoader> _sceneLoader;         // found on first frame
-    Ref<GameObject> Content;               // the window's content, hidden once a chosen world is loaded
-    Ref<GameObject> Loading;               // shown while a chosen world loads
+    Prefab WorldIcon;                    // one tile
+    Prefab InUpdateIcon, InUpdateIcon2;  // placeholder tiles of worlds announced for later updates
+    Ref<RectTransform> IconsContent;     // parent of every tile
+    Ref<SceneLoader> _sceneLoader;       // found on first frame
+    Ref<GameObject> Content;             // the window's content, hidden once a chosen world is loaded
+    Ref<GameObject> Loading;             // shown while a chosen world loads
     Ref<Text> WorldTitle;
     Ref<MainMenuWindow> MainMenu;
     std::vector<Ref<nb::WorldIcon>> worlds;  // the tiles, index = world index

@@ -122,11 +122,13 @@ void SettingsWindow::OnLanguageChanged() {
 }
 
 void SettingsWindow::ResetAbout() {
-    SetLabel(AboutText, FormatOrPattern(MenuText("ID_ABOUT_TEXT"), {engine().app().Version()}, &engine().log()));
+    SetLabel(AboutText,
+             FormatOrPattern(MenuText("ID_ABOUT_TEXT"), {engine().app().Version()}, &engine().log()));
 }
 
 void SettingsWindow::WriteResetQuestion() {
-    SetLabel(ResetQuestionText, FormatOrPattern(MenuText("ID_RESET_PROGRESS_QUESTION"), {ResetKey}, &engine().log()));
+    SetLabel(ResetQuestionText,
+             FormatOrPattern(MenuText("ID_RESET_PROGRESS_QUESTION"), {ResetKey}, &engine().log()));
 }
 
 void SettingsWindow::OpenResetProgressWindow() {
@@ -172,13 +174,15 @@ void VolumeUI::Start() {
 }
 
 void VolumeUI::OnDestroy() {
-    if (MediaVolume* volume = engine().FindService<MediaVolume>(); volume && listener_) volume->RemoveListener(listener_);
+    if (MediaVolume* volume = engine().FindService<MediaVolume>(); volume && listener_)
+        volume->RemoveListener(listener_);
 }
 
 void VolumeUI::OnDisplay(int volume) {
     const MediaVolume* device = engine().FindService<MediaVolume>();
     if (!displayText || !device || !device->available()) return;
-    displayText->text = "Hard Volume : " + std::to_string(volume) + " / " + std::to_string(device->maxVolume());
+    displayText->text =
+        "Hard Volume : " + std::to_string(volume) + " / " + std::to_string(device->maxVolume());
 }
 
 }  // namespace nb

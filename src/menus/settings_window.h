@@ -19,13 +19,13 @@ class PlaylistController;
 class SettingsWindow : public Component {
 public:
     // The sound groups the sound-effect switch mutes together, in this order.
-    static constexpr const char* kSoundGroups[] = {"SpawnZombie", "WalkUnderLight",  "Attack",
-                                                   "FootstepsPlayer", "MaleBreath", "Menu",
-                                                   "Ability",     "Fight",          "PowerUps"};
+    static constexpr const char* kSoundGroups[] = {"SpawnZombie",     "WalkUnderLight", "Attack",
+                                                   "FootstepsPlayer", "MaleBreath",     "Menu",
+                                                   "Ability",         "Fight",          "PowerUps"};
     // The languages of the four language controls, in the order of LangButtons.
     static constexpr const char* kLanguages[] = {"en", "de", "fr", "ru"};
 
-    Ref<PlaylistController> playlistController;  // found on first frame; its channels are muted together
+    Ref<PlaylistController> playlistController;   // found on first frame; its channels are muted together
     std::array<Ref<GameObject>, 2> MusicButtons;  // [0] while music is on, [1] while off
     std::array<Ref<GameObject>, 2> SoundButtons;  // the same for sound effects
     std::array<Ref<GameObject>, 4> LangButtons;   // marks of "en", "de", "fr", "ru"

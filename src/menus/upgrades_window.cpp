@@ -42,23 +42,26 @@ struct UpgradesWindow::Line {
 UpgradesWindow::Line UpgradesWindow::LineOf(UpgradeKind kind) {
     switch (kind) {
         case UpgradeKind::Capacity:
-            return {&CapacityName, &CapacityValue, &CapacityNeedPoints, &CapacityUpButton, &NotificationCapacity,
-                    &CapacityMaxLevel};
+            return {&CapacityName,     &CapacityValue,        &CapacityNeedPoints,
+                    &CapacityUpButton, &NotificationCapacity, &CapacityMaxLevel};
         case UpgradeKind::Charging:
-            return {&ChargingName, &ChargingValue, &ChargingNeedPoints, &ChargingUpButton, &NotificationCharging,
-                    &ChargingMaxLevel};
+            return {&ChargingName,     &ChargingValue,        &ChargingNeedPoints,
+                    &ChargingUpButton, &NotificationCharging, &ChargingMaxLevel};
         case UpgradeKind::Discharge:
-            return {&DischargeName,         &DischargeValue,       &DischargeNeedPoints,
-                    &DischargeUpButton,     &NotificationDischarge, &DischargeMaxLevel};
+            return {&DischargeName,     &DischargeValue,        &DischargeNeedPoints,
+                    &DischargeUpButton, &NotificationDischarge, &DischargeMaxLevel};
         case UpgradeKind::Power:
-            return {&PowerName, &PowerValue, &PowerNeedPoints, &PowerUpButton, &NotificationPower, &PowerMaxLevel};
+            return {&PowerName,     &PowerValue,        &PowerNeedPoints,
+                    &PowerUpButton, &NotificationPower, &PowerMaxLevel};
         case UpgradeKind::Width:
-            return {&BeamName, &BeamValue, &BeamNeedPoints, &BeamUpButton, &NotificationBeamWidth, &BeamMaxLevel};
+            return {&BeamName,    &BeamValue, &BeamNeedPoints, &BeamUpButton, &NotificationBeamWidth,
+                    &BeamMaxLevel};
         case UpgradeKind::RotationSpeed:
             break;
     }
-    return {&RotationName,     &RotationValue,             &RotationNeedPoints,
-            &RotationUpButton, &NotificationRotationSpeed, &RotationMaxLevel};
+    return {
+        &RotationName,    &RotationValue, &RotationNeedPoints, &RotationUpButton, &NotificationRotationSpeed,
+        &RotationMaxLevel};
 }
 
 void UpgradesWindow::Fields(FieldTable<UpgradesWindow>& f) {
@@ -190,7 +193,8 @@ void UpgradesWindow::SetLine(UpgradeKind kind) {
     const Line line = LineOf(kind);
     const int level = UpgradesManager::Level(kind);
     const auto& list = u->Values(kind);
-    SetLabel(*line.name, Format("{0} - {1} {2}", MenuText(Info(kind).nameId), MenuText("ID_LEVEL"), level + 1));
+    SetLabel(*line.name,
+             Format("{0} - {1} {2}", MenuText(Info(kind).nameId), MenuText("ID_LEVEL"), level + 1));
     SetLabel(*line.value, ValueText(kind, *u));
     // A damaged store may hold a negative level; it prices the first entry, as nothing bought.
     const int at = std::max(level, 0);

@@ -17,9 +17,9 @@ class Text;
 
 class UpgradesWindow : public Component {
 public:
-    Prefab PopUp;               // the refused-purchase pop-up
+    Prefab PopUp;                   // the refused-purchase pop-up
     Ref<UpgradesManager> Upgrades;  // looked up
-    Ref<Text> Points;           // current points
+    Ref<Text> Points;               // current points
 
     // One group per upgrade: name with level, level (not written), value, price of the next level, buy
     // control, affordable marker, marker icon (not used), and the mark shown once the last level is bought.

@@ -179,8 +179,9 @@ static GameObject* BuildObject(Engine& e, const DataNode& n, GameObject* parent,
             GameObject* over = nullptr;
             DataNode cn = ch[i];
             if (cn.IsObject() && cn.Member("name").IsString() && cn.Member("template").IsMissing()) {
-                auto it = std::find_if(inherited.begin(), inherited.end(),
-                                       [&](GameObject* c) { return c->name() == cn.Member("name").AsString(); });
+                auto it = std::find_if(inherited.begin(), inherited.end(), [&](GameObject* c) {
+                    return c->name() == cn.Member("name").AsString();
+                });
                 if (it != inherited.end()) {
                     over = *it;
                     inherited.erase(it);

@@ -50,9 +50,9 @@ TEST(MainMenuTest, TheBadgeShowsWhileOneUpgradeIsAffordable) {
         bool badge;
     };
     const Case cases[] = {
-        {120, 0, 1, true},   // capacity affordable, every other track at its last level
-        {99, 0, 0, false},   // nothing affordable
-        {300, 1, 0, true},   // capacity maxed, the others affordable
+        {120, 0, 1, true},    // capacity affordable, every other track at its last level
+        {99, 0, 0, false},    // nothing affordable
+        {300, 1, 0, true},    // capacity maxed, the others affordable
         {5000, 1, 1, false},  // every track at its last level: nothing to buy, nothing read past a list
         {5000, 7, 9, false},  // levels past the lists (an edited store)
     };
@@ -78,7 +78,7 @@ TEST(MainMenuTest, TheMenuKeepsThePlayersLanguageAndTellsTheLabels) {
         {nullptr, "en"},  // the start language stays: no switch to "ru" at every start
         {"de", "de"},     // the choice made in the settings
         {"fr", "fr"},
-        {"xx", "en"},     // a choice the worksheet does not have changes nothing
+        {"xx", "en"},  // a choice the worksheet does not have changes nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang ? c.lang : "none");
@@ -131,7 +131,9 @@ ZoomRun Zoom(float speed, bool tapTwice) {
     EXPECT_TRUE(w.Tap("PlayButton"));
     float last = picture->localScale().x;
     for (int frame = 1; frame <= 300 && run.startedAfter < 0; ++frame) {
-        if (tapTwice && frame == 5) EXPECT_TRUE(w.Tap("PlayButton"));
+        if (tapTwice && frame == 5) {
+            EXPECT_TRUE(w.Tap("PlayButton"));
+        }
         w.Frame();
         if (picture && picture->localScale().x > last) ++run.animatedFrames;
         if (picture) last = picture->localScale().x;
@@ -159,7 +161,6 @@ TEST(MainMenuTest, ASecondTapDuringTheZoomIsIgnored) {
     const ZoomRun twice = Zoom(2, true);
     EXPECT_EQ(twice.starts, 1);
 }
-
 
 TEST(MainMenuTest, PopUpsShowTheirMessageOrAmountAndCloseWithTheirControl) {
     struct Case {
@@ -207,7 +208,8 @@ TEST(MainMenuTest, MenuSoundsFireAtTheMenu) {
     w.menu->PlayBuyPower();
     w.menu->PlayBuyUpgrade();
     w.menu->PlayNoMoney();
-    for (const char* e : {"Button", "BuyPowerUp", "BuyUpgrade", "NoMoney"}) EXPECT_EQ(w.audio().CountFired(e), 1) << e;
+    for (const char* e : {"Button", "BuyPowerUp", "BuyUpgrade", "NoMoney"})
+        EXPECT_EQ(w.audio().CountFired(e), 1) << e;
 }
 
 TEST(MainMenuTest, AResetWipesTheProgressAndLeavesForTheTutorial) {
@@ -227,8 +229,8 @@ TEST(MainMenuTest, AResetWipesTheProgressAndLeavesForTheTutorial) {
     w.settings().SetInt("CurentSelectedWorldId", 1);
     w.BootToMenu(1);
     w.menu->ResetProgress();
-    for (const char* key : {"Points", "Capacity", "World_0", "World_1", "MaxWorldCompleted", "KillAllCount", "RateMe",
-                            "CombatTutorial", "MenuTutorial"})
+    for (const char* key : {"Points", "Capacity", "World_0", "World_1", "MaxWorldCompleted", "KillAllCount",
+                            "RateMe", "CombatTutorial", "MenuTutorial"})
         EXPECT_EQ(w.settings().GetInt(key, -1), 0) << key;
     EXPECT_EQ(w.settings().GetString("CurentSelectedWorld"), "neighborhood");
     EXPECT_EQ(w.settings().GetInt("TermsOfUse"), 1);  // kept, as the language is
@@ -257,7 +259,11 @@ TEST(MainMenuTest, DeveloperObjectsStayOutOfAPlayersRun) {
         EXPECT_EQ(w.Tap("DevButton"), dev);
         EXPECT_EQ(w.IsShowing("MainMenu/DevPanel"), dev);
         // Even reached some other way, the cheat does nothing in a player's run.
-        auto* cheat = w.engine.Find("MainMenu")->transform().Find("DevPanel")->gameObject().GetComponent<DebugAddpoints>();
+        auto* cheat = w.engine.Find("MainMenu")
+                          ->transform()
+                          .Find("DevPanel")
+                          ->gameObject()
+                          .GetComponent<DebugAddpoints>();
         ASSERT_NE(cheat, nullptr);
         cheat->AddPoints(1000);
         EXPECT_EQ(CurrencyManager::Points(), dev ? 1300 : 300);

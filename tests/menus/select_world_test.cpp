@@ -22,7 +22,8 @@ TEST(SelectWorldTest, OneTilePerWorldThenThePlaceholdersInTheirOrder) {
     MenuWorld w;
     w.settings().SetInt("World_0", 4);
     w.BootToMenu();
-    EXPECT_EQ(TileNames(w), (std::vector<std::string>{"WorldIcon", "WorldIcon", "InUpdateIcon2", "InUpdateIcon"}));
+    EXPECT_EQ(TileNames(w),
+              (std::vector<std::string>{"WorldIcon", "WorldIcon", "InUpdateIcon2", "InUpdateIcon"}));
     auto* window = w.engine.FindObjectOfType<SelectWorldWindow>();
     ASSERT_EQ(window->worlds.size(), 2u);
     WorldIcon& first = *window->worlds[0];
@@ -60,7 +61,9 @@ TEST(SelectWorldTest, WorldsPastTheOnesCompletedAreLockedNamingTheWorldBefore) {
             EXPECT_EQ(tile.Lock->activeSelf(), c.locked[i]) << i;
             EXPECT_EQ(tile.LockTextObj->activeSelf(), c.locked[i]) << i;
             EXPECT_EQ(tile.StartButton->activeSelf(), !c.locked[i]) << i;
-            if (c.locked[i]) EXPECT_EQ(tile.LockText->text, "Complete world " + std::to_string(i) + " to unlock");
+            if (c.locked[i]) {
+                EXPECT_EQ(tile.LockText->text, "Complete world " + std::to_string(i) + " to unlock");
+            }
         }
     }
 }
@@ -102,7 +105,7 @@ TEST(SelectWorldTest, ALockedWorldCannotBeChosen) {
     WorldIcon& locked = *window->worlds[1];
     EXPECT_FALSE(w.Shown(locked.StartButton));
     w.ui().Press(locked.gameObject());  // lands on the lock
-    locked.StartLevel();  // and a call that got through anyway changes nothing
+    locked.StartLevel();                // and a call that got through anyway changes nothing
     w.Seconds(0.5);
     EXPECT_TRUE(w.Loaded("neighborhood"));
     EXPECT_FALSE(w.Loaded("Cemetery"));
@@ -154,7 +157,8 @@ TEST(SelectWorldTest, TheDeveloperLevelListJumpsIntoAnyLevel) {
     w.Frame();
     std::vector<std::string> numbers;
     for (auto* icon : w.engine.FindObjectsOfType<LevelIcon>()) numbers.push_back(icon->LevelNumber->text);
-    EXPECT_EQ(numbers, (std::vector<std::string>{"1-1", "1-2", "1-3", "1-4", "1-5", "2-1", "2-2", "2-3", "2-4"}));
+    EXPECT_EQ(numbers,
+              (std::vector<std::string>{"1-1", "1-2", "1-3", "1-4", "1-5", "2-1", "2-2", "2-3", "2-4"}));
     LevelIcon* third = nullptr;
     for (auto* icon : w.engine.FindObjectsOfType<LevelIcon>())
         if (icon->LevelNumber->text == "2-3") third = icon;
@@ -168,7 +172,11 @@ TEST(SelectWorldTest, TheDeveloperLevelListJumpsIntoAnyLevel) {
 TEST(SelectWorldTest, LevelJumpsAreRefusedInAPlayersRun) {
     MenuWorld w;
     w.BootToMenu();
-    auto* list = w.engine.Find("MainMenu")->transform().Find("SelectLevel")->gameObject().GetComponent<SelectLevelWindow>();
+    auto* list = w.engine.Find("MainMenu")
+                     ->transform()
+                     .Find("SelectLevel")
+                     ->gameObject()
+                     .GetComponent<SelectLevelWindow>();
     ASSERT_NE(list, nullptr);
     list->SetCurrentLevel(1, 2);
     w.Seconds(1);

@@ -20,9 +20,9 @@ TEST(UpgradesWindowTest, ValuesReadAsTheirKindShowsThem) {
         {UpgradeKind::Capacity, 100, {20, 20}, "140"},
         {UpgradeKind::Capacity, 100, {12.5f}, "112.5"},
         {UpgradeKind::Charging, 5.555555f, {}, "5.56/s"},
-        {UpgradeKind::Charging, 10, {1}, "11/s"},        // a whole value drops its decimals
+        {UpgradeKind::Charging, 10, {1}, "11/s"},  // a whole value drops its decimals
         {UpgradeKind::Discharge, 11.111111f, {-1}, "10.11/s"},
-        {UpgradeKind::Discharge, 5.05f, {}, "5.05/s"},   // a first decimal of 0 shows the shortest form
+        {UpgradeKind::Discharge, 5.05f, {}, "5.05/s"},  // a first decimal of 0 shows the shortest form
         {UpgradeKind::Power, 100, {20, 25}, "145/s"},
         {UpgradeKind::Width, 0.2f, {}, "36°"},
         {UpgradeKind::Width, 0.2f, {0.05f, 0.05f}, "54°"},
@@ -39,12 +39,24 @@ TEST(UpgradesWindowTest, ValuesReadAsTheirKindShowsThem) {
         const_cast<std::vector<UpgradeValues>&>(u->Values(c.kind)) = list;
         UpgradesManager::Level(c.kind) = static_cast<int>(c.levels.size());
         switch (c.kind) {
-            case UpgradeKind::Capacity: u->CapacityBase = c.base; break;
-            case UpgradeKind::Charging: u->ChargingBase = c.base; break;
-            case UpgradeKind::Discharge: u->DischargeBase = c.base; break;
-            case UpgradeKind::Power: u->PowerBase = c.base; break;
-            case UpgradeKind::Width: u->WidthBase = c.base; break;
-            case UpgradeKind::RotationSpeed: u->RotationSpeedBase = c.base; break;
+            case UpgradeKind::Capacity:
+                u->CapacityBase = c.base;
+                break;
+            case UpgradeKind::Charging:
+                u->ChargingBase = c.base;
+                break;
+            case UpgradeKind::Discharge:
+                u->DischargeBase = c.base;
+                break;
+            case UpgradeKind::Power:
+                u->PowerBase = c.base;
+                break;
+            case UpgradeKind::Width:
+                u->WidthBase = c.base;
+                break;
+            case UpgradeKind::RotationSpeed:
+                u->RotationSpeedBase = c.base;
+                break;
         }
         EXPECT_EQ(UpgradesWindow::ValueText(c.kind, *u), c.text);
     }

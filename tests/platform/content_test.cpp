@@ -276,7 +276,8 @@ TEST_F(ContentTest, InstantiatingATemplateCopiesFieldsAndRemapsInnerReferences) 
 }
 
 TEST_F(ContentTest, AnInstanceOverridesTheChildrenItNamesAndAddsTheOthers) {
-    world.engine.resources().AddSource("Things/Shelf", R"({"name": "Shelf", "components": [{"type": "Holder"}],
+    world.engine.resources().AddSource("Things/Shelf",
+                                       R"({"name": "Shelf", "components": [{"type": "Holder"}],
         "children": [
           {"name": "Box", "components": [{"type": "Holder", "Count": 1, "Speed": 3}],
            "children": [{"name": "Lid", "active": false, "components": [{"type": "Holder", "Count": 2}]}]},

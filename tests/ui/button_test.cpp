@@ -193,8 +193,9 @@ TEST_F(ButtonTest, AWrittenArgumentReachesTheMethodAndSurvivesACopy) {
                "Game#Counter.Say()", "Game#Counter.Paint(blue)", "Game#Counter.Paint(0)"])x");
     EXPECT_TRUE(Errors().empty()) << Errors().front();
     EXPECT_TRUE(ui.Press("Pause"));
-    const std::vector<std::string> expected{"Game.Add(3)",   "Game.Add(-2)",  "Game.Say(https://host/a.b#top (x))",
-                                            "Game.Say()",    "Game.Paint(1)", "Game.Paint(0)"};
+    const std::vector<std::string> expected{
+        "Game.Add(3)", "Game.Add(-2)",  "Game.Say(https://host/a.b#top (x))",
+        "Game.Say()",  "Game.Paint(1)", "Game.Paint(0)"};
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(world.engine.Find("Game")->GetComponent<Counter>()->bumps, 1);
 
@@ -243,7 +244,8 @@ TEST_F(ButtonTest, BindingsAddedByCodeMustNameARegisteredMethod) {
     EXPECT_TRUE(world.Logged(LogLevel::Error, "Button: 'Game' (Counter) has no method 'Explode'"));
     EXPECT_TRUE(button->onClick.AddBinding(*counter, "Add", "5"));
     EXPECT_FALSE(button->onClick.AddBinding(*counter, "Add", "five"));
-    EXPECT_TRUE(world.Logged(LogLevel::Error, "Button: 'Game' (Counter).Add: the argument 'five' does not convert"));
+    EXPECT_TRUE(
+        world.Logged(LogLevel::Error, "Button: 'Game' (Counter).Add: the argument 'five' does not convert"));
     button->onClick.Invoke(world.engine, "Play");
     EXPECT_EQ(counter->bumps, 6);
 }

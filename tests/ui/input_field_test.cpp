@@ -61,7 +61,7 @@ protected:
 TEST_F(InputFieldTest, EveryChangeOfTheTextIsShownAndReported) {
     EXPECT_TRUE(placeholder->activeSelf());
     field->SetText("RES");
-    field->SetText("RES");  // no change, no call
+    field->SetText("RES");        // no change, no call
     field->SetText("RESETTING");  // cut to six characters
     EXPECT_EQ(field->text(), "RESETT");
     EXPECT_EQ(shown->text, "RESETT");

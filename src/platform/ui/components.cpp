@@ -172,7 +172,8 @@ void ObjectSwitch::Methods(MethodTable<ObjectSwitch>& m) {
 
 void ShowEvent::Fields(FieldTable<ShowEvent>& f) {
     f.Custom(
-        "onShow", [](ShowEvent& e, const DataNode& n, LoadContext& ctx) { ClickEventAccess::Read(e.onShow, n, ctx); },
+        "onShow",
+        [](ShowEvent& e, const DataNode& n, LoadContext& ctx) { ClickEventAccess::Read(e.onShow, n, ctx); },
         [](const ShowEvent& e, DataWriter& w, SaveContext& s) { ClickEventAccess::Write(e.onShow, w, s); });
 }
 
@@ -182,7 +183,8 @@ void InputField::Fields(FieldTable<InputField>& f) {
         .Add("characterLimit", &InputField::characterLimit)
         .Add("interactable", &InputField::interactable)
         .Custom(
-            "text", [](InputField& i, const DataNode& n, LoadContext& ctx) {
+            "text",
+            [](InputField& i, const DataNode& n, LoadContext& ctx) {
                 std::string t;
                 data::Read(n, t, ctx);
                 i.text_ = std::move(t);

@@ -45,11 +45,13 @@ std::string BindingText(const ClickEvent::Binding& b) {
 
 bool ClickEvent::AddBinding(Component& target, std::string_view method, std::optional<std::string> argument) {
     const ComponentType* type = target.type();
-    std::optional<std::string> fault = type ? BindingFault(*type, method, argument)
-                                            : std::optional<std::string>("has no method '" + std::string(method) + "'");
+    std::optional<std::string> fault =
+        type ? BindingFault(*type, method, argument)
+             : std::optional<std::string>("has no method '" + std::string(method) + "'");
     if (fault) {
-        target.engine().log().Error("Button: '" + target.name() + "' (" + (type ? type->name : "unregistered") +
-                                    ")" + (fault->front() == '.' ? "" : " ") + *fault);
+        target.engine().log().Error("Button: '" + target.name() + "' (" +
+                                    (type ? type->name : "unregistered") + ")" +
+                                    (fault->front() == '.' ? "" : " ") + *fault);
         return false;
     }
     bindings_.push_back({&target, type->name, std::string(method), std::move(argument)});
@@ -68,8 +70,8 @@ void ClickEvent::Invoke(Engine& engine, std::string_view owner) const {
             continue;
         }
         const ComponentType* t = ComponentRegistry::Global().Find(b.type);
-        std::optional<std::string> fault =
-            t ? BindingFault(*t, b.method, b.argument) : std::optional<std::string>("is not a registered type");
+        std::optional<std::string> fault = t ? BindingFault(*t, b.method, b.argument)
+                                             : std::optional<std::string>("is not a registered type");
         if (fault) {
             engine.log().Error(who + Described(b.type, *fault));
             continue;
