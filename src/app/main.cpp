@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/runner.h"
+#include "devtools/dev_mode.h"
 #include "game/register.h"
 #include "platform/app.h"
 #include "platform/engine.h"
@@ -40,6 +41,7 @@ const char* kUsage =
     "  --script FILE     timed inputs from FILE (see README)\n"
     "  --report FILE     write the JSON report to FILE\n"
     "  --quiet           no line per wave\n"
+    "  --dev             the developer tools (cheat panels, level list) can be reached\n"
     "  --version, --help\n";
 
 bool ParseNumber(const std::string& s, double& out) {
@@ -82,6 +84,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.run.survival = true;
         } else if (a == "--quiet") {
             o.run.printWaves = false;
+        } else if (a == "--dev") {
+            nb::devtools::SetEnabled(true);
         } else if (a == "--data-dir") {
             if (!value()) return false;
             o.run.dataDir = v;
