@@ -33,6 +33,7 @@ const KindInfo& Info(UpgradeKind kind) {
 struct UpgradesWindow::Line {
     Ref<Text>* name;
     Ref<Text>* value;
+    Ref<Text>* next;
     Ref<Text>* price;
     Ref<GameObject>* button;
     Ref<GameObject>* marker;
@@ -42,26 +43,27 @@ struct UpgradesWindow::Line {
 UpgradesWindow::Line UpgradesWindow::LineOf(UpgradeKind kind) {
     switch (kind) {
         case UpgradeKind::Capacity:
-            return {&CapacityName,     &CapacityValue,        &CapacityNeedPoints,
+            return {&CapacityName,     &CapacityValue,        &CapacityNextValue, &CapacityNeedPoints,
                     &CapacityUpButton, &NotificationCapacity, &CapacityMaxLevel};
         case UpgradeKind::Charging:
-            return {&ChargingName,     &ChargingValue,        &ChargingNeedPoints,
+            return {&ChargingName,     &ChargingValue,        &ChargingNextValue, &ChargingNeedPoints,
                     &ChargingUpButton, &NotificationCharging, &ChargingMaxLevel};
         case UpgradeKind::Discharge:
-            return {&DischargeName,     &DischargeValue,        &DischargeNeedPoints,
+            return {&DischargeName,     &DischargeValue,        &DischargeNextValue, &DischargeNeedPoints,
                     &DischargeUpButton, &NotificationDischarge, &DischargeMaxLevel};
         case UpgradeKind::Power:
-            return {&PowerName,     &PowerValue,        &PowerNeedPoints,
+            return {&PowerName,     &PowerValue,        &PowerNextValue, &PowerNeedPoints,
                     &PowerUpButton, &NotificationPower, &PowerMaxLevel};
         case UpgradeKind::Width:
-            return {&BeamName,    &BeamValue, &BeamNeedPoints, &BeamUpButton, &NotificationBeamWidth,
+            return {&BeamName,       &BeamValue,    &BeamNextValue,
+                    &BeamNeedPoints, &BeamUpButton, &NotificationBeamWidth,
                     &BeamMaxLevel};
         case UpgradeKind::RotationSpeed:
             break;
     }
-    return {
-        &RotationName,    &RotationValue, &RotationNeedPoints, &RotationUpButton, &NotificationRotationSpeed,
-        &RotationMaxLevel};
+    return {&RotationName,       &RotationValue,    &RotationNextValue,
+            &RotationNeedPoints, &RotationUpButton, &NotificationRotationSpeed,
+            &RotationMaxLevel};
 }
 
 void UpgradesWindow::Fields(FieldTable<UpgradesWindow>& f) {
@@ -69,6 +71,7 @@ void UpgradesWindow::Fields(FieldTable<UpgradesWindow>& f) {
     f.Add("CapacityName", &UpgradesWindow::CapacityName)
         .Add("CapacityLevel", &UpgradesWindow::CapacityLevel)
         .Add("CapacityValue", &UpgradesWindow::CapacityValue)
+        .Add("CapacityNextValue", &UpgradesWindow::CapacityNextValue)
         .Add("CapacityNeedPoints", &UpgradesWindow::CapacityNeedPoints)
         .Add("CapacityUpButton", &UpgradesWindow::CapacityUpButton)
         .Add("NotificationCapacity", &UpgradesWindow::NotificationCapacity)
@@ -77,6 +80,7 @@ void UpgradesWindow::Fields(FieldTable<UpgradesWindow>& f) {
     f.Add("ChargingName", &UpgradesWindow::ChargingName)
         .Add("ChargingLevel", &UpgradesWindow::ChargingLevel)
         .Add("ChargingValue", &UpgradesWindow::ChargingValue)
+        .Add("ChargingNextValue", &UpgradesWindow::ChargingNextValue)
         .Add("ChargingNeedPoints", &UpgradesWindow::ChargingNeedPoints)
         .Add("ChargingUpButton", &UpgradesWindow::ChargingUpButton)
         .Add("NotificationCharging", &UpgradesWindow::NotificationCharging)
@@ -85,6 +89,7 @@ void UpgradesWindow::Fields(FieldTable<UpgradesWindow>& f) {
     f.Add("DischargeName", &UpgradesWindow::DischargeName)
         .Add("DischargeLevel", &UpgradesWindow::DischargeLevel)
         .Add("DischargeValue", &UpgradesWindow::DischargeValue)
+        .Add("DischargeNextValue", &UpgradesWindow::DischargeNextValue)
         .Add("DischargeNeedPoints", &UpgradesWindow::DischargeNeedPoints)
         .Add("DischargeUpButton", &UpgradesWindow::DischargeUpButton)
         .Add("NotificationDischarge", &UpgradesWindow::NotificationDischarge)
@@ -93,6 +98,7 @@ void UpgradesWindow::Fields(FieldTable<UpgradesWindow>& f) {
     f.Add("PowerName", &UpgradesWindow::PowerName)
         .Add("PowerLevel", &UpgradesWindow::PowerLevel)
         .Add("PowerValue", &UpgradesWindow::PowerValue)
+        .Add("PowerNextValue", &UpgradesWindow::PowerNextValue)
         .Add("PowerNeedPoints", &UpgradesWindow::PowerNeedPoints)
         .Add("PowerUpButton", &UpgradesWindow::PowerUpButton)
         .Add("NotificationPower", &UpgradesWindow::NotificationPower)
@@ -101,6 +107,7 @@ void UpgradesWindow::Fields(FieldTable<UpgradesWindow>& f) {
     f.Add("BeamName", &UpgradesWindow::BeamName)
         .Add("BeamLevel", &UpgradesWindow::BeamLevel)
         .Add("BeamValue", &UpgradesWindow::BeamValue)
+        .Add("BeamNextValue", &UpgradesWindow::BeamNextValue)
         .Add("BeamNeedPoints", &UpgradesWindow::BeamNeedPoints)
         .Add("BeamUpButton", &UpgradesWindow::BeamUpButton)
         .Add("NotificationBeamWidth", &UpgradesWindow::NotificationBeamWidth)
@@ -109,6 +116,7 @@ void UpgradesWindow::Fields(FieldTable<UpgradesWindow>& f) {
     f.Add("RotationName", &UpgradesWindow::RotationName)
         .Add("RotationLevel", &UpgradesWindow::RotationLevel)
         .Add("RotationValue", &UpgradesWindow::RotationValue)
+        .Add("RotationNextValue", &UpgradesWindow::RotationNextValue)
         .Add("RotationNeedPoints", &UpgradesWindow::RotationNeedPoints)
         .Add("RotationUpButton", &UpgradesWindow::RotationUpButton)
         .Add("NotificationRotationSpeed", &UpgradesWindow::NotificationRotationSpeed)
@@ -162,7 +170,15 @@ void UpgradesWindow::WriteLanguageTexts() {
 }
 
 std::string UpgradesWindow::ValueText(UpgradeKind kind, const UpgradesManager& u) {
-    const float sum = u.Sum(kind);
+    return ValueTextAt(kind, u, UpgradesManager::Level(kind));
+}
+
+std::string UpgradesWindow::ValueTextAt(UpgradeKind kind, const UpgradesManager& u, int level) {
+    // The sum of the first `level` entries, in list order and in floats, as the lamp and the player add them.
+    const auto& list = u.Values(kind);
+    const int n = std::clamp(level, 0, static_cast<int>(list.size()));
+    float sum = 0;
+    for (int i = 0; i < n; ++i) sum += list[i].value;
     switch (kind) {
         case UpgradeKind::Capacity:
             return Format("{0}", u.CapacityBase + sum);
@@ -201,6 +217,11 @@ void UpgradesWindow::SetLine(UpgradeKind kind) {
     const bool more = at < static_cast<int>(list.size());
     Show(*line.button, more);
     Show(*line.maxLevel, !more);
+    // What the purchase would give, beside what the player has.
+    if (Text* next = line.next->get()) {
+        next->gameObject().SetActive(more);
+        if (more) next->text = "→ " + ValueTextAt(kind, *u, at + 1);
+    }
     if (more) {
         SetLabel(*line.price, Format("{0}", list[at].points));
         Show(*line.marker, CurrencyManager::Points() >= list[at].points);

@@ -21,19 +21,20 @@ public:
     Ref<UpgradesManager> Upgrades;  // looked up
     Ref<Text> Points;               // current points
 
-    // One group per upgrade: name with level, level (not written), value, price of the next level, buy
-    // control, affordable marker, marker icon (not used), and the mark shown once the last level is bought.
-    Ref<Text> CapacityName, CapacityLevel, CapacityValue, CapacityNeedPoints;
+    // One group per upgrade: name with level, level (not written), value, the value the next level gives,
+    // price of the next level, buy control, affordable marker, marker icon (not used), and the mark shown
+    // once the last level is bought.
+    Ref<Text> CapacityName, CapacityLevel, CapacityValue, CapacityNextValue, CapacityNeedPoints;
     Ref<GameObject> CapacityUpButton, NotificationCapacity, NotificationIconCapacity, CapacityMaxLevel;
-    Ref<Text> ChargingName, ChargingLevel, ChargingValue, ChargingNeedPoints;
+    Ref<Text> ChargingName, ChargingLevel, ChargingValue, ChargingNextValue, ChargingNeedPoints;
     Ref<GameObject> ChargingUpButton, NotificationCharging, NotificationIconCharging, ChargingMaxLevel;
-    Ref<Text> DischargeName, DischargeLevel, DischargeValue, DischargeNeedPoints;
+    Ref<Text> DischargeName, DischargeLevel, DischargeValue, DischargeNextValue, DischargeNeedPoints;
     Ref<GameObject> DischargeUpButton, NotificationDischarge, NotificationIconDischarge, DischargeMaxLevel;
-    Ref<Text> PowerName, PowerLevel, PowerValue, PowerNeedPoints;
+    Ref<Text> PowerName, PowerLevel, PowerValue, PowerNextValue, PowerNeedPoints;
     Ref<GameObject> PowerUpButton, NotificationPower, NotificationIconPower, PowerMaxLevel;
-    Ref<Text> BeamName, BeamLevel, BeamValue, BeamNeedPoints;
+    Ref<Text> BeamName, BeamLevel, BeamValue, BeamNextValue, BeamNeedPoints;
     Ref<GameObject> BeamUpButton, NotificationBeamWidth, NotificationIconBeamWidth, BeamMaxLevel;
-    Ref<Text> RotationName, RotationLevel, RotationValue, RotationNeedPoints;
+    Ref<Text> RotationName, RotationLevel, RotationValue, RotationNextValue, RotationNeedPoints;
     Ref<GameObject> RotationUpButton, NotificationRotationSpeed, NotificationIconRotationSpeed,
         RotationMaxLevel;
 
@@ -62,6 +63,8 @@ public:
 
     // The value text of an upgrade at its current level, as the line shows it ("120", "5.56/s", "36°").
     static std::string ValueText(UpgradeKind kind, const UpgradesManager& upgrades);
+    // The same at level `level` (at most the list's length).
+    static std::string ValueTextAt(UpgradeKind kind, const UpgradesManager& upgrades, int level);
 
     static void Fields(FieldTable<UpgradesWindow>& f);
     static void Methods(MethodTable<UpgradesWindow>& m);

@@ -78,6 +78,8 @@ TEST(UpgradesWindowTest, EachLineShowsItsLevelValuePriceAndWhetherItIsAffordable
     EXPECT_EQ(w.Label("MainMenu/Upgrades/PointsBox/Points"), "700");
     EXPECT_EQ(w.Label(Line("Capacity", "Name")), "Battery Capacity - Level 3");
     EXPECT_EQ(w.Label(Line("Capacity", "Value")), "140");
+    EXPECT_EQ(w.Label(Line("Capacity", "Next")), "→ 160");
+    EXPECT_EQ(w.Label(Line("Beam", "Next")), "→ 45°");
     EXPECT_EQ(w.Label(Line("Capacity", "Buy/Price")), "1100");
     EXPECT_FALSE(w.IsShowing(Line("Capacity", "Buy/Marker")));
     EXPECT_EQ(w.Label(Line("Charging", "Buy/Price")), "250");
@@ -86,6 +88,7 @@ TEST(UpgradesWindowTest, EachLineShowsItsLevelValuePriceAndWhetherItIsAffordable
     EXPECT_EQ(w.Label(Line("Rotation", "Name")), "Turning Speed - Level 6");
     EXPECT_EQ(w.Label(Line("Rotation", "Value")), "5/s");
     EXPECT_FALSE(w.IsShowing(Line("Rotation", "Buy")));
+    EXPECT_FALSE(w.IsShowing(Line("Rotation", "Next")));
     EXPECT_EQ(w.Label(Line("Rotation", "MaxLevel")), "Max level");
     EXPECT_FALSE(w.IsShowing(Line("Capacity", "MaxLevel")));
 }
