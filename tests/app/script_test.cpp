@@ -4,6 +4,7 @@
 #include "app/script.h"
 #include "platform/input.h"
 #include "platform/settings.h"
+#include "platform/ui.h"
 #include "support/world.h"
 
 namespace nb {
@@ -23,6 +24,7 @@ tap HUD/Content/TapToContinue
 key down Space
 key up Space
 key tap S
+type ResetInput  RESET  the word
 )",
                               s, error))
         << error;
@@ -30,10 +32,12 @@ key tap S
     std::vector<K> kinds;
     for (auto& c : s.commands) kinds.push_back(c.kind);
     EXPECT_EQ(kinds, (std::vector<K>{K::SetInt, K::SetString, K::WaitSeconds, K::WaitFrames, K::Press,
-                                     K::Release, K::Tap, K::KeyDown, K::KeyUp, K::KeyTap}));
+                                     K::Release, K::Tap, K::KeyDown, K::KeyUp, K::KeyTap, K::Type}));
     EXPECT_EQ(s.commands[1].text, "Old Gas Station");
     EXPECT_DOUBLE_EQ(s.commands[2].number, 2.5);
     EXPECT_EQ(s.commands[6].name, "HUD/Content/TapToContinue");
+    EXPECT_EQ(s.commands[10].name, "ResetInput");
+    EXPECT_EQ(s.commands[10].text, "RESET  the word");  // the rest of the line, inner spaces kept
 }
 
 TEST(ScriptParse, NamesTheLineOfABadCommand) {
@@ -50,6 +54,7 @@ TEST(ScriptParse, NamesTheLineOfABadCommand) {
         {"wait 1 s\nset int Points 5", "line 2: stored settings can only be set before"},
         {"key down Banana", "line 1: expected: key down|up|tap KEYNAME"},
         {"press", "line 1: expected a control name after press"},
+        {"type", "line 1: expected: type FIELD TEXT"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -97,6 +102,23 @@ TEST(ScriptPlay, APressOfAMissingControlIsAWarningNotAFailure) {
     player.BeforeFrame(world.engine);
     EXPECT_TRUE(world.Logged(LogLevel::Warning, "script line 1: no control 'Nowhere' to press"));
     EXPECT_TRUE(player.Finished());
+}
+
+TEST(ScriptPlay, TypingSetsAShowingFieldsText) {
+    test::World world;
+    GameObject* form = world.Object("Form");
+    form->AddComponent<RectTransform>();
+    form->AddComponent<Canvas>()->SetScreenSize({800, 600});
+    GameObject* word = world.Object("Word", &form->transform());
+    word->AddComponent<RectTransform>();
+    auto* field = word->AddComponent<InputField>();
+    Script s;
+    std::string error;
+    ASSERT_TRUE(Script::Parse("type Word RESET\ntype Missing x\n", s, error)) << error;
+    ScriptPlayer player(std::move(s));
+    player.BeforeFrame(world.engine);
+    EXPECT_EQ(field->text(), "RESET");
+    EXPECT_TRUE(world.Logged(LogLevel::Warning, "script line 2: no input field 'Missing' to type into"));
 }
 
 }  // namespace
