@@ -4,6 +4,7 @@
 #include "level/level_controller.h"
 #include "level/spawner.h"
 #include "menu_world.h"
+#include "platform/render.h"
 
 namespace nb {
 namespace {
@@ -183,6 +184,37 @@ TEST(SelectWorldTest, LevelJumpsAreRefusedInAPlayersRun) {
     EXPECT_TRUE(w.Loaded("MainMenu"));
     EXPECT_FALSE(w.Loaded("Cemetery"));
     EXPECT_TRUE(w.Logged(LogLevel::Warning, "SelectLevelWindow.SetCurrentLevel: developer tools are off"));
+}
+
+
+TEST(SelectWorldTest, SmallLabelsNameAWorldAndThePreviewCameraDrawsForTheMenu) {
+    MenuWorld w;
+    w.BootToMenu(1);
+    GameObject* holder = w.Object("Labels");
+    auto* text = holder->AddComponent<Text>();
+    holder->AddComponent<SetLocationTitle>();
+    GameObject* named = w.Object("Named");
+    auto* label = named->AddComponent<Text>();
+    named->SetActive(false);
+    auto* set = named->AddComponent<WorldNameSet>();
+    set->WorldName = label;
+    set->Name = "ID_WORLD_NAME_NEIGHBORHOOD";
+    set->Id = 0;
+    named->SetActive(true);
+    w.Frame();
+    EXPECT_EQ(text->text, "Cemetery");
+    EXPECT_EQ(label->text, "World 1 - Neighborhood");
+
+    // The world scene's preview camera draws into the texture the menu's picture shows.
+    auto* preview = w.engine.FindObjectOfType<LoadCameraPreview>();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->PrevCamera);
+    EXPECT_EQ(preview->PrevCamera->targetTexture, "MenuLevel");
+    EXPECT_EQ(w.Showing("MainMenu/LevelTexture")->GetComponent<Image>()->sprite, "MenuLevel");
+    w.menu->DiasableSceneCamera();
+    EXPECT_FALSE(preview->PrevCamera->enabled());
+    w.menu->EnableSceneCamera();
+    EXPECT_TRUE(preview->PrevCamera->enabled());
 }
 
 }  // namespace
