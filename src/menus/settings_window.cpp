@@ -65,10 +65,9 @@ void SettingsWindow::SetButton() {
 
 void SettingsWindow::OnSound() {
     PlaylistController* playlist = playlistController.get();
-    // Without a music player the switch itself says what the music is.
-    const bool turnOn =
+    // Muted music is switched on, playing music off; without a music player the switch says which it is.
+    const bool on =
         playlist && !playlist->channels.empty() ? playlist->IsMuted(0) : !GameManager::MusicVolume;
-    const bool on = turnOn;
     engine().settings().SetInt("MusicVolume", on ? 0 : 1);
     if (playlist)
         for (std::size_t i = 0; i < playlist->channels.size(); ++i) playlist->SetMute(i, !on);
