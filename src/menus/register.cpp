@@ -2,7 +2,7 @@
 #include "menus/register.h"
 
 #include "devtools/debug_window.h"
-#include "menus/main_menu.h"
+#include "menus/main_menu_window.h"
 #include "menus/popup.h"
 #include "menus/rate_me.h"
 #include "menus/select_world.h"

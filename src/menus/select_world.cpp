@@ -3,7 +3,7 @@
 
 #include "devtools/dev_mode.h"
 #include "flow/scene_loader.h"
-#include "menus/main_menu.h"
+#include "menus/main_menu_window.h"
 #include "platform/format.h"
 #include "platform/render.h"
 #include "platform/settings.h"

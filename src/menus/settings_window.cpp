@@ -64,29 +64,13 @@ void SettingsWindow::SetButton() {
 }
 
 void SettingsWindow::OnSound() {
-    PlaylistController* playlist = playlistController.get();
-    // Muted music is switched on, playing music off; without a music player the switch says which it is.
-    const bool on =
-        playlist && !playlist->channels.empty() ? playlist->IsMuted(0) : !GameManager::MusicVolume;
-    engine().settings().SetInt("MusicVolume", on ? 0 : 1);
-    if (playlist)
-        for (std::size_t i = 0; i < playlist->channels.size(); ++i) playlist->SetMute(i, !on);
-    GameManager::MusicVolume = on;
+    // One switch with the pause window's: every channel of every music player, "MusicVolume" stored.
+    GameManager::ToggleMusic(engine());
     SetButton();
 }
 
 void SettingsWindow::OnSfx() {
-    Settings& s = engine().settings();
-    AudioManager& audio = engine().Service<AudioManager>();
-    const bool on = s.GetInt("SoundVolume") != 0;
-    s.SetInt("SoundVolume", on ? 0 : 1);
-    for (const char* group : kSoundGroups) {
-        if (on)
-            audio.UnmuteGroup(group);
-        else
-            audio.MuteGroup(group);
-    }
-    GameManager::SoundVolume = on;
+    GameManager::ToggleSfx(engine());
     SetButton();
 }
 

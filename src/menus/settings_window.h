@@ -18,14 +18,10 @@ class PlaylistController;
 
 class SettingsWindow : public Component {
 public:
-    // The sound groups the sound-effect switch mutes together, in this order.
-    static constexpr const char* kSoundGroups[] = {"SpawnZombie",     "WalkUnderLight", "Attack",
-                                                   "FootstepsPlayer", "MaleBreath",     "Menu",
-                                                   "Ability",         "Fight",          "PowerUps"};
     // The languages of the four language controls, in the order of LangButtons.
     static constexpr const char* kLanguages[] = {"en", "de", "fr", "ru"};
 
-    Ref<PlaylistController> playlistController;   // found on first frame; its channels are muted together
+    Ref<PlaylistController> playlistController;   // found on first frame
     std::array<Ref<GameObject>, 2> MusicButtons;  // [0] while music is on, [1] while off
     std::array<Ref<GameObject>, 2> SoundButtons;  // the same for sound effects
     std::array<Ref<GameObject>, 4> LangButtons;   // marks of "en", "de", "fr", "ru"
@@ -37,9 +33,9 @@ public:
     Ref<GameObject> ResetGameYes;  // the confirming control, shown only while the typed word matches
     std::vector<Ref<GameObject>> DebugObjects;  // developer-only, hidden whenever the window is enabled
 
-    // Toggles the music (every playlist channel) and stores "MusicVolume".
+    // Toggles the music (GameManager::ToggleMusic, shared with the pause window) and shows it.
     void OnSound();
-    // Toggles the sound effects (the nine groups) and stores "SoundVolume".
+    // Toggles the sound effects (GameManager::ToggleSfx) and shows it.
     void OnSfx();
     // Switches to `lang`, marks it, refreshes the reset word and the about text, and stores "Lang".
     void OnLanguage(const std::string& lang);

@@ -1,7 +1,7 @@
 // The shop window: power-up texts, stock and the purchase of one unit.
 #include "menus/shop_window.h"
 
-#include "menus/main_menu.h"
+#include "menus/main_menu_window.h"
 #include "menus/menu_text.h"
 #include "platform/analytics.h"
 #include "platform/format.h"

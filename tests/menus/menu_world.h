@@ -2,14 +2,17 @@
 // way the boot loads them, and helpers that press, type and read the menu's controls by name.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "devtools/dev_mode.h"
+#include "flow/assets_manager.h"
 #include "flow/scene_loader.h"
 #include "game/register.h"
-#include "menus/main_menu.h"
+#include "menus/main_menu_window.h"
 #include "menus/popup.h"
 #include "menus/select_world.h"
 #include "menus/settings_window.h"
@@ -44,16 +47,18 @@ public:
     UISystem& ui() { return engine.Service<UISystem>(); }
     AudioManager& audio() { return engine.Service<AudioManager>(); }
 
-    // The boot scene and its first frame (the progress record loads there). Stored settings a test wants
-    // read at start are written before.
+    // The boot scene and its first frame (the progress record loads there), with the start sequence held
+    // back so a test can load scenes by hand. Stored settings a test wants read at start are written
+    // before.
     void Boot() {
         engine.LoadScene("Boot");
         loader = engine.FindObjectOfType<SceneLoader>();
+        if (auto* assets = engine.FindObjectOfType<AssetsManager>()) assets->StartGame = false;
         Frame();
     }
 
-    // The world's scene under the menu and the menu on top, as the story boot loads them, then the menu's
-    // first frame.
+    // The world's scene under the menu and the menu on top, loaded by hand in the order the story boot
+    // loads them, then the menu's first frame (after Boot, for tests that watch the menu come up).
     void OpenMenu(int world = 0) {
         const WorldData& w = loader->Levels()->Worlds[world];
         loader->SceneName = w.SceneName;
@@ -66,9 +71,25 @@ public:
         Frame();
     }
 
+    // The game's own start into the story menu over world `world`: what a returning player has stored
+    // (terms accepted, combat tutorial done, that world opened and chosen) unless the test stored
+    // otherwise, then frames until the menu is up and the loading overlay gone.
     void BootToMenu(int world = 0) {
-        Boot();
-        OpenMenu(world);
+        Settings& s = settings();
+        if (!s.HasKey("TermsOfUse")) s.SetInt("TermsOfUse", 1);
+        if (!s.HasKey("CombatTutorial")) s.SetInt("CombatTutorial", 1);
+        if (world > 0) {
+            if (s.GetInt("MaxWorldCompleted") < world) s.SetInt("MaxWorldCompleted", world);
+            s.SetInt("CurentSelectedWorldId", world);
+            s.SetString("CurentSelectedWorld", WorldScene(world));
+        }
+        engine.LoadScene("Boot");
+        loader = engine.FindObjectOfType<SceneLoader>();
+        const bool up = FramesUntil(
+            [&] { return Loaded("MainMenu") && loader->SceneName == WorldScene(world) && !Shown(loader->LoadingUI); },
+            2000);
+        menu = engine.FindObjectOfType<MainMenuWindow>();
+        if (!up || !menu) ADD_FAILURE() << "the boot did not reach the menu over world " << world;
     }
 
     // An active object by path from a root; nullptr when it is hidden or absent.
@@ -107,6 +128,12 @@ public:
         int n = 0;
         for (const auto& e : engine.analytics().events()) n += e.name == event;
         return n;
+    }
+    // The scene of story world `world` as the level content names it.
+    std::string WorldScene(int world) {
+        std::shared_ptr<const GameLevels> levels = engine.resources().Load<GameLevels>("LevelsEditor");
+        return levels && world < static_cast<int>(levels->Worlds.size()) ? levels->Worlds[world].SceneName
+                                                                         : std::string();
     }
     std::vector<PopApWindow*> PopUps() { return engine.FindObjectsOfType<PopApWindow>(); }
     std::string Language() { return LocalizationManager::Instance()->GetCurrentLangugeId(); }

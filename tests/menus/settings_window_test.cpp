@@ -52,12 +52,12 @@ TEST_F(SettingsWindowTest, TheSoundSwitchMutesTheNineGroups) {
     ASSERT_FALSE(w.settings().HasKey("SoundVolume"));
     ASSERT_TRUE(w.Tap("SoundButton"));
     EXPECT_EQ(w.settings().GetInt("SoundVolume"), 1);
-    for (const char* g : SettingsWindow::kSoundGroups) EXPECT_TRUE(w.audio().IsGroupMuted(g)) << g;
+    for (const char* g : GameManager::kSoundGroups) EXPECT_TRUE(w.audio().IsGroupMuted(g)) << g;
     EXPECT_FALSE(GameManager::SoundVolume);
     EXPECT_TRUE(w.IsShowing("MainMenu/Settings/SoundRow/SoundButton/SoundOff"));
     ASSERT_TRUE(w.Tap("SoundButton"));
     EXPECT_EQ(w.settings().GetInt("SoundVolume"), 0);
-    for (const char* g : SettingsWindow::kSoundGroups) EXPECT_FALSE(w.audio().IsGroupMuted(g)) << g;
+    for (const char* g : GameManager::kSoundGroups) EXPECT_FALSE(w.audio().IsGroupMuted(g)) << g;
     EXPECT_TRUE(GameManager::SoundVolume);
 }
 

@@ -1,5 +1,5 @@
 // The main menu's root window: the selected world, the upgrade badge, the zoom into the level, the reset.
-#include "menus/main_menu.h"
+#include "menus/main_menu_window.h"
 
 #include "flow/scene_loader.h"
 #include "level/level_controller.h"
