@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/game_manager.h"
+#include "hud/pause_window.h"
 #include "menu_world.h"
 #include "platform/volume.h"
 
@@ -59,6 +60,46 @@ TEST_F(SettingsWindowTest, TheSoundSwitchMutesTheNineGroups) {
     EXPECT_EQ(w.settings().GetInt("SoundVolume"), 0);
     for (const char* g : GameManager::kSoundGroups) EXPECT_FALSE(w.audio().IsGroupMuted(g)) << g;
     EXPECT_TRUE(GameManager::SoundVolume);
+}
+
+TEST_F(SettingsWindowTest, ThePauseWindowOfTheNextLevelShowsAndFlipsTheSameSwitches) {
+    Open();
+    ASSERT_TRUE(w.Tap("MusicButton"));
+    ASSERT_TRUE(w.Tap("SoundButton"));
+    ASSERT_TRUE(w.Tap("MainMenu/Settings/BackButton"));
+    ASSERT_TRUE(w.Tap("PlayButton"));
+    ASSERT_TRUE(w.FramesUntil([&] { return !w.Loaded("MainMenu"); }, 600));
+    w.Frames(30);
+    ASSERT_TRUE(w.Tap("PauseButton"));
+    w.Frame();
+    auto* pause = w.engine.FindObjectOfType<PauseWindow>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->MusicButtons[1]->activeSelf() && !pause->MusicButtons[0]->activeSelf());
+    EXPECT_TRUE(pause->SoundButtons[1]->activeSelf() && !pause->SoundButtons[0]->activeSelf());
+    auto* playlist = PlaylistController::Find(w.engine);
+    EXPECT_TRUE(playlist->IsMuted(0) && playlist->IsMuted(1));
+
+    ASSERT_TRUE(w.Tap("MusicToggle"));
+    ASSERT_TRUE(w.Tap("SoundToggle"));
+    EXPECT_FALSE(playlist->IsMuted(0) || playlist->IsMuted(1));
+    for (const char* g : GameManager::kSoundGroups) EXPECT_FALSE(w.audio().IsGroupMuted(g)) << g;
+    EXPECT_EQ(w.settings().GetInt("MusicVolume"), 0);
+    EXPECT_EQ(w.settings().GetInt("SoundVolume"), 0);
+    EXPECT_TRUE(GameManager::MusicVolume && GameManager::SoundVolume);
+}
+
+TEST_F(SettingsWindowTest, WithoutAMusicPlayerTheMusicSwitchStillGoesBothWays) {
+    Open();
+    w.engine.Destroy(&PlaylistController::Find(w.engine)->gameObject());
+    w.Frame();
+    ASSERT_EQ(PlaylistController::Find(w.engine), nullptr);
+    ASSERT_TRUE(w.Tap("MusicButton"));
+    EXPECT_FALSE(GameManager::MusicVolume);
+    EXPECT_EQ(w.settings().GetInt("MusicVolume"), 1);
+    ASSERT_TRUE(w.Tap("MusicButton"));
+    EXPECT_TRUE(GameManager::MusicVolume);
+    EXPECT_EQ(w.settings().GetInt("MusicVolume"), 0);
+    EXPECT_TRUE(w.IsShowing("MainMenu/Settings/MusicRow/MusicButton/MusicOn"));
 }
 
 TEST_F(SettingsWindowTest, ChoosingALanguageSwitchesMarksAndStoresIt) {
