@@ -86,6 +86,16 @@ bool Script::Parse(std::string_view text, Script& out, std::string& error) {
             } else {
                 return fail("expected int or string after set");
             }
+        } else if (verb == "wait" && w.size() >= 2 && w[1] == "for") {
+            if (w.size() < 3) return fail("expected: wait for CONTROL");
+            // A path may hold spaces; take the rest of the line.
+            std::string_view rest = line.substr(line.find("for") + 3);
+            rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+                rest.remove_suffix(1);
+            c.kind = ScriptCommand::Kind::WaitFor;
+            c.name = std::string(rest);
+            started = true;
         } else if (verb == "wait") {
             double v;
             if (w.size() != 3 || !ParseNumber(w[1], v) || v < 0)
@@ -172,6 +182,11 @@ void ScriptPlayer::BeforeFrame(Engine& engine) {
         waitUntilTime_ = -1;
     }
     auto& ui = engine.Service<UISystem>();
+    if (!waitFor_.empty()) {
+        // Bounded by the run's time limit, like every other wait.
+        if (!ui.FindControl(waitFor_)) return;
+        waitFor_.clear();
+    }
     auto& input = engine.Service<Input>();
     while (next_ < script_.commands.size()) {
         const ScriptCommand& c = script_.commands[next_++];
@@ -189,6 +204,10 @@ void ScriptPlayer::BeforeFrame(Engine& engine) {
                 if (waitFrames_ >= 0) return;
                 waitFrames_ = 0;
                 break;
+            case ScriptCommand::Kind::WaitFor:
+                if (ui.FindControl(c.name)) break;  // showing already: nothing to wait for
+                waitFor_ = c.name;
+                return;
             case ScriptCommand::Kind::Press:
             case ScriptCommand::Kind::Release:
             case ScriptCommand::Kind::Tap: {

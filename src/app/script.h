@@ -5,6 +5,7 @@
 //     set string CurentSelectedWorld neighborhood
 //     wait 2 s                          # seconds of game time (stands still while paused)
 //     wait 30 frames                    # frames, whatever the time scale
+//     wait for HUD/TapToContinue/LevelEnd   # until that object (name or path) shows on screen
 //     press RotateRight                 # hold a control down (by object name or path)
 //     release RotateRight
 //     tap TapToContinue                 # press and release at once
@@ -28,6 +29,7 @@ struct ScriptCommand {
         SetString,
         WaitSeconds,
         WaitFrames,
+        WaitFor,
         Press,
         Release,
         Tap,
@@ -60,13 +62,14 @@ public:
     void BeforeFrame(Engine& engine);
     bool Finished() const { return next_ >= script_.commands.size(); }
     // A wait (of frames or seconds) has not run out yet.
-    bool Waiting() const { return waitFrames_ > 0 || waitUntilTime_ >= 0; }
+    bool Waiting() const { return waitFrames_ > 0 || waitUntilTime_ >= 0 || !waitFor_.empty(); }
 
 private:
     Script script_;
     std::size_t next_ = 0;
     double waitUntilTime_ = -1;
     long long waitFrames_ = 0;
+    std::string waitFor_;  // a UI object's name or path to wait for; empty: none
 };
 
 }  // namespace nb

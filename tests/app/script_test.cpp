@@ -25,6 +25,7 @@ key down Space
 key up Space
 key tap S
 type ResetInput  RESET  the word
+wait for HUD/Tap To Continue
 )",
                               s, error))
         << error;
@@ -32,12 +33,14 @@ type ResetInput  RESET  the word
     std::vector<K> kinds;
     for (auto& c : s.commands) kinds.push_back(c.kind);
     EXPECT_EQ(kinds, (std::vector<K>{K::SetInt, K::SetString, K::WaitSeconds, K::WaitFrames, K::Press,
-                                     K::Release, K::Tap, K::KeyDown, K::KeyUp, K::KeyTap, K::Type}));
+                                     K::Release, K::Tap, K::KeyDown, K::KeyUp, K::KeyTap, K::Type,
+                                     K::WaitFor}));
     EXPECT_EQ(s.commands[1].text, "Old Gas Station");
     EXPECT_DOUBLE_EQ(s.commands[2].number, 2.5);
     EXPECT_EQ(s.commands[6].name, "HUD/Content/TapToContinue");
     EXPECT_EQ(s.commands[10].name, "ResetInput");
     EXPECT_EQ(s.commands[10].text, "RESET  the word");  // the rest of the line, inner spaces kept
+    EXPECT_EQ(s.commands[11].name, "HUD/Tap To Continue");
 }
 
 TEST(ScriptParse, NamesTheLineOfABadCommand) {
@@ -55,6 +58,7 @@ TEST(ScriptParse, NamesTheLineOfABadCommand) {
         {"key down Banana", "line 1: expected: key down|up|tap KEYNAME"},
         {"press", "line 1: expected a control name after press"},
         {"type", "line 1: expected: type FIELD TEXT"},
+        {"wait for", "line 1: expected: wait for CONTROL"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -91,6 +95,33 @@ TEST(ScriptPlay, SettingsComeFirstAndWaitsCountFramesOrGameTime) {
     // comes up again.
     EXPECT_EQ(downAt, 4);
     EXPECT_EQ(upAt, 14);
+}
+
+TEST(ScriptPlay, AWaitForAControlHoldsTheScriptUntilItShows) {
+    test::World world;
+    GameObject* canvas = world.Object("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>()->SetScreenSize({800, 600});
+    GameObject* prompt = world.Object("Prompt", &canvas->transform());
+    prompt->AddComponent<RectTransform>();
+    prompt->SetActive(false);
+    Script s;
+    std::string error;
+    ASSERT_TRUE(Script::Parse("wait for Prompt\nkey tap Space\nwait for Canvas/Prompt\nkey tap S\n", s, error))
+        << error;
+    ScriptPlayer player(std::move(s));
+    auto& input = world.engine.Service<Input>();
+    int spaceAt = -1;
+    for (int frame = 1; frame <= 10 && !player.Finished(); ++frame) {
+        if (frame == 6) prompt->SetActive(true);
+        player.BeforeFrame(world.engine);
+        EXPECT_EQ(player.Waiting(), frame < 6) << frame;
+        world.Frame();
+        if (spaceAt < 0 && input.GetKeyDown(Key::Space)) spaceAt = frame;
+    }
+    // Held until the frame the prompt showed; a wait for what already shows holds nothing.
+    EXPECT_EQ(spaceAt, 6);
+    EXPECT_TRUE(player.Finished());
 }
 
 TEST(ScriptPlay, APressOfAMissingControlIsAWarningNotAFailure) {
