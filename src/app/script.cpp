@@ -38,6 +38,22 @@ bool KeyByName(std::string_view name, Key& key) {
     return false;
 }
 
+// The control shows and nothing else is over its centre: the topmost hit-testable graphic there is the
+// control, inside it or one of the objects it sits in (a label on its panel), or there is none.
+bool Unobstructed(UISystem& ui, const std::string& nameOrPath) {
+    GameObject* control = ui.FindControl(nameOrPath);
+    if (!control) return false;
+    const auto centre = ui.ScreenCenter(*control);
+    const Graphic* hit = centre ? ui.Raycast(*centre) : nullptr;
+    if (!hit) return true;
+    auto within = [](const Transform* inner, const GameObject& outer) {
+        for (const Transform* t = inner; t; t = t->parent())
+            if (&t->gameObject() == &outer) return true;
+        return false;
+    };
+    return within(&hit->transform(), *control) || within(&control->transform(), hit->gameObject());
+}
+
 }  // namespace
 
 bool Script::Parse(std::string_view text, Script& out, std::string& error) {
@@ -184,7 +200,7 @@ void ScriptPlayer::BeforeFrame(Engine& engine) {
     auto& ui = engine.Service<UISystem>();
     if (!waitFor_.empty()) {
         // Bounded by the run's time limit, like every other wait.
-        if (!ui.FindControl(waitFor_)) return;
+        if (!Unobstructed(ui, waitFor_)) return;
         waitFor_.clear();
     }
     auto& input = engine.Service<Input>();
@@ -205,7 +221,7 @@ void ScriptPlayer::BeforeFrame(Engine& engine) {
                 waitFrames_ = 0;
                 break;
             case ScriptCommand::Kind::WaitFor:
-                if (ui.FindControl(c.name)) break;  // showing already: nothing to wait for
+                if (Unobstructed(ui, c.name)) break;  // there already: nothing to wait for
                 waitFor_ = c.name;
                 return;
             case ScriptCommand::Kind::Press:

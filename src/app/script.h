@@ -5,7 +5,7 @@
 //     set string CurentSelectedWorld neighborhood
 //     wait 2 s                          # seconds of game time (stands still while paused)
 //     wait 30 frames                    # frames, whatever the time scale
-//     wait for HUD/TapToContinue/LevelEnd   # until that object (name or path) shows on screen
+//     wait for PlayButton               # until that control (name or path) shows, uncovered
 //     press RotateRight                 # hold a control down (by object name or path)
 //     release RotateRight
 //     tap TapToContinue                 # press and release at once

@@ -76,6 +76,8 @@ void SelectWorldWindow::CreateWorldsIcons() {
             break;
         }
         const WorldData& w = list[i];
+        // Named by the world's number, so scripts and tests can reach one tile by its path.
+        made->SetName("World" + std::to_string(i + 1));
         tile->WorldId = i;
         SetLabel(tile->WorldName, NumberedWorldName(i, w.WorldName));
         tile->ParentWindow = this;
@@ -225,6 +227,7 @@ void SelectLevelWindow::CreateLevelsIcons() {
         for (int j = 0; j < static_cast<int>(list[i].Levels.size()); ++j) {
             GameObject* made = MakeTile(engine(), levelIcon, IconsContent.get());
             made_.emplace_back(made);
+            made->SetName("Level" + std::to_string(i + 1) + "-" + std::to_string(j + 1));
             LevelIcon* tile = made->GetComponent<LevelIcon>();
             if (!tile) continue;
             SetLabel(tile->LevelNumber, std::to_string(i + 1) + "-" + std::to_string(j + 1));

@@ -47,6 +47,9 @@ void SettingsWindow::Start() {
 
 void SettingsWindow::OnEnable() {
     for (const Ref<GameObject>& o : DebugObjects) Show(o, false);
+    // The first frame comes only after the window opened: a word typed before it would be compared with
+    // an empty one.
+    ResetKey = MenuText("ID_RESET_PROGRESS_WORD");
     ResetAbout();
     // The marks show the language in force, also the one restored at start, not the scene's default.
     if (LocalizationManager* m = LocalizationManager::Instance()) MarkLanguage(m->GetCurrentLangugeId());

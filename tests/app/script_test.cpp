@@ -97,29 +97,41 @@ TEST(ScriptPlay, SettingsComeFirstAndWaitsCountFramesOrGameTime) {
     EXPECT_EQ(upAt, 14);
 }
 
-TEST(ScriptPlay, AWaitForAControlHoldsTheScriptUntilItShows) {
+TEST(ScriptPlay, AWaitForAControlHoldsTheScriptUntilATapWouldReachIt) {
     test::World world;
     GameObject* canvas = world.Object("Canvas");
     canvas->AddComponent<RectTransform>();
     canvas->AddComponent<Canvas>()->SetScreenSize({800, 600});
-    GameObject* prompt = world.Object("Prompt", &canvas->transform());
-    prompt->AddComponent<RectTransform>();
+    auto child = [&](const char* name) {
+        GameObject* g = world.Object(name, &canvas->transform());
+        auto* rect = g->AddComponent<RectTransform>();
+        rect->anchorMin = {0, 0};
+        rect->anchorMax = {1, 1};
+        g->AddComponent<Image>();
+        return g;
+    };
+    GameObject* prompt = child("Prompt");
+    GameObject* cover = child("Cover");  // drawn after the prompt, over it
+    GameObject* label = world.Object("Label", &prompt->transform());
+    label->AddComponent<RectTransform>();
+    label->AddComponent<Text>()->raycastTarget = false;  // the tap lands on the prompt it sits on
     prompt->SetActive(false);
     Script s;
     std::string error;
-    ASSERT_TRUE(Script::Parse("wait for Prompt\nkey tap Space\nwait for Canvas/Prompt\nkey tap S\n", s, error))
+    ASSERT_TRUE(Script::Parse("wait for Prompt\nkey tap Space\nwait for Canvas/Prompt/Label\nkey tap S\n", s, error))
         << error;
     ScriptPlayer player(std::move(s));
     auto& input = world.engine.Service<Input>();
     int spaceAt = -1;
     for (int frame = 1; frame <= 10 && !player.Finished(); ++frame) {
-        if (frame == 6) prompt->SetActive(true);
+        if (frame == 3) prompt->SetActive(true);  // showing, but covered
+        if (frame == 6) cover->SetActive(false);
         player.BeforeFrame(world.engine);
         EXPECT_EQ(player.Waiting(), frame < 6) << frame;
         world.Frame();
         if (spaceAt < 0 && input.GetKeyDown(Key::Space)) spaceAt = frame;
     }
-    // Held until the frame the prompt showed; a wait for what already shows holds nothing.
+    // Held until the frame nothing covered it; a wait for what is there already holds nothing.
     EXPECT_EQ(spaceAt, 6);
     EXPECT_TRUE(player.Finished());
 }

@@ -24,7 +24,7 @@ TEST(SelectWorldTest, OneTilePerWorldThenThePlaceholdersInTheirOrder) {
     w.settings().SetInt("World_0", 4);
     w.BootToMenu();
     EXPECT_EQ(TileNames(w),
-              (std::vector<std::string>{"WorldIcon", "WorldIcon", "InUpdateIcon2", "InUpdateIcon"}));
+              (std::vector<std::string>{"World1", "World2", "InUpdateIcon2", "InUpdateIcon"}));
     auto* window = w.engine.FindObjectOfType<SelectWorldWindow>();
     ASSERT_EQ(window->worlds.size(), 2u);
     WorldIcon& first = *window->worlds[0];
