@@ -73,9 +73,14 @@ void RateMeWindow::SetStar(int value) {
 
 void RateMeWindow::PresRateMe() {
     _RatePress = true;
-    if (SelectedRate + 1 >= MinStarRedirect) OpenUrl(StoreUrl);
+    if (SelectedRate + 1 >= MinStarRedirect) OpenUrl(StorePage());
     Show(RateMePanel, false);
     engine().settings().SetInt("RateMe", 1);
+}
+
+std::string RateMeWindow::StorePage() const {
+    std::string stored = engine().settings().GetString(kStoreUrlKey);
+    return stored.empty() ? StoreUrl : stored;
 }
 
 void RateMeWindow::OpenUrl(const std::string& url) {

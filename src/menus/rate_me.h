@@ -27,8 +27,11 @@ public:
     int MinStarRedirect = 5;             // lowest star count that opens the store page
     int SelectedRate = 0;                // index of the chosen star (0 to 4)
     int PointsReward = 1000;             // points paid for rating
-    // The game's page, opened for a rating of at least MinStarRedirect stars.
+    // The game's page, opened for a rating of at least MinStarRedirect stars: the stored string
+    // "StoreUrl" when it is set, else this default from the scene (a placeholder until the project has
+    // a public page).
     std::string StoreUrl = "https://nightbeam.example.org/";
+    static constexpr const char* kStoreUrlKey = "StoreUrl";
     RoutineHandle RateProces;  // the running InitializeRate
     bool _RatePress = false;   // the rate control was pressed
 
@@ -42,6 +45,8 @@ public:
     void PresRateMe();
     // Opens a web address in the browser (http and https only).
     void OpenUrl(const std::string& url);
+    // The store page to open: the stored "StoreUrl", else StoreUrl.
+    std::string StorePage() const;
     // Hides the rate-me panels.
     void CloseWindoe();
     // Shows the reward on the results panel and the "+N" pop-up.

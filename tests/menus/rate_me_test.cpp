@@ -88,6 +88,37 @@ TEST_F(RateMeTest, FiveStarsOpenTheStorePage) {
     EXPECT_TRUE(rate->StoreUrl.starts_with("https://"));
 }
 
+TEST(RateMeStoreTest, TheStorePageIsTheStoredAddressWhenThereIsOne) {
+    struct Case {
+        const char* stored;  // "StoreUrl" in the stored settings; nullptr: none
+        const char* opened;  // nullptr: nothing is opened
+    };
+    const Case cases[] = {
+        {nullptr, "https://nightbeam.example.org/"},  // the scene's default
+        {"", "https://nightbeam.example.org/"},
+        {"https://games.example.com/nightbeam?ref=rate", "https://games.example.com/nightbeam?ref=rate"},
+        {"javascript:alert(1)", nullptr},  // refused by the opener, with the reason in the log
+        {"file:///etc/passwd", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "none");
+        MenuWorld w;
+        w.settings().SetInt("CombatTutorial", 1);
+        if (c.stored) w.settings().SetString("StoreUrl", c.stored);
+        w.Boot();
+        ASSERT_TRUE(w.loader->Select(0, 4));
+        w.loader->DebugLoadLevel(0, 4);
+        ASSERT_TRUE(w.FramesUntil([&] { return w.Reported("Loc_start_05_01"); }));
+        w.engine.FindObjectOfType<GameUI>()->ShowResultCompleted();
+        w.Seconds(2.1);
+        ASSERT_TRUE(w.Tap("Star5"));
+        ASSERT_TRUE(w.Tap("RateButton"));
+        EXPECT_EQ(w.opened, c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+        EXPECT_EQ(w.Logged(LogLevel::Error, "refused to open"), c.opened == nullptr);
+        EXPECT_EQ(w.settings().GetInt("RateMe"), 1);  // rated either way
+    }
+}
+
 TEST_F(RateMeTest, OnceRatedTheGameAsksNoMore) {
     w.settings().SetInt("RateMe", 1);
     EndWorld();
