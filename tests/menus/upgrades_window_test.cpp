@@ -62,6 +62,24 @@ TEST(UpgradesWindowTest, ValuesReadAsTheirKindShowsThem) {
     }
 }
 
+// The six tracks of the window tests, of their own so retuned content leaves them alone: five levels each,
+// prices rising, values as a line shows them.
+constexpr const char* kUpgrades = R"({
+    "CapacityBase": 100, "ChargingBase": 5.555555, "DischargeBase": 11.111111, "PowerBase": 100,
+    "WidthBase": 0.2, "RotationSpeedBase": 10,
+    "CapacityValues": [{"value": 20, "points": 250}, {"value": 20, "points": 600}, {"value": 20, "points": 1100},
+        {"value": 30, "points": 1800}, {"value": 30, "points": 2700}],
+    "ChargingValues": [{"value": 1, "points": 250}, {"value": 1, "points": 600}, {"value": 1.5, "points": 1100},
+        {"value": 1.5, "points": 1800}, {"value": 2, "points": 2700}],
+    "DischargeValues": [{"value": -1, "points": 300}, {"value": -1, "points": 700}, {"value": -1.5, "points": 1300},
+        {"value": -1.5, "points": 2000}, {"value": -2, "points": 2900}],
+    "PowerValues": [{"value": 20, "points": 300}, {"value": 20, "points": 800}, {"value": 25, "points": 1400},
+        {"value": 25, "points": 2100}, {"value": 30, "points": 3000}],
+    "WidthValues": [{"value": 0.05, "points": 300}, {"value": 0.05, "points": 700}, {"value": 0.05, "points": 1200},
+        {"value": 0.05, "points": 1900}, {"value": 0.05, "points": 2800}],
+    "RotationSpeedValues": [{"value": 1, "points": 200}, {"value": 1, "points": 500}, {"value": 1, "points": 900},
+        {"value": 1, "points": 1500}, {"value": 1, "points": 2300}]})";
+
 // Paths of one line of the window.
 std::string Line(const char* kind, const char* part) {
     return std::string("MainMenu/Upgrades/Lines/") + kind + "/" + part;
@@ -69,6 +87,7 @@ std::string Line(const char* kind, const char* part) {
 
 TEST(UpgradesWindowTest, EachLineShowsItsLevelValuePriceAndWhetherItIsAffordable) {
     MenuWorld w;
+    w.engine.resources().AddSource("UpgradesData", kUpgrades);
     w.settings().SetInt("Points", 700);
     w.settings().SetInt("Capacity", 2);       // next costs 1100: too dear
     w.settings().SetInt("RotationSpeed", 5);  // the last level
@@ -113,6 +132,7 @@ TEST(UpgradesWindowTest, BuyingALevelTakesItsPriceStoresItAndReportsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.line) + " from " + std::to_string(c.levelBefore));
         MenuWorld w;
+        w.engine.resources().AddSource("UpgradesData", kUpgrades);
         w.settings().SetInt("Points", c.points);
         w.settings().SetInt(c.key, c.levelBefore);
         w.BootToMenu();
@@ -138,6 +158,7 @@ TEST(UpgradesWindowTest, BuyingALevelTakesItsPriceStoresItAndReportsIt) {
 
 TEST(UpgradesWindowTest, ALevelBoughtInTheMenuReachesTheLampInTheNextLevel) {
     MenuWorld w;
+    w.engine.resources().AddSource("UpgradesData", kUpgrades);
     w.settings().SetInt("Points", 300);
     w.BootToMenu();
     ASSERT_TRUE(w.Tap("UpgradesButton"));
