@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "player/register.h"
 #include "text/text_components.h"
+#include "tutorial/register.h"
 
 namespace nb {
 
@@ -21,6 +22,7 @@ void RegisterGameComponents() {
     RegisterLevelComponents();
     RegisterPlayerComponents();
     RegisterHudComponents();
+    RegisterTutorialComponents();
 }
 
 }  // namespace nb

@@ -1,0 +1,269 @@
+// Tutorial highlights: placing frames over controls, passing taps through a frame to its control, the
+// condition watchers and the timed tap area.
+#include "tutorial/highlights.h"
+
+#include <algorithm>
+#include <string>
+
+#include "level/enemy.h"
+#include "platform/analytics.h"
+#include "player/lamp.h"
+#include "progress/character.h"
+#include "tutorial/tutorial_base.h"
+
+namespace nb {
+
+namespace {
+
+// Calls `call` on every enabled handler of interface I of the first object, from `from` up through its
+// ancestors, that has one, the way a touch on `from` itself would be delivered.
+template <class I, class F>
+void DeliverTo(GameObject& from, F&& call) {
+    for (GameObject* g = &from; g;) {
+        std::vector<Ref<Component>> receivers;
+        for (const auto& c : g->components())
+            if (dynamic_cast<I*>(c.get()) && c->isActiveAndEnabled()) receivers.emplace_back(c.get());
+        if (!receivers.empty()) {
+            for (auto& r : receivers)
+                if (Component* c = r.get(); c && c->isActiveAndEnabled()) call(*dynamic_cast<I*>(c));
+            return;
+        }
+        Transform* parent = g->transform().parent();
+        g = parent ? &parent->gameObject() : nullptr;
+    }
+}
+
+// The size a rectangle's coordinates are measured in: its canvas' layout size (screen pixels for a canvas
+// that follows the screen).
+Vector2 CanvasSize(const RectTransform& rt) {
+    const Canvas* c = rt.canvas();
+    return c && c->isScreenSpace() ? c->screenSize() : Vector2{1, 1};
+}
+
+}  // namespace
+
+bool FitOver(RectTransform& frame, const RectTransform& target) {
+    Transform* parentTransform = frame.transform().parent();
+    RectTransform* parent = parentTransform ? parentTransform->gameObject().GetComponent<RectTransform>() : nullptr;
+    if (!parent || !frame.canvas() || !target.canvas()) return false;
+    Rect goal = target.GetWorldRect();
+    // Two canvases may lay out against different sizes; the goal is carried over as a share of the screen.
+    Vector2 from = CanvasSize(target), to = CanvasSize(frame);
+    if (frame.canvas() != target.canvas() && from.x > 0 && from.y > 0) {
+        const float sx = to.x / from.x, sy = to.y / from.y;
+        goal = Rect{goal.x * sx, goal.y * sy, goal.width * sx, goal.height * sy};
+    }
+    const Rect area = parent->GetWorldRect();
+    const Vector2 layout = parent->size();
+    const Vector2 scale{layout.x > 0 ? area.width / layout.x : 1, layout.y > 0 ? area.height / layout.y : 1};
+    const Vector3 own = frame.transform().localScale();
+    if (scale.x == 0 || scale.y == 0 || own.x == 0 || own.y == 0) return false;
+    frame.anchorMin = frame.anchorMax = Vector2{0, 0};
+    frame.pivot = Vector2{0.5f, 0.5f};
+    frame.sizeDelta = Vector2{goal.width / (scale.x * own.x), goal.height / (scale.y * own.y)};
+    frame.anchoredPosition =
+        Vector2{(goal.center().x - area.x) / scale.x, (goal.center().y - area.y) / scale.y};
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Shared
+
+void TutorialHighlight::Start() {
+    Place();
+    if (ReportEvent) {
+        const std::string event = "Tutor" + std::to_string(EventNumber);
+        engine().analytics().ReportEvent(event);
+        engine().log().Info(event);
+    }
+}
+
+void TutorialHighlight::PressThis() {
+    Advance(NoOff);
+}
+
+void TutorialHighlight::Advance(bool noOff) {
+    if (TutorialBase* c = errors_.Need(*this, Controler, "Controler")) c->SetTutorialStep(NextStep, noOff, SaveStep);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TutorialButton
+
+void TutorialButton::Fields(FieldTable<TutorialButton>& f) {
+    AddFields(f);
+    f.Add("TargetButton", &TutorialButton::TargetButton).Add("ThisButton", &TutorialButton::ThisButton);
+}
+
+void TutorialButton::Methods(MethodTable<TutorialButton>& m) {
+    m.Add("PressThis", &TutorialButton::PressThis);
+}
+
+void TutorialButton::Start() {
+    TutorialHighlight::Start();
+    Button* target = errors_.Need(*this, TargetButton, "TargetButton");
+    if (!target) return;
+    // The control outlives the panel's use of it (and may outlive the panel): the listener holds a checked
+    // handle, and a click while the panel is hidden is the control's business alone. Without that check a
+    // later tap of the lamp or a rotation button would send the tutorial back into its old step.
+    Ref<TutorialButton> self(this);
+    target->onClick.AddListener([self] {
+        if (TutorialButton* b = self.get(); b && b->isActiveAndEnabled()) b->PressThis();
+    });
+}
+
+void TutorialButton::PressThis() {
+    engine().log().Info("Click");
+    Advance(NoOff);
+}
+
+GameObject* TutorialButton::Frame() const {
+    return ThisButton ? &ThisButton->gameObject() : &gameObject();
+}
+
+void TutorialButton::Place() {
+    RectTransform* frame = Frame()->GetComponent<RectTransform>();
+    RectTransform* target = TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
+    if (!errors_.Check(frame && target, *this, "no frame or target rectangle to place")) return;
+    if (!errors_.Check(FitOver(*frame, *target), *this, "the frame or its target is not on a canvas")) return;
+    placedOver_ = target->GetWorldRect();
+}
+
+void TutorialButton::LateUpdate() {
+    // The HUD lays its controls out against the screen, which may change size (a window, a rotation).
+    RectTransform* target = TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
+    if (target && target->GetWorldRect() != placedOver_) Place();
+}
+
+bool TutorialButton::OnFrame(const PointerEventData& eventData) const {
+    const GameObject* frame = Frame();
+    for (const GameObject* g = eventData.target.get(); g;) {
+        if (g == frame) return true;
+        Transform* parent = g->transform().parent();
+        g = parent ? &parent->gameObject() : nullptr;
+    }
+    return false;
+}
+
+void TutorialButton::OnPointerDown(const PointerEventData& eventData) {
+    if (relaying_ || !TargetButton || !OnFrame(eventData)) return;
+    heldPointers_.push_back(eventData.pointerId);
+    relaying_ = true;
+    DeliverTo<IPointerDownHandler>(TargetButton->gameObject(),
+                                   [&](IPointerDownHandler& h) { h.OnPointerDown(eventData); });
+    relaying_ = false;
+}
+
+void TutorialButton::OnPointerUp(const PointerEventData& eventData) {
+    // A press passed on is released there too, wherever the finger now is: a rotation button would
+    // otherwise go on turning.
+    auto held = std::find(heldPointers_.begin(), heldPointers_.end(), eventData.pointerId);
+    if (relaying_ || held == heldPointers_.end()) return;
+    heldPointers_.erase(held);
+    if (!TargetButton) return;
+    relaying_ = true;
+    DeliverTo<IPointerUpHandler>(TargetButton->gameObject(),
+                                 [&](IPointerUpHandler& h) { h.OnPointerUp(eventData); });
+    relaying_ = false;
+}
+
+void TutorialButton::OnPointerClick(const PointerEventData& eventData) {
+    if (relaying_ || !TargetButton || !OnFrame(eventData)) return;
+    relaying_ = true;
+    DeliverTo<IPointerClickHandler>(TargetButton->gameObject(),
+                                    [&](IPointerClickHandler& h) { h.OnPointerClick(eventData); });
+    relaying_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TutorialRect
+
+void TutorialRect::Fields(FieldTable<TutorialRect>& f) {
+    AddFields(f);
+    f.Add("rect", &TutorialRect::rect)
+        .Add("TargetButton", &TutorialRect::TargetButton)
+        .Add("Enemy1", &TutorialRect::Enemy1)
+        .Add("Enemy2", &TutorialRect::Enemy2);
+}
+
+void TutorialRect::Methods(MethodTable<TutorialRect>& m) {
+    m.Add("PressThis", &TutorialRect::PressThis);
+}
+
+void TutorialRect::Start() {
+    // An enemy missing from the start is a set-up fault; it counts as lit so the lesson can go on.
+    errors_.Check(Enemy1 && Enemy2, *this, "no Enemy1 or Enemy2; a missing one counts as lit");
+    TutorialHighlight::Start();
+}
+
+void TutorialRect::Place() {
+    RectTransform* target = TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
+    if (rect && target) FitOver(*rect, *target);
+}
+
+bool TutorialRect::Discovered(const Ref<Enemie>& enemy, bool& latched) {
+    if (!latched) latched = !enemy || enemy->_isDiscovered || enemy->_death || enemy->Health <= 0;
+    return latched;
+}
+
+void TutorialRect::Update() {
+    // Both are tested every frame, so each is remembered as soon as it is lit.
+    const bool first = Discovered(Enemy1, lit1_);
+    const bool second = Discovered(Enemy2, lit2_);
+    if (first && second) PressThis();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TutorialRectBroken
+
+void TutorialRectBroken::Fields(FieldTable<TutorialRectBroken>& f) {
+    AddFields(f);
+    f.Add("rect", &TutorialRectBroken::rect)
+        .Add("TargetButton", &TutorialRectBroken::TargetButton)
+        .Add("lamp", &TutorialRectBroken::lamp);
+}
+
+void TutorialRectBroken::Methods(MethodTable<TutorialRectBroken>& m) {
+    m.Add("PressThis", &TutorialRectBroken::PressThis);
+}
+
+void TutorialRectBroken::Place() {
+    RectTransform* target = TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
+    if (rect && target) FitOver(*rect, *target);
+}
+
+void TutorialRectBroken::Update() {
+    if (!lamp) lamp = engine().FindObjectOfType<Lamp>();
+    if (!CharacterManager::LampBrokenTutorial && lamp && !lamp->IsBroken) PressThis();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// TutorialEmpty
+
+void TutorialEmpty::Fields(FieldTable<TutorialEmpty>& f) {
+    AddFields(f);
+    f.Add("PressReady", &TutorialEmpty::PressReady)
+        .Add("BeCareful", &TutorialEmpty::BeCareful)
+        .Add("WaitTime", &TutorialEmpty::WaitTime);
+}
+
+void TutorialEmpty::Methods(MethodTable<TutorialEmpty>& m) {
+    m.Add("PressThis", &TutorialEmpty::PressThis);
+}
+
+void TutorialEmpty::Update() {
+    if (WaitTime <= 0)
+        PressReady = true;
+    else
+        WaitTime -= 1;
+}
+
+void TutorialEmpty::PressThis() {
+    if (BeCareful) {
+        gameObject().SetActive(false);
+        engine().time().SetTimeScale(1);
+        return;
+    }
+    if (!NoOff && PressReady) Advance(false);
+}
+
+}  // namespace nb
