@@ -3,6 +3,7 @@
 #include "tutorial/highlights.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "level/enemy.h"
@@ -69,6 +70,10 @@ bool FitOver(RectTransform& frame, const RectTransform& target) {
 // ---------------------------------------------------------------------------------------------------------
 // Shared
 
+void TutorialHighlight::OnEnable() {
+    Place();  // before the panel is first drawn
+}
+
 void TutorialHighlight::Start() {
     Place();
     if (ReportEvent) {
@@ -76,6 +81,23 @@ void TutorialHighlight::Start() {
         engine().analytics().ReportEvent(event);
         engine().log().Info(event);
     }
+}
+
+void TutorialHighlight::Place() {
+    RectTransform* frame = FrameRect();
+    RectTransform* target = TargetRect();
+    if (frame && target) FitOver(*frame, *target);
+}
+
+void TutorialHighlight::LateUpdate() {
+    RectTransform* frame = FrameRect();
+    RectTransform* target = TargetRect();
+    if (!frame || !target) return;
+    const Rect a = frame->GetWorldRect(), b = target->GetWorldRect();
+    constexpr float kSlack = 0.01f;  // pixels
+    if (std::abs(a.x - b.x) > kSlack || std::abs(a.y - b.y) > kSlack || std::abs(a.width - b.width) > kSlack ||
+        std::abs(a.height - b.height) > kSlack)
+        FitOver(*frame, *target);
 }
 
 void TutorialHighlight::PressThis() {
@@ -98,10 +120,22 @@ void TutorialButton::Methods(MethodTable<TutorialButton>& m) {
     m.Add("PressThis", &TutorialButton::PressThis);
 }
 
+void TutorialButton::OnEnable() {
+    TutorialHighlight::OnEnable();
+    Listen();  // a tap on the frame's first shown frame comes before its first-frame step
+}
+
 void TutorialButton::Start() {
     TutorialHighlight::Start();
-    Button* target = errors_.Need(*this, TargetButton, "TargetButton");
-    if (!target) return;
+    errors_.Check(TargetButton && Frame()->GetComponent<RectTransform>(), *this,
+                  "no TargetButton, or no frame rectangle to place over it");
+    Listen();
+}
+
+void TutorialButton::Listen() {
+    Button* target = TargetButton.get();
+    if (!target || listening_) return;
+    listening_ = true;
     // The control outlives the panel's use of it (and may outlive the panel): the listener holds a checked
     // handle, and a click while the panel is hidden is the control's business alone. Without that check a
     // later tap of the lamp or a rotation button would send the tutorial back into its old step.
@@ -120,18 +154,12 @@ GameObject* TutorialButton::Frame() const {
     return ThisButton ? &ThisButton->gameObject() : &gameObject();
 }
 
-void TutorialButton::Place() {
-    RectTransform* frame = Frame()->GetComponent<RectTransform>();
-    RectTransform* target = TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
-    if (!errors_.Check(frame && target, *this, "no frame or target rectangle to place")) return;
-    if (!errors_.Check(FitOver(*frame, *target), *this, "the frame or its target is not on a canvas")) return;
-    placedOver_ = target->GetWorldRect();
+RectTransform* TutorialButton::FrameRect() const {
+    return Frame()->GetComponent<RectTransform>();
 }
 
-void TutorialButton::LateUpdate() {
-    // The HUD lays its controls out against the screen, which may change size (a window, a rotation).
-    RectTransform* target = TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
-    if (target && target->GetWorldRect() != placedOver_) Place();
+RectTransform* TutorialButton::TargetRect() const {
+    return TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
 }
 
 bool TutorialButton::OnFrame(const PointerEventData& eventData) const {
@@ -195,9 +223,8 @@ void TutorialRect::Start() {
     TutorialHighlight::Start();
 }
 
-void TutorialRect::Place() {
-    RectTransform* target = TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
-    if (rect && target) FitOver(*rect, *target);
+RectTransform* TutorialRect::TargetRect() const {
+    return TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
 }
 
 bool TutorialRect::Discovered(const Ref<Enemie>& enemy, bool& latched) {
@@ -226,9 +253,8 @@ void TutorialRectBroken::Methods(MethodTable<TutorialRectBroken>& m) {
     m.Add("PressThis", &TutorialRectBroken::PressThis);
 }
 
-void TutorialRectBroken::Place() {
-    RectTransform* target = TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
-    if (rect && target) FitOver(*rect, *target);
+RectTransform* TutorialRectBroken::TargetRect() const {
+    return TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
 }
 
 void TutorialRectBroken::Update() {

@@ -39,9 +39,16 @@ protected:
             .Add("ReportEvent", &TutorialHighlight::ReportEvent)
             .Add("EventNumber", &TutorialHighlight::EventNumber);
     }
+    void OnEnable() override;
     void Start() override;
-    // Puts the highlight where it belongs, on its first frame.
-    virtual void Place() {}
+    // Keeps the frame over its control: the HUD lays its controls out against the screen, which may
+    // change size (a window, a turned phone).
+    void LateUpdate() override;
+    // The frame and the control it covers; none for a highlight without a frame.
+    virtual RectTransform* FrameRect() const { return nullptr; }
+    virtual RectTransform* TargetRect() const { return nullptr; }
+    // Puts the frame over its control.
+    void Place();
     // SetTutorialStep(NextStep, noOff, SaveStep) on the controller.
     void Advance(bool noOff);
 
@@ -71,15 +78,18 @@ public:
     static void Methods(MethodTable<TutorialButton>& m);
 
 protected:
+    void OnEnable() override;
     void Start() override;
-    void Place() override;
-    void LateUpdate() override;
+    RectTransform* FrameRect() const override;
+    RectTransform* TargetRect() const override;
 
 private:
     // True when the event landed on the frame, so it belongs to the control beneath.
     bool OnFrame(const PointerEventData& eventData) const;
     GameObject* Frame() const;
-    Rect placedOver_{};
+    // Adds the listener to the control, once.
+    void Listen();
+    bool listening_ = false;
     std::vector<int> heldPointers_;  // presses passed on to the control, whose release must follow
     bool relaying_ = false;
 };
@@ -95,10 +105,10 @@ public:
     static void Methods(MethodTable<TutorialRect>& m);
 
 protected:
-    void Place() override;
-    void Update() override;
-
+    RectTransform* FrameRect() const override { return rect.get(); }
+    RectTransform* TargetRect() const override;
     void Start() override;
+    void Update() override;
 
 private:
     // Lit at some frame since the highlight was first shown, or dead (a dying or removed enemy can never
@@ -118,7 +128,8 @@ public:
     static void Methods(MethodTable<TutorialRectBroken>& m);
 
 protected:
-    void Place() override;
+    RectTransform* FrameRect() const override { return rect.get(); }
+    RectTransform* TargetRect() const override;
     void Update() override;
 };
 

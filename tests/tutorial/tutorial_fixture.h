@@ -45,7 +45,7 @@ public:
     }
 
     // A rectangle under `parent` anchored at `anchor` (a share of the parent), `size` pixels large.
-    GameObject* Rect(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size,
+    GameObject* Box(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size,
                      Vector2 offset = {}) {
         GameObject* g = world.Object(name, &parent->transform());
         auto* rt = g->AddComponent<RectTransform>();
@@ -55,14 +55,14 @@ public:
         return g;
     }
     GameObject* Stretched(const std::string& name, GameObject* parent) {
-        GameObject* g = Rect(name, parent, {0, 0}, {0, 0});
+        GameObject* g = Box(name, parent, {0, 0}, {0, 0});
         auto* rt = g->GetComponent<RectTransform>();
         rt->anchorMax = {1, 1};
         return g;
     }
     // A control that takes presses: a rectangle with an image and a button.
     Button* Control(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size) {
-        GameObject* g = Rect(name, parent, anchor, size);
+        GameObject* g = Box(name, parent, anchor, size);
         g->AddComponent<Image>();
         return g->AddComponent<Button>();
     }
