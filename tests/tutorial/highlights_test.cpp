@@ -85,7 +85,9 @@ TEST_P(TapAreaTest, ATapCountsOnlyAfterTheWait) {
     EXPECT_TRUE(Ui().Press("TapArea"));
     world.Frame();
     EXPECT_EQ(spy->calls.size(), row.advances ? 1u : 0u);
-    if (row.advances) EXPECT_EQ(spy->calls[0], std::make_tuple(5, false, false));
+    if (row.advances) {
+        EXPECT_EQ(spy->calls[0], std::make_tuple(5, false, false));
+    }
     EXPECT_EQ(!tap->gameObject().activeSelf(), row.closes);
     EXPECT_EQ(engine.time().timeScale() == 1, row.closes) << "closing the warning resumes";
 }

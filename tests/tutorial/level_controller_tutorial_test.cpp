@@ -2,6 +2,7 @@
 // the combo, the music ignores the world, and each power-up is reported and logged.
 #include <gtest/gtest.h>
 
+#include "player/powerups.h"
 #include "tutorial/level_controller_tutorial.h"
 #include "tutorial_fixture.h"
 
@@ -52,6 +53,28 @@ TEST_P(KillAllTest, KillAllCreditsThreeEnemiesAndOnlyTheTutorialsFeedsTheCombo) 
 INSTANTIATE_TEST_SUITE_P(Controllers, KillAllTest,
                          ::testing::Values(KillAllRow{"Story", false, 0}, KillAllRow{"Tutorial", true, 3}),
                          LabelOf<KillAllRow>);
+
+TEST_F(TutorialControllerTest, TheTutorialScenesPowerUpButtonsGoThroughItsController) {
+    engine.settings().SetInt("KillAllCount", 2);
+    BuildBoth();
+    GameObject* g = world.Object("PowerKillAll");
+    g->SetActive(false);
+    auto* button = g->AddComponent<PowerUpButton>();
+    button->Count = Label(g, "Count");
+    button->levelController = controller;
+    button->effects = tutorial;
+    g->SetActive(true);
+    Ref<Enemie> walker = MakeEnemy({0, 0, 4});
+    world.Frame();
+
+    button->UsePowerUp();
+    EXPECT_TRUE(walker->_death);
+    EXPECT_EQ(player->ComboKill, 1) << "the tutorial's kill-all";
+    EXPECT_EQ(CharacterManager::KillAllCount, 1);
+    EXPECT_EQ(engine.settings().GetInt("KillAllCount"), 1);
+    EXPECT_EQ(button->Count->text, "1");
+    EXPECT_EQ(Fired("KilAll"), 1);
+}
 
 TEST_F(TutorialControllerTest, TheTutorialsMusicIsTheSameWhateverWorldIsSelected) {
     BuildBoth();
