@@ -35,6 +35,7 @@ const char* kUsage =
     "  --world N         story world to play, from 1 (default 1)\n"
     "  --level N         first level to play, from 1 (default 1); the run goes on to the world's end\n"
     "  --survival        play the survival level instead\n"
+    "  --tutorial        play the tutorial from its saved step (a script may set CombatTutorialProgress)\n"
     "  --time-limit S    stop after S seconds of simulated time (default 600; 0 = none)\n"
     "  --autoplay        the bot plays\n"
     "  --script FILE     timed inputs from FILE (see README)\n"
@@ -80,6 +81,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.run.autoplay = true;
         } else if (a == "--survival") {
             o.run.survival = true;
+        } else if (a == "--tutorial") {
+            o.run.tutorial = true;
         } else if (a == "--quiet") {
             o.run.printWaves = false;
         } else if (a == "--data-dir") {
@@ -115,8 +118,13 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (!o.headless && (o.run.autoplay || !o.scriptFile.empty() || !o.reportFile.empty() || o.run.survival)) {
-        error = "--autoplay, --script, --report and --survival need --headless";
+    if (!o.headless && (o.run.autoplay || !o.scriptFile.empty() || !o.reportFile.empty() || o.run.survival ||
+                        o.run.tutorial)) {
+        error = "--autoplay, --script, --report, --survival and --tutorial need --headless";
+        return false;
+    }
+    if (o.run.tutorial && o.run.survival) {
+        error = "use either --tutorial or --survival";
         return false;
     }
     if (o.run.autoplay && !o.scriptFile.empty()) {

@@ -6,6 +6,7 @@
 
 #include "app/autoplay.h"
 #include "app/script.h"
+#include "app/tutorial_play.h"
 #include "flow/scene_loader.h"
 #include "game/register.h"
 #include "hud/game_ui.h"
@@ -27,6 +28,7 @@ HeadlessRun::~HeadlessRun() {
     // The bot and the script hold references into the engine; they go first.
     bot_.reset();
     script_.reset();
+    tutorial_.reset();
     engine_.reset();
 }
 
@@ -79,7 +81,8 @@ bool HeadlessRun::Start(std::string& error) {
 
     // A story or survival run plays past the combat tutorial unless the script says otherwise; without
     // it the levels would run as the tutorial's, which leaves spawning to lessons that are not there.
-    if (!engine_->settings().HasKey("CombatTutorial")) engine_->settings().SetInt("CombatTutorial", 1);
+    if (!engine_->settings().HasKey("CombatTutorial"))
+        engine_->settings().SetInt("CombatTutorial", options_.tutorial ? 0 : 1);
 
     if (!engine_->LoadScene("Boot")) {
         error = "the boot scene could not be loaded (see the log)";
@@ -95,7 +98,9 @@ bool HeadlessRun::Start(std::string& error) {
     ++frames_;
 
     const GameLevels& levels = *loader->Levels();
-    if (options_.survival) {
+    if (options_.tutorial) {
+        if (!StartTutorial(*engine_, *loader, error)) return false;
+    } else if (options_.survival) {
         loader->SelectSurvival();
         loader->StartRoutine(loader->LoadSurvivalScene());
     } else {
@@ -114,12 +119,15 @@ bool HeadlessRun::Start(std::string& error) {
         loader->StartRoutine(loader->DebugLoadLevelScene(options_.world, options_.level));
     }
     if (options_.autoplay) bot_ = std::make_unique<Autoplay>(*engine_);
+    // The tutorial's panels, and the lessons that open in story levels, are met by any bot-played run.
+    if (options_.autoplay) tutorial_ = std::make_unique<TutorialPlay>(*engine_);
     return true;
 }
 
 bool HeadlessRun::Step() {
     if (!result_.empty()) return false;
     if (script_) script_->BeforeFrame(*engine_);
+    if (tutorial_) tutorial_->BeforeFrame();
     if (bot_) bot_->BeforeFrame();
     engine_->Step(1.0 / options_.fps);
     ++frames_;
@@ -167,7 +175,8 @@ void HeadlessRun::CheckResult() {
         // The world's end shows the reward window; the tutorial's end its completion panel.
         bool worldDone = (u->PowerReward && u->PowerReward->gameObject().activeInHierarchy()) ||
                          (u->CompletedWorldPanel && u->CompletedWorldPanel->activeSelf());
-        if (u->Completed && worldDone) return Finish("completed");
+        // The tutorial goes on past its completion panel: its last lessons are there, and its end is the menu.
+        if (u->Completed && worldDone && !options_.tutorial) return Finish("completed");
     }
     if (options_.timeLimit > 0 && engine_->time().unscaledTime() >= options_.timeLimit)
         return Finish("time limit");

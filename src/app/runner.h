@@ -15,6 +15,7 @@ namespace nb {
 class Engine;
 class Autoplay;
 class ScriptPlayer;
+class TutorialPlay;
 class GameUI;
 class Spawner;
 class LevelController;
@@ -29,6 +30,8 @@ struct RunOptions {
     double fps = 60;
     int world = 0, level = 0;
     bool survival = false;
+    // Plays the tutorial from its saved step ("CombatTutorialProgress", 0 when not set) instead.
+    bool tutorial = false;
     double timeLimit = 600;  // seconds of simulated real time; 0 = none
     bool autoplay = false;
     std::string scriptText;  // a script's text (see script.h); empty: none
@@ -80,6 +83,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Autoplay> bot_;
     std::unique_ptr<ScriptPlayer> script_;
+    std::unique_ptr<TutorialPlay> tutorial_;
     std::string result_;
     std::vector<WaveLine> waves_;
     int lastWorld_ = -1, lastLevel_ = -2, lastWave_ = -1;

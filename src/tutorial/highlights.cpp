@@ -100,6 +100,11 @@ void TutorialHighlight::LateUpdate() {
         FitOver(*frame, *target);
 }
 
+Button* TutorialHighlight::Target(Ref<Button>& target) {
+    if (!target && !TargetName.empty()) target = engine().Service<UISystem>().FindButton(TargetName);
+    return target.get();
+}
+
 void TutorialHighlight::PressThis() {
     Advance(NoOff);
 }
@@ -127,13 +132,13 @@ void TutorialButton::OnEnable() {
 
 void TutorialButton::Start() {
     TutorialHighlight::Start();
-    errors_.Check(TargetButton && Frame()->GetComponent<RectTransform>(), *this,
+    errors_.Check(Target(TargetButton) && Frame()->GetComponent<RectTransform>(), *this,
                   "no TargetButton, or no frame rectangle to place over it");
     Listen();
 }
 
 void TutorialButton::Listen() {
-    Button* target = TargetButton.get();
+    Button* target = Target(TargetButton);
     if (!target || listening_) return;
     listening_ = true;
     // The control outlives the panel's use of it (and may outlive the panel): the listener holds a checked
@@ -158,8 +163,9 @@ RectTransform* TutorialButton::FrameRect() const {
     return Frame()->GetComponent<RectTransform>();
 }
 
-RectTransform* TutorialButton::TargetRect() const {
-    return TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
+RectTransform* TutorialButton::TargetRect() {
+    Button* target = Target(TargetButton);
+    return target ? target->GetComponent<RectTransform>() : nullptr;
 }
 
 bool TutorialButton::OnFrame(const PointerEventData& eventData) const {
@@ -173,7 +179,7 @@ bool TutorialButton::OnFrame(const PointerEventData& eventData) const {
 }
 
 void TutorialButton::OnPointerDown(const PointerEventData& eventData) {
-    if (relaying_ || !TargetButton || !OnFrame(eventData)) return;
+    if (relaying_ || !Target(TargetButton) || !OnFrame(eventData)) return;
     heldPointers_.push_back(eventData.pointerId);
     relaying_ = true;
     DeliverTo<IPointerDownHandler>(TargetButton->gameObject(),
@@ -195,7 +201,7 @@ void TutorialButton::OnPointerUp(const PointerEventData& eventData) {
 }
 
 void TutorialButton::OnPointerClick(const PointerEventData& eventData) {
-    if (relaying_ || !TargetButton || !OnFrame(eventData)) return;
+    if (relaying_ || !Target(TargetButton) || !OnFrame(eventData)) return;
     relaying_ = true;
     DeliverTo<IPointerClickHandler>(TargetButton->gameObject(),
                                     [&](IPointerClickHandler& h) { h.OnPointerClick(eventData); });
@@ -223,8 +229,9 @@ void TutorialRect::Start() {
     TutorialHighlight::Start();
 }
 
-RectTransform* TutorialRect::TargetRect() const {
-    return TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
+RectTransform* TutorialRect::TargetRect() {
+    Button* target = Target(TargetButton);
+    return target ? target->GetComponent<RectTransform>() : nullptr;
 }
 
 bool TutorialRect::Discovered(const Ref<Enemie>& enemy, bool& latched) {
@@ -253,8 +260,9 @@ void TutorialRectBroken::Methods(MethodTable<TutorialRectBroken>& m) {
     m.Add("PressThis", &TutorialRectBroken::PressThis);
 }
 
-RectTransform* TutorialRectBroken::TargetRect() const {
-    return TargetButton ? TargetButton->GetComponent<RectTransform>() : nullptr;
+RectTransform* TutorialRectBroken::TargetRect() {
+    Button* target = Target(TargetButton);
+    return target ? target->GetComponent<RectTransform>() : nullptr;
 }
 
 void TutorialRectBroken::Update() {

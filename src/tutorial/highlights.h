@@ -3,6 +3,7 @@
 // its controller on with SetTutorialStep(NextStep, NoOff, SaveStep).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -25,6 +26,9 @@ public:
     bool SaveStep = false;
     bool ReportEvent = true;  // report "Tutor<EventNumber>" when the highlight is first shown
     int EventNumber = 0;
+    // The framed control by name, for a highlight whose control lies outside its own file (a lesson made
+    // from a template): used while the control's own reference is not set.
+    std::string TargetName;
 
     // Moves the controller on to NextStep (TutorialEmpty: only once its tap is accepted).
     virtual void PressThis();
@@ -37,7 +41,8 @@ protected:
             .Add("NoOff", &TutorialHighlight::NoOff)
             .Add("SaveStep", &TutorialHighlight::SaveStep)
             .Add("ReportEvent", &TutorialHighlight::ReportEvent)
-            .Add("EventNumber", &TutorialHighlight::EventNumber);
+            .Add("EventNumber", &TutorialHighlight::EventNumber)
+            .Add("TargetName", &TutorialHighlight::TargetName);
     }
     void OnEnable() override;
     void Start() override;
@@ -46,9 +51,11 @@ protected:
     void LateUpdate() override;
     // The frame and the control it covers; none for a highlight without a frame.
     virtual RectTransform* FrameRect() const { return nullptr; }
-    virtual RectTransform* TargetRect() const { return nullptr; }
+    virtual RectTransform* TargetRect() { return nullptr; }
     // Puts the frame over its control.
     void Place();
+    // `target`, or else the showing control named TargetName (looked up while `target` is none).
+    Button* Target(Ref<Button>& target);
     // SetTutorialStep(NextStep, noOff, SaveStep) on the controller.
     void Advance(bool noOff);
 
@@ -81,7 +88,7 @@ protected:
     void OnEnable() override;
     void Start() override;
     RectTransform* FrameRect() const override;
-    RectTransform* TargetRect() const override;
+    RectTransform* TargetRect() override;
 
 private:
     // True when the event landed on the frame, so it belongs to the control beneath.
@@ -106,7 +113,7 @@ public:
 
 protected:
     RectTransform* FrameRect() const override { return rect.get(); }
-    RectTransform* TargetRect() const override;
+    RectTransform* TargetRect() override;
     void Start() override;
     void Update() override;
 
@@ -129,7 +136,7 @@ public:
 
 protected:
     RectTransform* FrameRect() const override { return rect.get(); }
-    RectTransform* TargetRect() const override;
+    RectTransform* TargetRect() override;
     void Update() override;
 };
 
