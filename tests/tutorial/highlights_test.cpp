@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, FitTest,
 
 struct RectRow {
     const char* label;
-    std::vector<int> litThenDark;  // enemies (1, 2) lit for a frame and then out of reach again, in order
+    std::vector<int> litThenDark;  // enemies (1, 2) lit for a frame and then out of the beam again, in order
     bool firstDies;
     bool advances;
 };
@@ -213,7 +213,12 @@ TEST_P(TwoEnemiesTest, BothEnemiesLitAtSomeTimeMoveTheTutorialOn) {
         e->transform().SetPosition({e->transform().position().x, 0, 4});
         world.Frame();
         EXPECT_TRUE(e->_isDiscovered);
+        // The beam moves on: a lit enemy is no longer discovered once outside it.
+        e->_hitTheBeam = false;
+        world.Frame();
+        EXPECT_FALSE(e->_isDiscovered);
         e->transform().SetPosition({e->transform().position().x, 0, 9});
+        e->_hitTheBeam = true;
         world.Frame();
     }
     world.Frame();
