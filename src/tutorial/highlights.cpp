@@ -146,7 +146,8 @@ void TutorialButton::Listen() {
     // later tap of the lamp or a rotation button would send the tutorial back into its old step.
     Ref<TutorialButton> self(this);
     target->onClick.AddListener([self] {
-        if (TutorialButton* b = self.get(); b && b->isActiveAndEnabled()) b->PressThis();
+        // A click passed on from the frame has moved the tutorial on already.
+        if (TutorialButton* b = self.get(); b && b->isActiveAndEnabled() && !b->relaying_) b->PressThis();
     });
 }
 
@@ -202,10 +203,16 @@ void TutorialButton::OnPointerUp(const PointerEventData& eventData) {
 
 void TutorialButton::OnPointerClick(const PointerEventData& eventData) {
     if (relaying_ || !Target(TargetButton) || !OnFrame(eventData)) return;
+    // The tutorial moves on before the control acts: the control may end the scene (the result panel's
+    // menu button), and the menu must find the step it leads to already taken, or it sends the player
+    // back into the tutorial.
+    Ref<TutorialButton> self(this);
     relaying_ = true;
-    DeliverTo<IPointerClickHandler>(TargetButton->gameObject(),
-                                    [&](IPointerClickHandler& h) { h.OnPointerClick(eventData); });
-    relaying_ = false;
+    PressThis();
+    if (Button* target = TargetButton.get())
+        DeliverTo<IPointerClickHandler>(target->gameObject(),
+                                        [&](IPointerClickHandler& h) { h.OnPointerClick(eventData); });
+    if (self) relaying_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------------------

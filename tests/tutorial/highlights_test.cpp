@@ -114,6 +114,20 @@ TEST_F(HighlightTest, TappingTheFramedLampSwitchesItAndMovesTheTutorialOn) {
     EXPECT_TRUE(engine.log().Count(LogLevel::Info, "Click") > 0);
 }
 
+// The result panel's menu button leaves the scene; the menu must find the tutorial's last step taken.
+TEST_F(HighlightTest, TheFrameMovesTheTutorialOnBeforeTheControlActs) {
+    BuildPanel();
+    Button* menu = Control("MenuButton", content, {0.5f, 0.4f}, {420, 110});
+    std::size_t stepsSeenByTheControl = 99;
+    menu->onClick.AddListener([&] { stepsSeenByTheControl = spy->calls.size(); });
+    FrameOver(menu, panel);
+    world.Frame();
+
+    EXPECT_TRUE(Ui().Press("Frame"));
+    EXPECT_EQ(stepsSeenByTheControl, 1u);
+    EXPECT_EQ(spy->calls.size(), 1u) << "moved on once";
+}
+
 TEST_F(HighlightTest, HoldingTheFramedRotationButtonTurnsUntilReleasedElsewhere) {
     BuildPanel();
     TutorialButton* frame = FrameOver(rotateLeft->GetComponent<Button>(), panel);
