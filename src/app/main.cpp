@@ -11,6 +11,7 @@
 #include "app/runner.h"
 #include "game/register.h"
 #include "platform/app.h"
+#include "platform/bundles.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/resources.h"
@@ -22,6 +23,7 @@ struct Options {
     bool headless = false, help = false, version = false;
     std::string scriptFile, reportFile;
     bool dataDirGiven = false;
+    bool worldOrLevelGiven = false;
 };
 
 const char* kUsage =
@@ -36,6 +38,10 @@ const char* kUsage =
     "  --level N         first level to play, from 1 (default 1); the run goes on to the world's end\n"
     "  --survival        play the survival level instead\n"
     "  --tutorial        play the tutorial from its saved step (a script may set CombatTutorialProgress)\n"
+    "  --boot            start at the boot scene: permission, logo, terms, content, then menu, tutorial\n"
+    "                    or the saved level, as the game starts (ends when the script is done)\n"
+    "  --content-url URL base address of the content server (default: the build's own bundles)\n"
+    "  --cache-dir DIR   downloaded content (default: DATA-DIR/cache)\n"
     "  --time-limit S    stop after S seconds of simulated time (default 600; 0 = none)\n"
     "  --autoplay        the bot plays\n"
     "  --script FILE     timed inputs from FILE (see README)\n"
@@ -83,6 +89,14 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.run.survival = true;
         } else if (a == "--tutorial") {
             o.run.tutorial = true;
+        } else if (a == "--boot") {
+            o.run.boot = true;
+        } else if (a == "--content-url") {
+            if (!value()) return false;
+            o.run.contentUrl = v;
+        } else if (a == "--cache-dir") {
+            if (!value()) return false;
+            o.run.cacheDir = v;
         } else if (a == "--quiet") {
             o.run.printWaves = false;
         } else if (a == "--data-dir") {
@@ -107,9 +121,11 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--world") {
             if (!number(n, 1, 1000)) return false;
             o.run.world = static_cast<int>(n) - 1;
+            o.worldOrLevelGiven = true;
         } else if (a == "--level") {
             if (!number(n, 1, 1000)) return false;
             o.run.level = static_cast<int>(n) - 1;
+            o.worldOrLevelGiven = true;
         } else if (a == "--time-limit") {
             if (!number(n, 0, 1e7)) return false;
             o.run.timeLimit = n;
@@ -123,12 +139,17 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         error = "--autoplay, --script, --report, --survival and --tutorial need --headless";
         return false;
     }
-    if (o.run.tutorial && o.run.survival) {
-        error = "use either --tutorial or --survival";
+    if (o.run.tutorial && (o.run.survival || o.run.boot)) {
+        error = "use --tutorial alone, not with --survival or --boot";
         return false;
     }
-    if (o.run.autoplay && !o.scriptFile.empty()) {
-        error = "use either --autoplay or --script";
+    if (o.run.boot && (!o.headless || o.run.survival || o.worldOrLevelGiven)) {
+        error = "--boot needs --headless and chooses the start itself (no --world, --level or --survival)";
+        return false;
+    }
+    // At boot the script taps the flow's controls (terms, play) and the bot plays the levels.
+    if (o.run.autoplay && !o.scriptFile.empty() && !o.run.boot) {
+        error = "use either --autoplay or --script (both only with --boot)";
         return false;
     }
     return true;
@@ -149,6 +170,20 @@ int CheckContent(const Options& opt) {
     std::printf("data:   %s\n", engine.files().DataDirectory().string().c_str());
 
     std::size_t errorsBefore = engine.log().Count(nb::LogLevel::Error, "");
+    // The downloadable content's scenes are checked from the build's bundles, the way the game gets them.
+#ifdef NB_BUILT_CONTENT_DIR
+    std::error_code bec;
+    for (std::filesystem::directory_iterator it(NB_BUILT_CONTENT_DIR, bec), end; !bec && it != end; it.increment(bec)) {
+        if (it->path().extension() != ".bundle") continue;
+        std::string why;
+        if (auto bundle = nb::ContentBundle::Open(it->path(), why)) {
+            bundle->Mount(engine);
+            std::printf("bundle %s: %zu files\n", it->path().filename().c_str(), bundle->files().size());
+        } else {
+            engine.log().Error(it->path().string() + ": " + why);
+        }
+    }
+#endif
     std::vector<std::string> names;
     std::error_code ec;
     auto resources = engine.config().assetsDir / "resources";
@@ -216,6 +251,7 @@ int RunHeadless(Options& opt) {
             return 2;
         }
     }
+    if (result == "load error") return 4;
     return result == "time limit" ? 3 : 0;
 }
 

@@ -32,6 +32,11 @@ struct RunOptions {
     bool survival = false;
     // Plays the tutorial from its saved step ("CombatTutorialProgress", 0 when not set) instead.
     bool tutorial = false;
+    // Start at the boot scene with the real start sequence (permission, logo, terms, content, then menu,
+    // tutorial or resume) instead of a chosen level.
+    bool boot = false;
+    std::string contentUrl;           // content server base address; empty: stored, else the build's
+    std::filesystem::path cacheDir;   // empty: "cache" in the data folder
     double timeLimit = 600;  // seconds of simulated real time; 0 = none
     bool autoplay = false;
     std::string scriptText;  // a script's text (see script.h); empty: none
@@ -56,7 +61,8 @@ public:
     bool Start(std::string& error);
     // One frame: inputs, then the engine's step. Returns false once the run has a result.
     bool Step();
-    // Steps until a result: "completed", "defeat", "main menu" or "time limit".
+    // Steps until a result: "completed", "defeat", "main menu" or "time limit"; a boot run ends with
+    // "script done", "quit", "load error" or "time limit".
     const std::string& Run();
 
     const std::string& result() const { return result_; }
@@ -76,7 +82,13 @@ public:
 
 private:
     void TrackWaves();
+    void TrackDownload();
     void CheckResult();
+    // Blocks until every web request started so far is done, so a run's frames never depend on how fast
+    // a transfer is (the same inputs give the same run).
+    void WaitForWeb();
+    // Mounts the downloadable content when a level run's world lives in it; false with `error`.
+    bool GateContent(const std::string& scene, std::string& error);
     void Finish(std::string result);
 
     RunOptions options_;
@@ -88,6 +100,15 @@ private:
     std::vector<WaveLine> waves_;
     int lastWorld_ = -1, lastLevel_ = -2, lastWave_ = -1;
     bool mainMenu_ = false;
+    std::string loadError_;
+    std::size_t webDone_ = 0;  // requests before this index are known to be done
+    struct DownloadEvent {
+        double time = 0;
+        float fill = 0;
+        std::string text;
+        std::string panel;  // the download panel shown: "", "Downloading", "CanNotReadData", "NotEnoughDiskSpace"
+    };
+    std::vector<DownloadEvent> downloads_;
     uint64_t frames_ = 0;
     std::filesystem::path scratch_;
 };

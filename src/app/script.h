@@ -57,6 +57,8 @@ public:
     // Runs the commands due before the next frame; logs a warning for a control that cannot be pressed.
     void BeforeFrame(Engine& engine);
     bool Finished() const { return next_ >= script_.commands.size(); }
+    // A wait (of frames or seconds) has not run out yet.
+    bool Waiting() const { return waitFrames_ > 0 || waitUntilTime_ >= 0; }
 
 private:
     Script script_;

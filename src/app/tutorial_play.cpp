@@ -2,19 +2,12 @@
 // tutorial panels.
 #include "app/tutorial_play.h"
 
-#include <memory>
-
 #include "flow/scene_loader.h"
-#include "hud/game_ui.h"
-#include "level/level_controller.h"
-#include "level/spawner.h"
 #include "platform/engine.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
-#include "player/player.h"
 #include "progress/character.h"
 #include "tutorial/highlights.h"
-#include "tutorial/tutorial_combat.h"
 
 namespace nb {
 
@@ -22,34 +15,6 @@ namespace {
 
 // Frames a player looks at a panel before tapping it.
 constexpr int kReadFrames = 45;
-
-// The tutorial scene's load and level start, in the order the boot's tutorial branch uses.
-Routine LoadTutorialLevel(SceneLoader& loader) {
-    Engine& e = loader.engine();
-    const WorldData& tutorial = loader.Levels()->TutorialWorld;
-    loader.SceneName = tutorial.SceneName;
-    auto load = e.LoadSceneAsync(loader.SceneName);
-    while (!load->isDone()) co_await Wait::Frame();
-    if (load->failed()) {
-        e.log().Error("the tutorial scene '" + loader.SceneName + "' could not be loaded: " + load->error());
-        co_return;
-    }
-    e.SetActiveScene(loader.SceneName);
-    loader.SelectedWorld = &tutorial;
-    auto* controller = e.FindObjectOfType<LevelController>();
-    auto* player = e.FindObjectOfType<Player>();
-    auto* spawner = e.FindObjectOfType<Spawner>();
-    auto* ui = e.FindObjectOfType<GameUI>();
-    if (!controller || !player || !spawner || !ui) {
-        e.log().Error("the tutorial scene lacks its level controller, player, spawner or HUD");
-        co_return;
-    }
-    controller->Initialize();
-    player->Initialize();
-    if (!CharacterManager::TutorLevelCompleted) spawner->StartNewLevel();
-    if (CharacterManager::CombatTutorial > 0) spawner->Spawn = 0;
-    ui->Initialize();
-}
 
 // The highlight a player would use: a framed control before a tap area, and only one that is on top
 // where it would be touched.
@@ -79,12 +44,12 @@ bool StartTutorial(Engine& engine, SceneLoader& loader, std::string& error) {
         error = "the level content has no tutorial world of three levels";
         return false;
     }
+    // As the boot's choice between resume, story and tutorial reads them.
     Settings& s = engine.settings();
     CharacterManager::CombatTutorialCompleted = s.GetInt("CombatTutorial") != 0;
     CharacterManager::CombatTutorial = s.GetInt("CombatTutorialProgress");
-    const int level = TutorialCombat::LevelOfStep(CharacterManager::CombatTutorial);
-    loader.SelectedLevel = std::make_shared<LevelData>(levels->TutorialWorld.Levels[level]);
-    loader.StartRoutine(LoadTutorialLevel(loader));
+    loader._firstStart = true;  // a run that starts in the tutorial skips the logo, as a level run does
+    loader.StartRoutine(loader.LoadTutorialScene());
     return true;
 }
 

@@ -12,9 +12,9 @@ class Engine;
 class SceneLoader;
 class GameObject;
 
-// Starts the tutorial as the boot does for an unfinished combat tutorial: the saved step
-// ("CombatTutorialProgress") picks the tutorial level, whose scene is then loaded and started. False with
-// `error` when the content has no tutorial to start.
+// Starts the tutorial as the boot does for an unfinished combat tutorial (the scene loader's tutorial load):
+// the saved step ("CombatTutorialProgress") picks the tutorial level, whose scene is then loaded and
+// started; the terms must be accepted already. False with `error` when the content has no tutorial.
 bool StartTutorial(Engine& engine, SceneLoader& loader, std::string& error);
 
 // Taps whatever a tutorial panel asks for, after a moment of reading: the tap area once it accepts taps,

@@ -1,6 +1,7 @@
 // Registers every component type content can name: the engine's services, then the game's subsystems.
 #include "game/register.h"
 
+#include "flow/register.h"
 #include "hud/register.h"
 #include "level/register.h"
 #include "platform/animation.h"
@@ -22,6 +23,7 @@ void RegisterGameComponents() {
     RegisterLevelComponents();
     RegisterPlayerComponents();
     RegisterHudComponents();
+    RegisterFlowComponents();
     RegisterTutorialComponents();
 }
 

@@ -21,6 +21,7 @@
 #include "player/player.h"
 #include "player/powerups.h"
 #include "progress/character.h"
+#include "progress/snapshot.h"
 #include "progress/upgrades.h"
 
 namespace nb {
@@ -297,6 +298,9 @@ void GameUI::ShowResultCompleted() {
 
     CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
     settings.SetInt("Points", CurrencyManager::Points());
+    // The run is banked: a snapshot of it must never be resumed (and paid) again.
+    settings.SetInt("SaveGame", 0);
+    if (SaveSceneManager* saves = engine().FindObjectOfType<SaveSceneManager>()) saves->DisableSaveGame();
     if (CharacterManager::CombatTutorialCompleted && worldId >= CharacterManager::MaxWorldCompleted) {
         CharacterManager::MaxWorldCompleted += 1;
         settings.SetInt("MaxWorldCompleted", CharacterManager::MaxWorldCompleted);

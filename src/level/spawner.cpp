@@ -335,6 +335,8 @@ void Spawner::FireWaveNumberStart() {
 
 void Spawner::SetUpWave(int i, const Wave& w) {
     ++waveSerial_;
+    // Before anything saves: the snapshot's WaveID is this wave from its first moment.
+    CurentWave = i;
     TapToContinue = false;
     MinSeconds = w.SpawnMin;
     MaxSeconds = w.SpawnMax;
@@ -411,6 +413,10 @@ void Spawner::ShowTapToContinue(int i) {
 void Spawner::FinishLevel() {
     AbulytyGenerated = false;
     startVave = 0;
+    // The level is over: the save on the way to the next point must not carry this level's last wave or
+    // its offer into the next one.
+    CurentWave = 0;
+    abilityItemsGenerated = {-1, -1, -1};
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI; the level's result is not shown")) return;
     LevelController* controller = UI->levelController ? UI->levelController.get() : levelController.get();
     if (errors_.Check(controller != nullptr, *this, "no UI.levelController")) controller->IsCompleted = true;
@@ -422,8 +428,10 @@ void Spawner::FinishLevel() {
 
 Routine Spawner::StartWawe() {
     const int record = engine().settings().GetInt("SurvivalRecord");
+    const bool resumed = KeepStartVave;
+    KeepStartVave = false;
     if (IsSurvival()) {
-        if (_gameLevels)
+        if (_gameLevels && !resumed)
             for (const SurvivalCheckPoint& c : _gameLevels->survivalCheckPoint)
                 if (c.Level <= record) startVave = c.StartedLevel;
         std::string event = Format("Survival_start_{0:d2}", startVave + 1);

@@ -41,6 +41,7 @@ public:
     int Spawn = 0;
     int SpawnKill = 0;
     int startVave = 0;
+    bool KeepStartVave = false;  // set by the resume: the next level start begins at startVave, even in survival
     float _timeToSpawn = 0;
     std::shared_ptr<const GameLevels> _gameLevels;
     Ref<SceneLoader> _sceneLoader;

@@ -73,6 +73,13 @@ struct EngineConfig {
     std::filesystem::path assetsDir;
     // Persistent data folder. Empty: nothing is written to disk (in-memory settings, no analytics file).
     std::filesystem::path dataDir;
+    // Downloaded content bundles. Empty: see BundleCache.
+    std::filesystem::path cacheDir;
+    // Base address of the content server, against which relative bundle addresses are resolved. Empty:
+    // the stored setting, else defaultContentUrl (the build's own bundles, so a fresh machine plays
+    // offline).
+    std::string contentUrl;
+    std::string defaultContentUrl;
 };
 
 class Engine {

@@ -231,9 +231,20 @@ void SaveSceneManager::LookUp() {
     _levelController = e.FindObjectOfType<LevelController>();
 }
 
+void SaveSceneManager::HoldSaves(bool hold) {
+    _held = hold;
+    if (hold || !_loopWanted) return;
+    _loopWanted = false;
+    EnableSaveGame();
+}
+
 void SaveSceneManager::EnableSaveGame() {
     LookUp();
     EnableSave = true;
+    if (_held) {
+        _loopWanted = true;
+        return;
+    }
     // At most one loop: a second enable replaces the running one.
     if (SaveLoop) StopRoutine(SaveLoop);
     SaveLoop = StartRoutine(SaveGameProces());
@@ -241,6 +252,7 @@ void SaveSceneManager::EnableSaveGame() {
 
 void SaveSceneManager::DisableSaveGame() {
     EnableSave = false;
+    _loopWanted = false;
     if (SaveLoop) StopRoutine(SaveLoop);
     SaveLoop = {};
 }
@@ -257,6 +269,7 @@ Routine SaveSceneManager::SaveGameProces() {
 }
 
 void SaveSceneManager::SaveGame() {
+    if (_held) return;
     LookUp();
     // Between levels (menu, loading) there is nothing to capture.
     if (!_player || !_lamp || !_spawner || !_sceneLoader || !_levelController) return;
@@ -333,11 +346,26 @@ bool SaveSceneManager::LoadGame() {
         return false;
     }
     if (LoadSave(*bytes)) return true;
+    SetFileAside();
+    return false;
+}
+
+bool SaveSceneManager::HasFile() {
+    if (path.empty()) ComputePath();
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+void SaveSceneManager::SetFileAside() {
+    if (path.empty()) ComputePath();
     // Kept beside the next save for a look later; the next periodic save writes a good file again.
+    std::error_code ec;
     std::filesystem::path aside = path + ".damaged";
     std::filesystem::rename(path, aside, ec);
-    if (!ec) engine().log().Error("SaveSceneManager: the unreadable snapshot was moved to " + aside.string());
-    return false;
+    if (!ec)
+        engine().log().Error("SaveSceneManager: the snapshot that cannot be resumed was moved to " + aside.string());
+    else
+        engine().log().Error("SaveSceneManager: the snapshot " + path + " could not be moved aside: " + ec.message());
 }
 
 bool SaveSceneManager::LoadSave(const std::string& bytes) {

@@ -40,12 +40,6 @@ void TutorialCombat::Methods(MethodTable<TutorialCombat>& m) {
     m.Add("OpenBeCareful", &TutorialCombat::OpenBeCareful);
 }
 
-int TutorialCombat::LevelOfStep(int step) {
-    if (step >= 7) return 2;
-    if (step >= 4) return 1;
-    return 0;
-}
-
 void TutorialCombat::Start() {
     StartRoutine(Starter());
     if (Spawner* s = errors_.Need(*this, spawner, "spawner")) s->EnableSpawner = false;

@@ -52,10 +52,6 @@ public:
     // Pauses and shows the warning panel: an enemy reached the player and the tutorial rescued it.
     void OpenBeCareful();
 
-    // The tutorial level whose steps hold saved progress `step`: steps 0-3 are played in level 0, 4-6 in
-    // level 1, 7 and later in level 2.
-    static int LevelOfStep(int step);
-
     static void Fields(FieldTable<TutorialCombat>& f);
     static void Methods(MethodTable<TutorialCombat>& m);
 

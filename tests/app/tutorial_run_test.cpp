@@ -91,6 +91,38 @@ TEST_F(TutorialRunTest, AFirstStartPlaysTheWholeTutorialToTheMainMenu) {
     }
 }
 
+// The game's own start on a fresh data folder: logo, terms, the tutorial's three levels, then the menu.
+TEST_F(TutorialRunTest, AFirstStartFromTheBootPlaysTheTutorialThroughToTheMainMenu) {
+    RunOptions o = Options(false);
+    o.boot = true;
+    o.timeLimit = 0;
+    o.scriptText = "wait 2.5 s\ntap AcceptTerms\nwait 600 s\n";  // the player accepts the terms
+    auto r = Start(std::move(o));
+    bool logo = false, terms = false;
+    auto inMenu = [&] {
+        Scene* active = r->engine().GetActiveScene();
+        return active && active->name() == "MainMenu";
+    };
+    for (int frame = 0; !inMenu(); ++frame) {
+        ASSERT_LT(frame, 30 * 400) << "no main menu; the run is in " << r->engine().GetActiveScene()->name();
+        ASSERT_TRUE(r->Step()) << r->result();
+        SceneLoader* loader = r->sceneLoader();
+        logo |= loader->Logo && loader->Logo->activeSelf();
+        terms |= loader->Terms && loader->Terms->activeSelf();
+    }
+    EXPECT_TRUE(logo);
+    EXPECT_TRUE(terms);
+    EXPECT_EQ(Setting(*r, "TermsOfUse"), 1);
+    EXPECT_EQ(Setting(*r, "CombatTutorial"), 1);
+    EXPECT_EQ(Setting(*r, "TutorLevelCompleted"), 1);
+    EXPECT_EQ(Setting(*r, "CombatTutorialProgress"), 7);
+    EXPECT_FALSE(r->engine().GetSceneByName("Tutorial")) << "the tutorial scene is unloaded";
+    std::vector<std::string> events = TutorEvents(*r);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "Tutor0");
+    EXPECT_NE(std::find(events.begin(), events.end(), "Tutor10"), events.end());
+}
+
 struct ResumeRow {
     const char* label;
     int killAtStep;  // the run ends on the first frame at this step

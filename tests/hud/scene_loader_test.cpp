@@ -218,8 +218,6 @@ TEST_F(SceneLoaderTest, SelectionOutsideTheContentIsRefused) {
 }
 
 TEST_F(SceneLoaderTest, MainMenuAndAddressesGoToTheirHandlers) {
-    w.loader->LoadMainMenu();
-    EXPECT_TRUE(w.Logged(LogLevel::Warning, "main menu"));
     int calls = 0;
     w.loader->onMainMenuRequested = [&](const char*) { ++calls; };
     w.loader->LoadMainMenu();

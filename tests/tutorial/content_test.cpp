@@ -17,6 +17,7 @@
 #include "player/controls.h"
 #include "player/lamp.h"
 #include "player/player.h"
+#include "support/content.h"
 #include "support/world.h"
 #include "tutorial/highlights.h"
 #include "tutorial/lessons.h"
@@ -27,7 +28,11 @@ namespace {
 
 class TutorialContentTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterGameComponents(); }
+    // The second world's scene comes with the downloadable content, as in the game.
+    void SetUp() override {
+        RegisterGameComponents();
+        ASSERT_TRUE(test::MountBuiltContent(world.engine));
+    }
     test::World world;
     Engine& engine = world.engine;
 };

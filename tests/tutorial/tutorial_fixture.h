@@ -76,7 +76,7 @@ public:
         upgrades = engine.FindObjectOfType<UpgradesManager>();
         loader->SelectedWorld = &loader->Levels()->TutorialWorld;
         loader->SelectedLevel = std::make_shared<LevelData>(
-            loader->Levels()->TutorialWorld.Levels[TutorialCombat::LevelOfStep(progress)]);
+            loader->Levels()->TutorialWorld.Levels[SceneLoader::TutorialLevelFor(progress)]);
 
         canvas = world.Object("Canvas");
         canvas->AddComponent<Canvas>();
