@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/balance.h"
 #include "app/runner.h"
 #include "game/register.h"
 #include "platform/app.h"
@@ -42,11 +43,14 @@ const char* kUsage =
     "                    or the saved level, as the game starts (ends when the script is done)\n"
     "  --content-url URL base address of the content server (default: the build's own bundles)\n"
     "  --cache-dir DIR   downloaded content (default: DATA-DIR/cache)\n"
-    "  --time-limit S    stop after S seconds of simulated time (default 600; 0 = none)\n"
+    "  --time-limit S    stop after S seconds of simulated time (default: none for a world, 600 in\n"
+    "                    survival and boot runs; 0 = none)\n"
     "  --autoplay        the bot plays\n"
     "  --script FILE     timed inputs from FILE (see README)\n"
     "  --report FILE     write the JSON report to FILE\n"
     "  --quiet           no line per wave\n"
+    "       nightbeam balance [options]        the bot plays every world and survival over many seeds\n"
+    "                                          and tables the results (see nightbeam balance --help)\n"
     "  --version, --help\n";
 
 bool ParseNumber(const std::string& s, double& out) {
@@ -252,12 +256,22 @@ int RunHeadless(Options& opt) {
         }
     }
     if (result == "load error") return 4;
-    return result == "time limit" ? 3 : 0;
+    return result == "time limit" || result == "stalled" ? 3 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The balance report has options of its own: `nightbeam balance ...` or `--headless --balance ...`.
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if ((a == "balance" && i == 1) || a == "--balance") {
+            std::vector<char*> rest;
+            for (int k = 1; k < argc; ++k)
+                if (k != i && std::string_view(argv[k]) != "--headless") rest.push_back(argv[k]);
+            return nb::BalanceMain(static_cast<int>(rest.size()), rest.data());
+        }
+    }
     Options opt;
     std::string error;
     if (!Parse(argc, argv, opt, error)) {

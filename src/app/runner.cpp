@@ -261,8 +261,8 @@ void HeadlessRun::CheckResult() {
     if (engine_->app().QuitRequested()) return Finish("quit");
     if (options_.boot) {
         if (script_ && script_->Finished() && !script_->Waiting()) return Finish("script done");
-        if (options_.timeLimit > 0 && engine_->time().unscaledTime() >= options_.timeLimit)
-            return Finish("time limit");
+        const double bootLimit = options_.timeLimit >= 0 ? options_.timeLimit : RunOptions::kDefaultSurvivalLimit;
+        if (bootLimit > 0 && engine_->time().unscaledTime() >= bootLimit) return Finish("time limit");
         return;
     }
     if (mainMenu_) return Finish("main menu");
@@ -274,8 +274,25 @@ void HeadlessRun::CheckResult() {
         // The tutorial goes on past its completion panel: its last lessons are there, and its end is the menu.
         if (u->Completed && worldDone && !options_.tutorial) return Finish("completed");
     }
-    if (options_.timeLimit > 0 && engine_->time().unscaledTime() >= options_.timeLimit)
-        return Finish("time limit");
+    const double now = engine_->time().unscaledTime();
+    const double limit = options_.timeLimit >= 0 ? options_.timeLimit
+                         : options_.survival    ? RunOptions::kDefaultSurvivalLimit
+                                                : 0;
+    if (limit > 0 && now >= limit) return Finish("time limit");
+    if (options_.stallLimit > 0) {
+        // A new wave, a kill, points or a countdown second: the run is moving.
+        long mark = static_cast<long>(waves_.size());
+        if (!waves_.empty()) mark = mark * 1000003L + waves_.back().kills * 7919L + waves_.back().points;
+        if (GameUI* u = ui()) mark = mark * 31 + u->time;
+        if (mark != progressMark_) {
+            progressMark_ = mark;
+            progressAt_ = now;
+        } else if (now - progressAt_ >= options_.stallLimit) {
+            engine_->log().Error("the run made no progress for " + std::to_string(options_.stallLimit) +
+                                 " s; it is stuck");
+            return Finish("stalled");
+        }
+    }
 }
 
 void HeadlessRun::Finish(std::string result) {

@@ -37,7 +37,13 @@ struct RunOptions {
     bool boot = false;
     std::string contentUrl;           // content server base address; empty: stored, else the build's
     std::filesystem::path cacheDir;   // empty: "cache" in the data folder
-    double timeLimit = 600;  // seconds of simulated real time; 0 = none
+    // Seconds of simulated real time; 0 = none. Below 0 (the default): none for a world, whose own end
+    // decides, and kDefaultSurvivalLimit in survival and boot runs, which ends only with the player.
+    double timeLimit = -1;
+    static constexpr double kDefaultSurvivalLimit = 600;
+    // A run in which no wave, level or kill moves on for this long (simulated) is stuck: it ends as
+    // "stalled" rather than running for ever. 0 = never.
+    double stallLimit = 600;
     bool autoplay = false;
     std::string scriptText;  // a script's text (see script.h); empty: none
     bool printWaves = true;  // one line per wave on stdout
@@ -61,8 +67,8 @@ public:
     bool Start(std::string& error);
     // One frame: inputs, then the engine's step. Returns false once the run has a result.
     bool Step();
-    // Steps until a result: "completed", "defeat", "main menu" or "time limit"; a boot run ends with
-    // "script done", "quit", "load error" or "time limit".
+    // Steps until a result: "completed", "defeat", "main menu", "time limit" or "stalled"; a boot run ends
+    // with "script done", "quit", "load error" or "time limit".
     const std::string& Run();
 
     const std::string& result() const { return result_; }
@@ -109,6 +115,9 @@ private:
         std::string panel;  // the download panel shown: "", "Downloading", "CanNotReadData", "NotEnoughDiskSpace"
     };
     std::vector<DownloadEvent> downloads_;
+    // What moves on in a run that is not stuck, and when it last did.
+    long progressMark_ = -1;
+    double progressAt_ = 0;
     uint64_t frames_ = 0;
     std::filesystem::path scratch_;
 };

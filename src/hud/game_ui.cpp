@@ -189,8 +189,9 @@ Routine GameUI::SetTimeLeft() {
     SetText(TimeLeft, ToTime(time));
     if (time <= 0) co_return;
     for (;;) {
-        // The spawner raises IsLevelPause as the timed wave ends; the loop itself never looks at `time`.
-        while (!IsLevelPause) {
+        // The spawner raises IsLevelPause as the timed wave ends. In the frame where the wave's last second
+        // is up, this routine may resume before the spawner's; stopping at zero keeps it from counting on.
+        while (!IsLevelPause && time > 0) {
             time -= 1;
             co_await Wait::Seconds(1);
             SetText(TimeLeft, ToTime(time));
@@ -201,6 +202,7 @@ Routine GameUI::SetTimeLeft() {
 }
 
 std::string GameUI::ToTime(int var) {
+    if (var < 0) var = 0;  // a clock that overshot still reads 0:00, never "0:0-1"
     int minutes = 0, seconds = var;
     if (var >= 60) {
         minutes = var / 60;

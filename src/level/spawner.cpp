@@ -71,6 +71,10 @@ bool Spawner::IsSurvival() const {
     return levelController && levelController->LevelId == -1;
 }
 
+bool Spawner::AttackUnderWay() const {
+    return UI && UI->GameOver;
+}
+
 bool Spawner::AfterTutorial() const {
     return CharacterManager::CombatTutorialCompleted;
 }
@@ -458,11 +462,15 @@ Routine Spawner::StartWawe() {
             if (AfterTutorial()) {
                 EnableSpawner = true;
                 // Left-overs of the previous wave go without dying, so they count for nothing. One that is
-                // in the middle of its attack (a hold-out wave can end while it bites) stays to finish it:
-                // removing it would end its attack routine and leave the level lost but never over.
+                // in the middle of its attack (a hold-out wave can end while it bites) stays to finish it,
+                // rescue included: removing it would end its attack routine and leave GameOver set.
                 for (Enemie* e : engine().FindObjectsOfType<Enemie>())
-                    if (!e->_startAttack) engine().Destroy(&e->gameObject());
+                    if (!e->AttackUnderWay()) engine().Destroy(&e->gameObject());
             }
+            // Kills made since the last wave (survivors of a hold-out burned in its pause) belong to no
+            // wave; counted here they would end this one a kill early. The tutorial's lessons read the
+            // running count, so it is left alone there.
+            if (AfterTutorial()) SpawnKill = 0;
             if (!AbulytyGenerated) {
                 GenereteAbility();
                 AbulytyGenerated = true;
@@ -526,7 +534,10 @@ Routine Spawner::StartWawe() {
         ++i;
     }
 
-    // Level end: story and tutorial levels only; survival always has a next wave.
+    // Level end: story and tutorial levels only; survival always has a next wave. An enemy may have
+    // reached the player at the last moment: its attack is settled first, so a rescue ends the level as
+    // usual and a defeat (which stops this routine) ends the run, never both at once.
+    while (AttackUnderWay()) co_await Wait::Frame();
     FirstWave = false;
     if (AfterTutorial()) {
         ShowAbilityWindow(FirstWave);
@@ -534,6 +545,7 @@ Routine Spawner::StartWawe() {
     }
     // The ability window pauses the game, so this lasts until the player has chosen.
     co_await Wait::Seconds(0.2);
+    while (AttackUnderWay()) co_await Wait::Frame();
     FinishLevel();
 }
 

@@ -106,6 +106,8 @@ private:
     void ShowTapToContinue(int i);
     void FinishLevel();
     bool AfterTutorial() const;
+    // An enemy's attack on the player is being resolved (or the level is lost).
+    bool AttackUnderWay() const;
     void LookUp();
     // The weighted index list of the current `enemies`.
     std::vector<int> BuildWeightedList() const;

@@ -7,6 +7,7 @@
 #include "flow_world.h"
 #include "platform/bundles.h"
 #include "platform/files.h"
+#include "platform/format.h"
 #include "platform/storage.h"
 
 namespace nb {
@@ -91,9 +92,11 @@ TEST_F(DownloadTest, AFirstDownloadFillsTheBarAndCountsTheMegabytes) {
     EXPECT_TRUE(inScene) << "no frame showed the scene bundle part-way";
     EXPECT_TRUE(inAssets) << "no frame showed the asset bundle part-way";
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.front(), " 0.00/0.06MB");
+    // The text counts up to the declared total of content 0, whatever the bundles really weigh.
+    const float total = w->assets->SceneSize[0] + w->assets->BandleSize[0];
+    EXPECT_EQ(texts.front(), Format(" {0:F2}/{1:F2}MB", 0.0f, total));
     w->Frame();
-    EXPECT_EQ(w->assets->DownloadingValue->text, " 0.06/0.06MB");
+    EXPECT_EQ(w->assets->DownloadingValue->text, Format(" {0:F2}/{1:F2}MB", total, total));
     EXPECT_EQ(w->settings().GetInt("Asset1Loaded"), 1);
     EXPECT_EQ(server.Hits(kScenes), 1);
     EXPECT_EQ(server.Hits(kAssets), 1);

@@ -70,8 +70,14 @@ wait 2 frames
     EXPECT_EQ(std::find(scenes.begin(), scenes.end(), "MainMenu"), scenes.end());
     ASSERT_FALSE(r["downloads"].empty());
     EXPECT_EQ(r["downloads"][0]["panel"], "Downloading");
-    EXPECT_EQ(r["downloads"].back()["fill"], 1.0);
-    EXPECT_EQ(r["downloads"].back()["text"], " 0.06/0.06MB");
+    EXPECT_NEAR(r["downloads"].back()["fill"].get<double>(), 1.0, 1e-6);
+    const std::string text = r["downloads"].back()["text"];
+    EXPECT_EQ(text.substr(0, 1), " ");
+    EXPECT_EQ(text.substr(text.size() - 2), "MB");
+    // Counted up to the declared total: both numbers agree once it is done.
+    const auto slash = text.find('/');
+    ASSERT_NE(slash, std::string::npos);
+    EXPECT_EQ(text.substr(1, slash - 1), text.substr(slash + 1, text.size() - slash - 3));
     EXPECT_EQ(r["downloads"].back()["panel"], "");
     EXPECT_EQ(Setting(r, "TermsOfUse"), 1);
     EXPECT_EQ(Setting(r, "Asset1Loaded"), 1);

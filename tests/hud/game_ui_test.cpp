@@ -15,8 +15,9 @@ TEST(GameUIClock, ToTimeWritesMinutesAndTwoDigitSeconds) {
         int seconds;
         const char* text;
     };
-    const Case cases[] = {{0, "0:00"},  {9, "0:09"},    {59, "0:59"},    {60, "1:00"},
-                          {75, "1:15"}, {600, "10:00"}, {3599, "59:59"}, {3600, "60:00"}};
+    // A clock never runs below zero: a countdown that overshoots still reads 0:00.
+    const Case cases[] = {{0, "0:00"},   {9, "0:09"},    {59, "0:59"},    {60, "1:00"},  {75, "1:15"},
+                          {600, "10:00"}, {3599, "59:59"}, {3600, "60:00"}, {-1, "0:00"}, {-75, "0:00"}};
     for (const Case& c : cases) EXPECT_EQ(GameUI::ToTime(c.seconds), c.text) << c.seconds;
 }
 
@@ -143,6 +144,23 @@ TEST_F(GameUITest, CountdownRunsDownToZeroAndStopsAtTheWavesPause) {
 
     w.ui->IsLevelPause = false;  // the next wave: the countdown has ended
     w.Seconds(3);
+    EXPECT_EQ(w.ui->time, 0);
+    EXPECT_EQ(Time(), "0:00");
+}
+
+// In the frame where a timed wave ends, the countdown may resume before the spawner raises the pause; it
+// must not take off another second then.
+TEST_F(GameUITest, CountdownStopsAtZeroEvenWhenThePauseComesLate) {
+    Start("neighborhood", 0, 2);
+    w.ui->time = 2;
+    w.ui->StartTimeLeft();
+    w.Seconds(4.2);  // no pause raised at all
+    EXPECT_EQ(w.ui->time, 0);
+    EXPECT_EQ(Time(), "0:00");
+    w.ui->IsLevelPause = true;
+    w.Seconds(1);
+    w.ui->IsLevelPause = false;
+    w.Seconds(2);
     EXPECT_EQ(w.ui->time, 0);
     EXPECT_EQ(Time(), "0:00");
 }

@@ -141,6 +141,24 @@ TEST_F(EnemyTest, CompletedLevelRemovesEveryEnemyOnItsNextFrameWithoutCredit) {
     EXPECT_EQ(engine.FindObjectOfType<FloatPoints>(), nullptr);
 }
 
+// The level's end removes every enemy but one in the middle of its attack: that one's routine decides the
+// outcome, and removing it would leave GameOver set with nothing left to clear it.
+TEST_F(EnemyTest, ACompletedLevelLeavesAnAttackerToFinishItsAttack) {
+    Build();
+    player->SecondChance = true;
+    Ref<Enemie> attacker = MakeEnemy({0, 0, 1});
+    Ref<Enemie> bystander = MakeEnemy({0, 0, 5});
+    world.Frame();
+    Touch(attacker.get(), "Player");
+    ui->Completed = true;
+    world.Frame();
+    EXPECT_TRUE(attacker);
+    EXPECT_FALSE(bystander);
+    ASSERT_TRUE(RunUntil([&] { return !ui->GameOver; }, 4)) << "the attack never ended";
+    EXPECT_TRUE(player->SecondChanceUse);
+    EXPECT_FALSE(player->StartEnemyAttack);
+}
+
 struct VisibilityRow {
     const char* label;
     float distance;

@@ -208,30 +208,44 @@ void SoundEvent::Fields(FieldTable<SoundEvent>& f) {
     f.Add("group", &SoundEvent::group).Add("clip", &SoundEvent::clip).Add("volume", &SoundEvent::volume);
 }
 
-void AudioEvents::Fields(FieldTable<AudioEvents>& f) {
+void SoundGroup::Fields(FieldTable<SoundGroup>& f) {
+    f.Add("volume", &SoundGroup::volume).Add("spatial", &SoundGroup::spatial);
+}
+
+namespace {
+// Reads and writes a JSON object of names → records into a map (the event and group tables).
+template <class Record>
+void AddNamedTable(FieldTable<AudioEvents>& f, const char* member, const char* what,
+                   std::map<std::string, Record, std::less<>> AudioEvents::*table) {
     f.Custom(
-        "events",
-        [](AudioEvents& a, const DataNode& n, LoadContext& ctx) {
+        member,
+        [table, what](AudioEvents& a, const DataNode& n, LoadContext& ctx) {
             if (!n.IsObject()) {
-                ctx.Error(std::string("expected an object of event names, found ") +
+                ctx.Error(std::string("expected an object of ") + what + " names, found " +
                           DataNode::KindName(n.kind()));
                 return;
             }
-            a.events.clear();
+            (a.*table).clear();
             for (std::string_view key : n.Keys()) {
                 auto scope = ctx.Member(key);
-                SoundEvent e;
-                DataTraits<SoundEvent>::Read(n.Member(key), e, ctx);
-                a.events.emplace(std::string(key), std::move(e));
+                Record r;
+                DataTraits<Record>::Read(n.Member(key), r, ctx);
+                (a.*table).emplace(std::string(key), std::move(r));
             }
         },
-        [](const AudioEvents& a, DataWriter& w, SaveContext& s) {
+        [table](const AudioEvents& a, DataWriter& w, SaveContext& s) {
             w.MakeObject();
-            for (const auto& [name, e] : a.events) {
+            for (const auto& [name, r] : a.*table) {
                 DataWriter m = w.Member(name);
-                DataTraits<SoundEvent>::Write(e, m, s);
+                DataTraits<Record>::Write(r, m, s);
             }
         });
+}
+}  // namespace
+
+void AudioEvents::Fields(FieldTable<AudioEvents>& f) {
+    AddNamedTable(f, "events", "event", &AudioEvents::events);
+    AddNamedTable(f, "groups", "group", &AudioEvents::groups);
 }
 
 void AudioChannel::Fields(FieldTable<AudioChannel>& f) {
