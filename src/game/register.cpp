@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "player/register.h"
 #include "text/text_components.h"
+#include "tutorial/register.h"
 
 namespace nb {
 
@@ -23,6 +24,7 @@ void RegisterGameComponents() {
     RegisterPlayerComponents();
     RegisterHudComponents();
     RegisterFlowComponents();
+    RegisterTutorialComponents();
 }
 
 }  // namespace nb
