@@ -39,6 +39,7 @@ const char* kUsage =
     "  --world N         story world to play, from 1 (default 1)\n"
     "  --level N         first level to play, from 1 (default 1); the run goes on to the world's end\n"
     "  --survival        play the survival level instead\n"
+    "  --tutorial        play the tutorial from its saved step (a script may set CombatTutorialProgress)\n"
     "  --boot            start at the boot scene: permission, logo, terms, content, then menu, tutorial\n"
     "                    or the saved level, as the game starts (ends when the script is done)\n"
     "  --content-url URL base address of the content server (default: the build's own bundles)\n"
@@ -92,6 +93,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.run.autoplay = true;
         } else if (a == "--survival") {
             o.run.survival = true;
+        } else if (a == "--tutorial") {
+            o.run.tutorial = true;
         } else if (a == "--boot") {
             o.run.boot = true;
         } else if (a == "--content-url") {
@@ -139,8 +142,13 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (!o.headless && (o.run.autoplay || !o.scriptFile.empty() || !o.reportFile.empty() || o.run.survival)) {
-        error = "--autoplay, --script, --report and --survival need --headless";
+    if (!o.headless && (o.run.autoplay || !o.scriptFile.empty() || !o.reportFile.empty() || o.run.survival ||
+                        o.run.tutorial)) {
+        error = "--autoplay, --script, --report, --survival and --tutorial need --headless";
+        return false;
+    }
+    if (o.run.tutorial && (o.run.survival || o.run.boot)) {
+        error = "use --tutorial alone, not with --survival or --boot";
         return false;
     }
     if (o.run.boot && (!o.headless || o.run.survival || o.worldOrLevelGiven)) {

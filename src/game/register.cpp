@@ -11,6 +11,7 @@
 #include "platform/ui.h"
 #include "player/register.h"
 #include "text/text_components.h"
+#include "tutorial/register.h"
 
 namespace nb {
 
@@ -25,6 +26,7 @@ void RegisterGameComponents() {
     RegisterHudComponents();
     RegisterFlowComponents();
     RegisterMenuComponents();
+    RegisterTutorialComponents();
 }
 
 }  // namespace nb

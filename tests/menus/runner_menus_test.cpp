@@ -229,7 +229,9 @@ tap ResetButton
         EXPECT_EQ(r.Int("MaxWorldCompleted"), 1);
         EXPECT_EQ(r.activeScene(), "MainMenu");
     }
-    auto run = Play(BootRun(data.path(), toTheWord + "type ResetInput RESET\ntap ResetConfirm\nwait 5 s\n"));
+    // Frames, not seconds: the tutorial's first panel stops the game's clock.
+    auto run =
+        Play(BootRun(data.path(), toTheWord + "type ResetInput RESET\ntap ResetConfirm\nwait 300 frames\n"));
     ASSERT_TRUE(run);
     const Report r(*run);
     ASSERT_EQ(r.result(), "script done");
@@ -244,7 +246,7 @@ tap ResetButton
 
     // A first start with the terms accepted goes to the same place.
     TempDir fresh;
-    auto first = Play(BootRun(fresh.path(), "set int TermsOfUse 1\nwait 5 s\n"));
+    auto first = Play(BootRun(fresh.path(), "set int TermsOfUse 1\nwait 420 frames\n"));
     ASSERT_TRUE(first);
     const Report f(*first);
     EXPECT_EQ(f.activeScene(), "Tutorial");
