@@ -10,6 +10,7 @@
 
 #include "app/balance.h"
 #include "app/runner.h"
+#include "devtools/dev_mode.h"
 #include "game/register.h"
 #include "platform/app.h"
 #include "platform/bundles.h"
@@ -49,6 +50,7 @@ const char* kUsage =
     "  --script FILE     timed inputs from FILE (see README)\n"
     "  --report FILE     write the JSON report to FILE\n"
     "  --quiet           no line per wave\n"
+    "  --dev             the developer tools (cheat panels, level list) can be reached\n"
     "       nightbeam balance [options]        the bot plays every world and survival over many seeds\n"
     "                                          and tables the results (see nightbeam balance --help)\n"
     "  --version, --help\n";
@@ -103,6 +105,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.run.cacheDir = v;
         } else if (a == "--quiet") {
             o.run.printWaves = false;
+        } else if (a == "--dev") {
+            nb::devtools::SetEnabled(true);
         } else if (a == "--data-dir") {
             if (!value()) return false;
             o.run.dataDir = v;

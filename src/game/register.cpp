@@ -4,6 +4,7 @@
 #include "flow/register.h"
 #include "hud/register.h"
 #include "level/register.h"
+#include "menus/register.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -24,6 +25,7 @@ void RegisterGameComponents() {
     RegisterPlayerComponents();
     RegisterHudComponents();
     RegisterFlowComponents();
+    RegisterMenuComponents();
     RegisterTutorialComponents();
 }
 
