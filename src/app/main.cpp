@@ -12,6 +12,7 @@
 #include "app/balance.h"
 #include "app/runner.h"
 #include "app/window_main.h"
+#include "devtools/dev_mode.h"
 #include "game/register.h"
 #include "platform/app.h"
 #include "platform/bundles.h"
@@ -51,6 +52,7 @@ const char* kUsage =
     "  --world N         story world to play, from 1 (default 1)\n"
     "  --level N         first level to play, from 1 (default 1); the run goes on to the world's end\n"
     "  --survival        play the survival level instead\n"
+    "  --tutorial        play the tutorial from its saved step (a script may set CombatTutorialProgress)\n"
     "  --boot            start at the boot scene: permission, logo, terms, content, then menu, tutorial\n"
     "                    or the saved level, as the game starts (ends when the script is done)\n"
     "  --content-url URL base address of the content server (default: the build's own bundles)\n"
@@ -61,6 +63,7 @@ const char* kUsage =
     "  --script FILE     timed inputs from FILE (see README; in a window too)\n"
     "  --report FILE     write the JSON report to FILE\n"
     "  --quiet           no line per wave\n"
+    "  --dev             the developer tools (cheat panels, level list) can be reached\n"
     "       nightbeam balance [options]        the bot plays every world and survival over many seeds\n"
     "                                          and tables the results (see nightbeam balance --help)\n"
     "  --version, --help\n";
@@ -129,6 +132,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.run.autoplay = true;
         } else if (a == "--survival") {
             o.run.survival = true;
+        } else if (a == "--tutorial") {
+            o.run.tutorial = true;
         } else if (a == "--boot") {
             o.run.boot = true;
         } else if (a == "--content-url") {
@@ -139,6 +144,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.run.cacheDir = v;
         } else if (a == "--quiet") {
             o.run.printWaves = false;
+        } else if (a == "--dev") {
+            nb::devtools::SetEnabled(true);
         } else if (a == "--data-dir") {
             if (!value()) return false;
             o.run.dataDir = v;
@@ -177,6 +184,10 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     // In a window the bot or a script may play (a demo, pictures for the docs); a report is the headless runs'.
     if (!o.headless && !o.reportFile.empty()) {
         error = "--report needs --headless";
+        return false;
+    }
+    if (o.run.tutorial && (o.run.survival || o.run.boot)) {
+        error = "use --tutorial alone, not with --survival or --boot";
         return false;
     }
     if (o.run.boot && (o.run.survival || o.worldOrLevelGiven)) {
@@ -333,7 +344,7 @@ int main(int argc, char** argv) {
     }
     if (!ReadScript(opt)) return 2;
     opt.window.run = opt.run;
-    opt.window.startAtLevel = opt.worldOrLevelGiven || opt.run.survival;
+    opt.window.startAtLevel = opt.worldOrLevelGiven || opt.run.survival || opt.run.tutorial;
     if (!opt.dataDirGiven) opt.window.run.dataDir.clear();  // the player's own data folder
     if (int code = nb::RunWindow(opt.window, why); code != 0) {
         std::fprintf(stderr, "nightbeam: %s\n", why.c_str());

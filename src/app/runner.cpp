@@ -8,6 +8,7 @@
 
 #include "app/autoplay.h"
 #include "app/script.h"
+#include "app/tutorial_play.h"
 #include "flow/assets_manager.h"
 #include "flow/game_manager.h"
 #include "flow/scene_loader.h"
@@ -36,6 +37,7 @@ HeadlessRun::~HeadlessRun() {
     // The bot and the script hold references into the engine; they go first.
     bot_.reset();
     script_.reset();
+    tutorial_.reset();
     engine_.reset();
 }
 
@@ -96,9 +98,12 @@ bool HeadlessRun::Start(std::string& error) {
 
     // A story or survival run plays past the combat tutorial unless the script says otherwise; without
     // it the levels would run as the tutorial's, which leaves spawning to lessons that are not there. A
-    // boot run starts as the stored settings say, like the game itself.
+    // boot run starts as the stored settings say, like the game itself; a tutorial run with the tutorial
+    // not done.
     if (!options_.boot && !engine_->settings().HasKey("CombatTutorial"))
-        engine_->settings().SetInt("CombatTutorial", 1);
+        engine_->settings().SetInt("CombatTutorial", options_.tutorial ? 0 : 1);
+    // The tutorial's load passes the terms step, which a level run never meets.
+    if (options_.tutorial && !engine_->settings().HasKey("TermsOfUse")) engine_->settings().SetInt("TermsOfUse", 1);
 
     if (!engine_->LoadScene("Boot")) {
         error = "the boot scene could not be loaded (see the log)";
@@ -114,6 +119,7 @@ bool HeadlessRun::Start(std::string& error) {
     };
     if (options_.boot) {
         if (options_.autoplay) bot_ = std::make_unique<Autoplay>(*engine_);
+        if (options_.autoplay) tutorial_ = std::make_unique<TutorialPlay>(*engine_);
         return true;  // the boot scene's first frame starts everything
     }
 
@@ -124,7 +130,9 @@ bool HeadlessRun::Start(std::string& error) {
     ++frames_;
 
     const GameLevels& levels = *loader->Levels();
-    if (options_.survival) {
+    if (options_.tutorial) {
+        if (!StartTutorial(*engine_, *loader, error)) return false;
+    } else if (options_.survival) {
         loader->SelectSurvival();
         loader->StartRoutine(loader->LoadSurvivalScene());
     } else {
@@ -144,6 +152,8 @@ bool HeadlessRun::Start(std::string& error) {
         loader->StartRoutine(loader->DebugLoadLevelScene(options_.world, options_.level));
     }
     if (options_.autoplay) bot_ = std::make_unique<Autoplay>(*engine_);
+    // The tutorial's panels, and the lessons that open in story levels, are met by any bot-played run.
+    if (options_.autoplay) tutorial_ = std::make_unique<TutorialPlay>(*engine_);
     return true;
 }
 
@@ -183,6 +193,7 @@ void HeadlessRun::WaitForWeb() {
 
 void HeadlessRun::FeedInputs() {
     if (script_) script_->BeforeFrame(*engine_);
+    if (tutorial_) tutorial_->BeforeFrame();
     if (bot_) bot_->BeforeFrame();
 }
 
@@ -264,7 +275,8 @@ void HeadlessRun::CheckResult() {
         // The world's end shows the reward window; the tutorial's end its completion panel.
         bool worldDone = (u->PowerReward && u->PowerReward->gameObject().activeInHierarchy()) ||
                          (u->CompletedWorldPanel && u->CompletedWorldPanel->activeSelf());
-        if (u->Completed && worldDone) return Finish("completed");
+        // The tutorial goes on past its completion panel: its last lessons are there, and its end is the menu.
+        if (u->Completed && worldDone && !options_.tutorial) return Finish("completed");
     }
     const double now = engine_->time().unscaledTime();
     const double limit = options_.timeLimit >= 0 ? options_.timeLimit

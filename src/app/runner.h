@@ -15,6 +15,7 @@ namespace nb {
 class Engine;
 class Autoplay;
 class ScriptPlayer;
+class TutorialPlay;
 class GameUI;
 class Spawner;
 class LevelController;
@@ -29,6 +30,8 @@ struct RunOptions {
     double fps = 60;
     int world = 0, level = 0;
     bool survival = false;
+    // Plays the tutorial from its saved step ("CombatTutorialProgress", 0 when not set) instead.
+    bool tutorial = false;
     // Start at the boot scene with the real start sequence (permission, logo, terms, content, then menu,
     // tutorial or resume) instead of a chosen level.
     bool boot = false;
@@ -101,6 +104,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Autoplay> bot_;
     std::unique_ptr<ScriptPlayer> script_;
+    std::unique_ptr<TutorialPlay> tutorial_;
     std::string result_;
     std::vector<WaveLine> waves_;
     int lastWorld_ = -1, lastLevel_ = -2, lastWave_ = -1;

@@ -38,6 +38,22 @@ bool KeyByName(std::string_view name, Key& key) {
     return false;
 }
 
+// The control shows and nothing else is over its centre: the topmost hit-testable graphic there is the
+// control, inside it or one of the objects it sits in (a label on its panel), or there is none.
+bool Unobstructed(UISystem& ui, const std::string& nameOrPath) {
+    GameObject* control = ui.FindControl(nameOrPath);
+    if (!control) return false;
+    const auto centre = ui.ScreenCenter(*control);
+    const Graphic* hit = centre ? ui.Raycast(*centre) : nullptr;
+    if (!hit) return true;
+    auto within = [](const Transform* inner, const GameObject& outer) {
+        for (const Transform* t = inner; t; t = t->parent())
+            if (&t->gameObject() == &outer) return true;
+        return false;
+    };
+    return within(&hit->transform(), *control) || within(&control->transform(), hit->gameObject());
+}
+
 }  // namespace
 
 bool Script::Parse(std::string_view text, Script& out, std::string& error) {
@@ -86,6 +102,16 @@ bool Script::Parse(std::string_view text, Script& out, std::string& error) {
             } else {
                 return fail("expected int or string after set");
             }
+        } else if (verb == "wait" && w.size() >= 2 && w[1] == "for") {
+            if (w.size() < 3) return fail("expected: wait for CONTROL");
+            // A path may hold spaces; take the rest of the line.
+            std::string_view rest = line.substr(line.find("for") + 3);
+            rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+                rest.remove_suffix(1);
+            c.kind = ScriptCommand::Kind::WaitFor;
+            c.name = std::string(rest);
+            started = true;
         } else if (verb == "wait") {
             double v;
             if (w.size() != 3 || !ParseNumber(w[1], v) || v < 0)
@@ -111,6 +137,21 @@ bool Script::Parse(std::string_view text, Script& out, std::string& error) {
             c.kind = verb == "press"     ? ScriptCommand::Kind::Press
                      : verb == "release" ? ScriptCommand::Kind::Release
                                          : ScriptCommand::Kind::Tap;
+            started = true;
+        } else if (verb == "type") {
+            // The field's name is one word; the text is the rest of the line (it may hold spaces).
+            if (w.size() < 2) return fail("expected: type FIELD TEXT");
+            c.kind = ScriptCommand::Kind::Type;
+            c.name = w[1];
+            std::string_view rest = line;
+            for (int i = 0; i < 2; ++i) {
+                rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+                rest.remove_prefix(std::min(rest.find_first_of(" \t"), rest.size()));
+            }
+            rest.remove_prefix(std::min(rest.find_first_not_of(" \t"), rest.size()));
+            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
+                rest.remove_suffix(1);
+            c.text = std::string(rest);
             started = true;
         } else if (verb == "key") {
             Key k;
@@ -157,6 +198,11 @@ void ScriptPlayer::BeforeFrame(Engine& engine) {
         waitUntilTime_ = -1;
     }
     auto& ui = engine.Service<UISystem>();
+    if (!waitFor_.empty()) {
+        // Bounded by the run's time limit, like every other wait.
+        if (!Unobstructed(ui, waitFor_)) return;
+        waitFor_.clear();
+    }
     auto& input = engine.Service<Input>();
     while (next_ < script_.commands.size()) {
         const ScriptCommand& c = script_.commands[next_++];
@@ -174,6 +220,10 @@ void ScriptPlayer::BeforeFrame(Engine& engine) {
                 if (waitFrames_ >= 0) return;
                 waitFrames_ = 0;
                 break;
+            case ScriptCommand::Kind::WaitFor:
+                if (Unobstructed(ui, c.name)) break;  // there already: nothing to wait for
+                waitFor_ = c.name;
+                return;
             case ScriptCommand::Kind::Press:
             case ScriptCommand::Kind::Release:
             case ScriptCommand::Kind::Tap: {
@@ -189,6 +239,10 @@ void ScriptPlayer::BeforeFrame(Engine& engine) {
                     engine.log().Warning(where + "'" + c.name + "' is covered and did not get the press");
                 break;
             }
+            case ScriptCommand::Kind::Type:
+                if (!ui.SetInputText(c.name, c.text))
+                    engine.log().Warning(where + "no input field '" + c.name + "' to type into");
+                break;
             case ScriptCommand::Kind::KeyDown:
             case ScriptCommand::Kind::KeyUp:
             case ScriptCommand::Kind::KeyTap: {

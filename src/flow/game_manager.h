@@ -38,6 +38,13 @@ public:
     void OnSfx();
     // Unmutes the music when MusicVolume, else mutes it: every channel of every music player loaded.
     void OnSound();
+    // The music control of the pause and settings windows: muted music (the first music player's first
+    // channel; with no player, the switch) is switched on, playing music off; stores "MusicVolume" and
+    // applies the switch to every channel of every music player.
+    static void ToggleMusic(Engine& engine);
+    // The effects control of both windows: a stored "SoundVolume" other than 0 switches them on, else
+    // off; stores the new value and mutes or unmutes the nine groups.
+    static void ToggleSfx(Engine& engine);
     // Both switches applied to whatever is loaded now; the scene loader calls it after every scene load,
     // so a music player that comes with a scene follows the stored switch too.
     static void ApplySoundSwitches(Engine& engine);

@@ -4,12 +4,14 @@
 #include "flow/register.h"
 #include "hud/register.h"
 #include "level/register.h"
+#include "menus/register.h"
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "player/register.h"
 #include "text/text_components.h"
+#include "tutorial/register.h"
 
 namespace nb {
 
@@ -23,6 +25,8 @@ void RegisterGameComponents() {
     RegisterPlayerComponents();
     RegisterHudComponents();
     RegisterFlowComponents();
+    RegisterMenuComponents();
+    RegisterTutorialComponents();
 }
 
 }  // namespace nb

@@ -3,7 +3,6 @@
 
 #include "flow/game_manager.h"
 #include "platform/audio.h"
-#include "platform/settings.h"
 
 namespace nb {
 
@@ -35,35 +34,12 @@ void PauseWindow::SetButton() {
 }
 
 void PauseWindow::OnSound() {
-    if (!playlistController) playlistController = PlaylistController::Find(engine());
-    PlaylistController* music = playlistController.get();
-    // The music player's own state decides: music muted by another window is unmuted by this tap.
-    const bool muted = music && music->IsMuted(0);
-    Settings& s = engine().settings();
-    if (muted) {
-        s.SetInt("MusicVolume", 0);
-        GameManager::MusicVolume = true;
-    } else {
-        s.SetInt("MusicVolume", 1);
-        GameManager::MusicVolume = false;
-    }
-    for (PlaylistController* player : engine().FindObjectsOfType<PlaylistController>())
-        for (std::size_t i = 0; i < player->channels.size(); ++i) player->SetMute(i, !GameManager::MusicVolume);
+    GameManager::ToggleMusic(engine());
     SetButton();
 }
 
 void PauseWindow::OnSfx() {
-    Settings& s = engine().settings();
-    AudioManager& audio = engine().Service<AudioManager>();
-    if (s.GetInt("SoundVolume") != 0) {
-        s.SetInt("SoundVolume", 0);
-        for (const char* g : GameManager::kSoundGroups) audio.UnmuteGroup(g);
-        GameManager::SoundVolume = true;
-    } else {
-        s.SetInt("SoundVolume", 1);
-        for (const char* g : GameManager::kSoundGroups) audio.MuteGroup(g);
-        GameManager::SoundVolume = false;
-    }
+    GameManager::ToggleSfx(engine());
     SetButton();
 }
 

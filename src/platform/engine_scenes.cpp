@@ -58,9 +58,10 @@ struct EngineBuildAccess {
     }
 };
 
-// Builds one object (and its children) from its description. The objects are not live yet.
+// Builds one object (and its children) from its description, or applies the description to `existing` (a
+// child that came with a template). The objects are not live yet.
 static GameObject* BuildObject(Engine& e, const DataNode& n, GameObject* parent, Scene* scene,
-                               bool asTemplate, LoadContext& ctx) {
+                               bool asTemplate, LoadContext& ctx, GameObject* existing = nullptr) {
     if (!n.IsObject()) {
         ctx.Error(std::string("expected an object description, found ") + DataNode::KindName(n.kind()));
         return nullptr;
@@ -74,8 +75,9 @@ static GameObject* BuildObject(Engine& e, const DataNode& n, GameObject* parent,
         }
 
     std::string name = n.Member("name").IsString() ? std::string(n.Member("name").AsString()) : "GameObject";
-    GameObject* g = nullptr;
-    if (DataNode tpl = n.Member("template"); !tpl.IsMissing()) {
+    GameObject* g = existing;
+    bool fromTemplate = false;
+    if (DataNode tpl = n.Member("template"); !g && !tpl.IsMissing()) {
         auto s = ctx.Member("template");
         GameObject* proto = tpl.IsString() ? e.resources().LoadTemplate(tpl.AsString()) : nullptr;
         if (!proto)
@@ -83,6 +85,7 @@ static GameObject* BuildObject(Engine& e, const DataNode& n, GameObject* parent,
                                      : "expected a template path");
         else
             g = EngineBuildAccess::Clone(e, *proto, parent, scene, asTemplate);
+        fromTemplate = g != nullptr;
     }
     if (!g) g = EngineBuildAccess::NewObject(e, name, parent, scene, asTemplate);
     if (n.Has("name")) {
@@ -164,9 +167,27 @@ static GameObject* BuildObject(Engine& e, const DataNode& n, GameObject* parent,
     if (DataNode ch = n.Member("children"); !ch.IsMissing()) {
         auto s = ctx.Member("children");
         if (!ch.IsArray()) ctx.Error("expected an array");
+        // In a template instance (or inside one) a child named like one the template brought overrides that
+        // child instead of adding another: "children": [{"name": "Buy", "components": [...]}]. Each inherited
+        // child is overridden at most once, in order, so a second description of the name adds a new one.
+        std::vector<GameObject*> inherited;
+        if (fromTemplate || existing)
+            for (int i = 0; i < g->transform().childCount(); ++i)
+                inherited.push_back(&g->transform().GetChild(i)->gameObject());
         for (std::size_t i = 0; i < ch.size(); ++i) {
             auto si = ctx.Index(i);
-            BuildObject(e, ch[i], g, nullptr, asTemplate, ctx);
+            GameObject* over = nullptr;
+            DataNode cn = ch[i];
+            if (cn.IsObject() && cn.Member("name").IsString() && cn.Member("template").IsMissing()) {
+                auto it = std::find_if(inherited.begin(), inherited.end(), [&](GameObject* c) {
+                    return c->name() == cn.Member("name").AsString();
+                });
+                if (it != inherited.end()) {
+                    over = *it;
+                    inherited.erase(it);
+                }
+            }
+            BuildObject(e, cn, g, nullptr, asTemplate, ctx, over);
         }
     }
     return g;

@@ -307,20 +307,23 @@ public:
 class ClickEvent {
 public:
     // A scene binding "ObjectPath#Type.Method": the first component of that registered type on the object,
-    // and one of the type's named methods.
+    // and one of the type's named methods; "ObjectPath#Type.Method(argument)" calls a method of one
+    // parameter with that argument ("ShopWindow.BuyPowerUp(2)", "SettingsWindow.OnLanguage(de)").
     struct Binding {
         Ref<Component> target;
         std::string type;
         std::string method;
+        std::optional<std::string> argument;
     };
 
     // Adds a listener called on every click after the bindings.
     void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
     // Removes the listeners added by code; the scene's bindings stay.
     void RemoveAllListeners() { listeners_.clear(); }
-    // Adds a binding to a component's named method; false (and an error logged) when the component's type
-    // has no such method.
-    bool AddBinding(Component& target, std::string_view method);
+    // Adds a binding to a component's named method (with an argument: a method of one parameter); false
+    // (and an error logged) when the component's type has no such method or the argument does not convert.
+    bool AddBinding(Component& target, std::string_view method,
+                    std::optional<std::string> argument = std::nullopt);
     // Calls every binding and listener. A binding whose target is gone is skipped with a warning.
     void Invoke(Engine& engine, std::string_view owner) const;
 
@@ -347,6 +350,78 @@ public:
     void OnPointerClick(const PointerEventData& eventData) override;
 
     static void Fields(FieldTable<Button>& f);
+};
+
+// Lets bindings show and hide an object: "Menu/Shop#ObjectSwitch.Show" on a button opens a window. A binding
+// reaches its component whatever its object's state, so a hidden window can be shown this way.
+class ObjectSwitch : public Component {
+public:
+    ~ObjectSwitch() override;
+
+    // Shows / hides this component's object; Toggle does whichever it is not.
+    void Show();
+    void Hide();
+    void Toggle();
+
+    static void Methods(MethodTable<ObjectSwitch>& m);
+};
+
+// Calls its bindings each time its object is shown (also when it is first loaded showing): a panel that
+// starts something as it appears. In files "onShow": ["HUD#GameUI.StartRateMe"].
+class ShowEvent : public Component {
+public:
+    ~ShowEvent() override;
+
+    ClickEvent onShow;
+
+    static void Fields(FieldTable<ShowEvent>& f);
+
+protected:
+    void OnEnable() override;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Text input
+
+// A one-line text box. The front end draws `text()` in textComponent (the placeholder shows while it is
+// empty) and, while the field has the focus, feeds it typed text with Append and Backspace; scripts and tests
+// set the text with SetText. Every change of the text calls onValueChanged. A press on the field gives it the
+// focus; a press anywhere else takes it away.
+class InputField : public Component, public IPointerClickHandler {
+public:
+    ~InputField() override;
+
+    Ref<Text> textComponent;      // shows the text
+    Ref<GameObject> placeholder;  // shown while the text is empty
+    int characterLimit = 0;       // most characters (code points) kept; 0 = no limit
+    bool interactable = true;     // false: no focus and no typing (SetText still works)
+    // Called after every change of the text; in files "onValueChanged": ["Path#Type.Method"].
+    ClickEvent onValueChanged;
+
+    const std::string& text() const { return text_; }
+    // Replaces the text, cut to characterLimit; calls onValueChanged when the text changed.
+    void SetText(std::string_view text);
+    // Typing: appends UTF-8 text (cut to characterLimit; control characters dropped) / removes the last
+    // character. Each calls onValueChanged when the text changed; nothing happens unless interactable.
+    void Append(std::string_view utf8);
+    void Backspace();
+
+    bool isFocused() const;
+    // Takes / gives up the focus (the front end sends typed text to the focused field).
+    void ActivateInputField();
+    void DeactivateInputField();
+
+    void OnPointerClick(const PointerEventData& eventData) override;
+
+    static void Fields(FieldTable<InputField>& f);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Show();  // the text into textComponent, the placeholder while empty
+    std::string text_;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -396,6 +471,14 @@ public:
     bool Release(GameObject& control, int pointerId = 0);
     // Press by name; false (and a warning logged) when no such control exists or it is covered.
     bool Press(std::string_view nameOrPath, int pointerId = 0);
+    // Sets the text of the showing, interactable InputField by that name, as typing it would; false (and a
+    // warning logged) when there is none.
+    bool SetInputText(std::string_view nameOrPath, std::string_view text);
+
+    // The input field that has the focus (typed text goes there); nullptr when none.
+    InputField* FocusedInputField() const { return focused_.get(); }
+    // Gives the focus to a field, or takes it away with nullptr.
+    void SetFocusedInputField(InputField* field) { focused_ = field; }
 
     void FrameEnd() override;
 
@@ -412,6 +495,7 @@ private:
 
     Engine& engine_;
     std::vector<PressState> presses_;
+    Ref<InputField> focused_;
 };
 
 // Registers every component type of the UI, rendering, audio and input services, so files can name them.

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/audio/sound_bank.h"
@@ -29,6 +30,8 @@ const fs::path kAssets = NB_TEST_ASSETS_DIR;
 const std::set<std::string> kSpriteMembers = {"sprite", "BeamMask", "OffMask", "OnSprite", "OffSprite", "Icons"};
 // Members whose values name a sprite inside a folder.
 const std::map<std::string, std::string> kSpriteFolders = {{"WorldIcon", "LocationIcons/"}};
+// Component fields that share a name above but name something else (the world window's tile template).
+const std::set<std::pair<std::string, std::string>> kNotSprites = {{"SelectWorldWindow", "WorldIcon"}};
 
 struct Use {
     std::string name;
@@ -37,6 +40,8 @@ struct Use {
 
 struct Uses {
     std::vector<Use> models, sprites, clips;
+    // Textures cameras draw into ("targetTexture"): an image may show one by naming it as its sprite.
+    std::set<std::string> renderTextures;
 };
 
 json ReadJson(const fs::path& file) {
@@ -46,10 +51,14 @@ json ReadJson(const fs::path& file) {
 
 void Collect(const json& node, const std::string& where, Uses& uses) {
     if (node.is_object()) {
-        const bool playlist = node.value("type", "") == "PlaylistController";
+        const std::string type = node.value("type", "");
+        const bool playlist = type == "PlaylistController";
         for (const auto& [key, value] : node.items()) {
             const std::string at = where + "." + key;
+            if (kNotSprites.count({type, key})) continue;
             if (key == "model" && value.is_string()) uses.models.push_back({value, at});
+            if (key == "targetTexture" && value.is_string() && !value.get<std::string>().empty())
+                uses.renderTextures.insert(value.get<std::string>());
             if (kSpriteMembers.count(key)) {
                 if (value.is_string() && !value.get<std::string>().empty()) uses.sprites.push_back({value, at});
                 if (value.is_array())
@@ -154,8 +163,9 @@ TEST(ContentAssets, EveryModelTheContentNamesIsADrawableMesh) {
 TEST(ContentAssets, EverySpriteTheContentNamesIsAnRgbaImage) {
     const Uses uses = CollectContent();
     ASSERT_FALSE(uses.sprites.empty());
-    const std::string missing = Missing(
-        uses.sprites, [](const std::string& s) { return fs::is_regular_file(kAssets / "sprites" / (s + ".png")); });
+    const std::string missing = Missing(uses.sprites, [&](const std::string& s) {
+        return fs::is_regular_file(kAssets / "sprites" / (s + ".png")) || uses.renderTextures.count(s);
+    });
     EXPECT_EQ(missing, "") << "sprites without a file under assets/sprites (add them to tools/art):\n" << missing;
     std::set<std::string> checked;
     for (const Use& u : uses.sprites) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <thread>
 
 #include "app/runner.h"
 #include "flow_world.h"
@@ -82,6 +83,28 @@ pid_t StartChild(const fs::path& data, const fs::path& script) {
     return rc == 0 ? pid : -1;
 }
 
+// Milliseconds from a child's start on a fresh data folder to its first snapshot; 0 when none came within
+// 30 s. The kill window follows it: how soon a child saves depends on the build (a sanitizer build is
+// several times slower) and on how busy the machine is.
+int MillisecondsToFirstSave(const fs::path& data, const fs::path& script) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = StartChild(data, script);
+    if (pid <= 0) return 0;
+    int ms = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+        if (fs::exists(data / "File.aitd")) {
+            const auto waited = std::chrono::steady_clock::now() - start;
+            ms = std::max(1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return ms;
+}
+
 struct Figures {
     int kills = 0, tornSnapshots = 0, badDatabases = 0, resumed = 0, clean = 0, wrongStarts = 0;
 };
@@ -135,9 +158,14 @@ TEST(CrashResumeTest, AGameKilledAtAnyMomentResumesWholeOrStartsClean) {
     const auto budget = std::chrono::seconds(60);
     const int maxKills = 300;
     std::mt19937 random(20240611);
-    // Milliseconds before the kill: a child boots and saves its first level within about 100 ms and then
-    // saves every 200 ms or so, so the kills fall before, between and during saves.
-    std::uniform_int_distribution<int> lifetime(20, 450);
+    // Milliseconds before the kill: a child saves its first level `firstSave` ms after its start (measured
+    // here, on a folder of its own) and then every 200 ms or so, so the kills fall before, between and
+    // during saves.
+    const fs::path probe = data / "probe";
+    fs::create_directories(probe);
+    const int firstSave = MillisecondsToFirstSave(probe, script);
+    ASSERT_GT(firstSave, 0) << "a child never saved its level within 30 s";
+    std::uniform_int_distribution<int> lifetime(20, std::max(450, firstSave + 450));
     Figures f;
     std::string failure;
     const auto start = std::chrono::steady_clock::now();
@@ -166,9 +194,9 @@ TEST(CrashResumeTest, AGameKilledAtAnyMomentResumesWholeOrStartsClean) {
         if ((f.kills == 1 || f.kills % 5 == 0) && failure.empty()) CheckNextStart(game, f, failure);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("crash test: %d kills in %.1f s; torn snapshots %d, damaged databases %d; next starts: %d "
-                "resumed, %d clean, %d wrong\n",
-                f.kills, seconds, f.tornSnapshots, f.badDatabases, f.resumed, f.clean, f.wrongStarts);
+    std::printf("crash test: first save after %d ms; %d kills in %.1f s; torn snapshots %d, damaged databases "
+                "%d; next starts: %d resumed, %d clean, %d wrong\n",
+                firstSave, f.kills, seconds, f.tornSnapshots, f.badDatabases, f.resumed, f.clean, f.wrongStarts);
     RecordProperty("kills", f.kills);
     RecordProperty("torn", f.tornSnapshots);
     EXPECT_TRUE(failure.empty()) << failure;

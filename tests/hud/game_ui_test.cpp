@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "hud_world.h"
+#include "menus/rate_me.h"
 #include "platform/audio.h"
 #include "player/abilities.h"
 
@@ -275,31 +276,16 @@ TEST_F(GameUITest, AbilityWindowGetsTheDrawnOfferUnderTheHud) {
     EXPECT_EQ(window->ParentRect.get(), w.ui->GetComponent<RectTransform>());
 }
 
-// Stands in for the menus' rate-me window, which the HUD reaches only by its registered name.
-class FakeRateMe : public Component {
-public:
-    int started = 0, stopped = 0;
-    void StartRate() { ++started; }
-    void StopRate() { ++stopped; }
-    static void Methods(MethodTable<FakeRateMe>& m) {
-        m.Add("StartRate", &FakeRateMe::StartRate).Add("StopRate", &FakeRateMe::StopRate);
-    }
-};
-
 TEST_F(GameUITest, RateMeIsReachedByNameWhenTheSceneHasOne) {
     Start("neighborhood", 0, 0);
     w.ui->StartRateMe();  // none in the scene: nothing happens
-    if (!ComponentRegistry::Global().Find("RateMeWindow"))
-        ComponentRegistry::Global().Register<FakeRateMe>("RateMeWindow");
-    if (ComponentRegistry::Global().Find("RateMeWindow")->type != std::type_index(typeid(FakeRateMe)))
-        GTEST_SKIP() << "the real rate-me window is registered";
-    auto* rate = static_cast<FakeRateMe*>(w.Object("RateMe")->AddComponent("RateMeWindow"));
-    ASSERT_NE(rate, nullptr);
+    auto* rate = w.Object("RateMe")->AddComponent<RateMeWindow>();
     w.ui->StartRateMe();
+    EXPECT_TRUE(w.engine.IsRoutineRunning(rate->RateProces));
+    const RoutineHandle flow = rate->RateProces;
     w.ui->StopRateMe();
     w.ui->StopRateMe();
-    EXPECT_EQ(rate->started, 1);
-    EXPECT_EQ(rate->stopped, 2);
+    EXPECT_FALSE(w.engine.IsRoutineRunning(flow));
 }
 
 TEST_F(GameUITest, BrokenButtonAndSoundEvents) {

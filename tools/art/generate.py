@@ -25,6 +25,7 @@ import models_world  # noqa: E402
 import png  # noqa: E402
 import sprites_hud  # noqa: E402
 import sprites_icons  # noqa: E402
+import sprites_menu  # noqa: E402
 import sprites_scenes  # noqa: E402
 
 
@@ -39,7 +40,7 @@ def model_table():
 
 def sprite_table():
     table = {}
-    for module in (sprites_hud, sprites_icons, sprites_scenes):
+    for module in (sprites_hud, sprites_icons, sprites_menu, sprites_scenes):
         for name, spec in module.SPRITES.items():
             assert name not in table, "sprite %s is made twice" % name
             table[name] = (module.__name__, spec)

@@ -38,6 +38,14 @@ def ability_card_glow(img):
     img.fill(stroke(body, 6), solid(255, 255, 255))
 
 
+def tutorial_frame(img):
+    # The tutorial's frame around a HUD control: a bold outline with a soft halo outside, empty inside so the
+    # control shows through; tinted warm by the panel.
+    body = rbox(img.w / 2, img.h / 2, img.w / 2 - 22, img.h / 2 - 22, 28)
+    img.glow(subtract(inset(body, -4), inset(body, 4)), (255, 255, 255, 170), 16)
+    img.fill(stroke(body, 8), solid(255, 255, 255))
+
+
 def battery_frame(img):
     # Tinted grey by the HUD: the outline is white, the empty inside a dim translucent slot.
     body = rbox(img.w / 2, img.h / 2, img.w / 2 - 3, img.h / 2 - 3, 12)
@@ -259,6 +267,7 @@ SPRITES = {
     "window_panel": Sprite(660, 820, window_panel, border=(56, 56, 56, 56)),
     "ability_card": Sprite(285, 360, ability_card, border=(36, 36, 36, 36)),
     "ability_card_glow": Sprite(303, 378, ability_card_glow, border=(50, 50, 50, 50)),
+    "tutorial_frame": Sprite(240, 240, tutorial_frame, border=(60, 60, 60, 60)),
     "battery_frame": Sprite(375, 66, battery_frame, border=(20, 20, 20, 20)),
     "battery_fill": Sprite(363, 54, battery_fill),
     "bar_frame": Sprite(560, 36, bar_frame, border=(18, 16, 18, 16)),

@@ -169,6 +169,35 @@ def location_tutorial(img):
     clip_outside(img, frame)
 
 
+def location_coming_soon(img):
+    """A world still to come: a road running off into fog, a sign with a question mark beside it. The
+    content tints it grey."""
+    w, h = img.w, img.h
+    frame = night_frame(img, (24, 28, 40), (70, 74, 86), 4)
+    ground = h * 0.72
+    img.fill(rbox(w / 2, (ground + h) / 2, w / 2, (h - ground) / 2 + 2, 0), solid(16, 18, 22))
+    img.fill(polygon([(w * 0.3, h), (w * 0.7, h), (w * 0.53, ground), (w * 0.47, ground)]), solid(44, 46, 52))
+    for k in range(4):  # the centre line, shrinking into the distance
+        y0 = h - (h - ground) * (k * 0.27)
+        y1 = y0 - (h - ground) * 0.14
+        hw = w * (0.012 - k * 0.0025)
+        img.fill(polygon([(w / 2 - hw, y0), (w / 2 + hw, y0), (w / 2 + hw * 0.7, y1), (w / 2 - hw * 0.7, y1)]),
+                 solid(220, 200, 120, 200))
+    for y, a in ((0.7, 130), (0.64, 90), (0.58, 60)):  # fog banks over the far end
+        img.fill(ellipse(w * 0.5, h * y, w * 0.55, h * 0.06), solid(190, 196, 206, a), soft=10)
+    post = rbox(w * 0.76, h * 0.66, w * 0.012, h * 0.14, 1)
+    board = rbox(w * 0.76, h * 0.46, w * 0.11, h * 0.09, 8)
+    img.fill(post, solid(60, 50, 40))
+    img.fill(board, solid(230, 190, 80))
+    img.fill(stroke(board, 4), solid(*INK))
+    mark = union(arc(w * 0.76, h * 0.435, w * 0.04, w * 0.022, -60, 180),
+                 capsule(w * 0.78, h * 0.46, w * 0.76, h * 0.49, w * 0.011))
+    img.fill(mark, solid(*INK))
+    img.fill(circle(w * 0.76, h * 0.52, w * 0.014), solid(*INK))
+    frame_rim(img, frame)
+    clip_outside(img, frame)
+
+
 def clip_outside(img, frame):
     """Clears what was painted outside the rounded frame."""
     for y in range(img.h):
@@ -184,4 +213,5 @@ SPRITES = {
     "LocationIcons/neighborhood": Sprite(400, 400, location_neighborhood),
     "LocationIcons/cemetery": Sprite(400, 400, location_cemetery),
     "LocationIcons/tutorial": Sprite(400, 400, location_tutorial),
+    "LocationIcons/coming_soon": Sprite(400, 400, location_coming_soon),
 }

@@ -20,6 +20,9 @@ TextMesh::~TextMesh() = default;
 Image::~Image() = default;
 SoftMask::~SoftMask() = default;
 Button::~Button() = default;
+InputField::~InputField() = default;
+ObjectSwitch::~ObjectSwitch() = default;
+ShowEvent::~ShowEvent() = default;
 Camera::~Camera() = default;
 Light::~Light() = default;
 ModelRenderer::~ModelRenderer() = default;
@@ -163,7 +166,44 @@ void SoftMask::Fields(FieldTable<SoftMask>& f) {
 
 void Button::Fields(FieldTable<Button>& f) {
     f.Add("interactable", &Button::interactable)
-        .Custom("onClick", &ClickEventAccess::Read, &ClickEventAccess::Write);
+        .Custom(
+            "onClick",
+            [](Button& b, const DataNode& n, LoadContext& ctx) { ClickEventAccess::Read(b.onClick, n, ctx); },
+            [](const Button& b, DataWriter& w, SaveContext& s) { ClickEventAccess::Write(b.onClick, w, s); });
+}
+
+void ObjectSwitch::Methods(MethodTable<ObjectSwitch>& m) {
+    m.Add("Show", &ObjectSwitch::Show).Add("Hide", &ObjectSwitch::Hide).Add("Toggle", &ObjectSwitch::Toggle);
+}
+
+void ShowEvent::Fields(FieldTable<ShowEvent>& f) {
+    f.Custom(
+        "onShow",
+        [](ShowEvent& e, const DataNode& n, LoadContext& ctx) { ClickEventAccess::Read(e.onShow, n, ctx); },
+        [](const ShowEvent& e, DataWriter& w, SaveContext& s) { ClickEventAccess::Write(e.onShow, w, s); });
+}
+
+void InputField::Fields(FieldTable<InputField>& f) {
+    f.Add("textComponent", &InputField::textComponent)
+        .Add("placeholder", &InputField::placeholder)
+        .Add("characterLimit", &InputField::characterLimit)
+        .Add("interactable", &InputField::interactable)
+        .Custom(
+            "text",
+            [](InputField& i, const DataNode& n, LoadContext& ctx) {
+                std::string t;
+                data::Read(n, t, ctx);
+                i.text_ = std::move(t);
+            },
+            [](const InputField& i, DataWriter& w, SaveContext&) { data::Write(i.text_, w); })
+        .Custom(
+            "onValueChanged",
+            [](InputField& i, const DataNode& n, LoadContext& ctx) {
+                ClickEventAccess::Read(i.onValueChanged, n, ctx);
+            },
+            [](const InputField& i, DataWriter& w, SaveContext& s) {
+                ClickEventAccess::Write(i.onValueChanged, w, s);
+            });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -278,6 +318,9 @@ void RegisterUIComponents() {
     r.Register<SoftMask>("SoftMask");
     r.Register<CanvasGroup>("CanvasGroup");
     r.Register<Button>("Button");
+    r.Register<InputField>("InputField");
+    r.Register<ObjectSwitch>("ObjectSwitch");
+    r.Register<ShowEvent>("ShowEvent");
     r.Register<Camera>("Camera");
     r.Register<Light>("Light");
     r.Register<ModelRenderer>("ModelRenderer");
