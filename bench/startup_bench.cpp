@@ -1,5 +1,6 @@
-// Time from starting the executable to its first drawn frame (world 1 level 1 at 720×1280, no logo wait: the
-// window starts at the level), against starting it to print its version and exit, in the same run. Each
+// Time from starting the executable to its first drawn frame at 720×1280: from the boot (the first frame shows
+// the logo; its two-second wait comes after) and straight into world 1 level 1, against starting it to print its
+// version and exit, in the same run. Each
 // iteration is a whole new process: the clock runs from before the spawn until the child reports its first
 // frame on its standard output. SDL's offscreen driver (EGL; llvmpipe without a GPU) unless SDL_VIDEODRIVER
 // says otherwise; LP_NUM_THREADS defaults to 2.
@@ -80,9 +81,10 @@ void Environment() {
 }
 
 // A player's second start: the data folder and its settings store exist already.
-void BM_StartToFirstFrame(benchmark::State& state) {
+void StartToFirstFrame(benchmark::State& state, std::vector<std::string> start) {
     Environment();
     std::vector<std::string> args = {"--frames", "1", "--size", "720x1280", "--data-dir", DataDir().string()};
+    args.insert(args.end(), start.begin(), start.end());
     if (const char* assets = std::getenv("NIGHTBEAM_ASSETS"); assets && *assets) {
         args.push_back("--assets");
         args.push_back(assets);
@@ -98,6 +100,13 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
 }
 
+void BM_StartToFirstFrame(benchmark::State& state) {
+    StartToFirstFrame(state, {});
+}
+void BM_StartToLevelFrame(benchmark::State& state) {
+    StartToFirstFrame(state, {"--world", "1", "--level", "1"});
+}
+
 void BM_StartAndExit(benchmark::State& state) {
     for (auto _ : state) {
         double s = Launch({"--version"}, "");
@@ -110,11 +119,8 @@ void BM_StartAndExit(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StartAndExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
-BENCHMARK(BM_StartToFirstFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5);
+BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_StartToLevelFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-// The window mode: the game's start, the main-menu stand-in, the frame loop.
+// The window mode: where the game starts, and the frame loop from the first frame to the window closing.
 #include "app/window_main.h"
 
 #include <SDL.h>
