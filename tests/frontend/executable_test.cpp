@@ -40,8 +40,13 @@ fs::path Scratch(const char* name) {
 
 TEST(WindowExecutable, OpensDrawsAndCloses) {
     fs::path data = Scratch("window");
-    Result r = Launch("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2",
-                      "--frames 3 --size 360x640 --world 1 --level 1 --data-dir '" + data.string() + "'");
+    // In a sanitizer build the child would report the few bytes Mesa keeps in its driver, which SDL unloads
+    // with the window before the process ends, so LeakSanitizer cannot name (or be told to skip) them; the
+    // window's own code is leak-checked by the tests that run it in this process.
+    Result r = Launch(
+        "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 "
+        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
+        "--frames 3 --size 360x640 --world 1 --level 1 --data-dir '" + data.string() + "'");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("first frame: "), std::string::npos) << r.out;
     // The player's data folder is the one given, with the settings store in it.
