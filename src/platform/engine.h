@@ -67,6 +67,11 @@ public:
     virtual void FrameEnd() {}     // after the deferred destroys
 };
 
+// Deepest object hierarchy that scene files and templates may build (a root is at depth 1; templates
+// nested inside templates count their levels too). Deeper content is refused with an error, which keeps
+// every walk over a hierarchy far from the end of the stack.
+inline constexpr int kMaxObjectDepth = 128;
+
 struct EngineConfig {
     uint64_t seed = 0;
     // Content root (assets/). Empty: $NIGHTBEAM_ASSETS, else the source tree's assets folder.

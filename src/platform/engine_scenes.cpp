@@ -26,7 +26,10 @@ void ReadLayer(Engine& e, const DataNode& n, GameObject& g, LoadContext& ctx) {
 
 void ReadScale(const DataNode& n, Transform& t, LoadContext& ctx) {
     if (n.IsNumber()) {
-        t.SetLocalScale(static_cast<float>(n.AsDouble()));
+        float uniform = 0;
+        const std::size_t errors = ctx.errors().size();
+        data::Read(n, uniform, ctx);
+        if (ctx.errors().size() == errors) t.SetLocalScale(uniform);
         return;
     }
     Vector3 s = t.localScale();
@@ -44,6 +47,32 @@ void CopyComponentFields(const Component& src, Component& dst, LoadContext& ctx,
     t->read(dst, doc.root(), ctx);
 }
 
+// Levels of the hierarchy under (and including) `root`, counted without recursion.
+int HierarchyHeight(const GameObject& root) {
+    int height = 0;
+    std::vector<std::pair<const Transform*, int>> stack{{&root.transform(), 1}};
+    while (!stack.empty()) {
+        auto [t, level] = stack.back();
+        stack.pop_back();
+        height = std::max(height, level);
+        for (int i = 0; i < t->childCount(); ++i) stack.emplace_back(t->GetChild(i), level + 1);
+    }
+    return height;
+}
+
+// Object descriptions being built at this moment on this thread, templates inside templates included:
+// what bounds the stack, whatever the nesting of files.
+thread_local int buildNesting = 0;
+
+struct NestingScope {
+    NestingScope() { ++buildNesting; }
+    ~NestingScope() { --buildNesting; }
+    NestingScope(const NestingScope&) = delete;
+    NestingScope& operator=(const NestingScope&) = delete;
+};
+
+constexpr const char* kTooDeep = "objects nested deeper than ";
+
 }  // namespace
 
 struct EngineBuildAccess {
@@ -58,9 +87,16 @@ struct EngineBuildAccess {
     }
 };
 
-// Builds one object (and its children) from its description. The objects are not live yet.
+// Builds one object (and its children) from its description at `depth` in its hierarchy (a root is 1).
+// The objects are not live yet.
 static GameObject* BuildObject(Engine& e, const DataNode& n, GameObject* parent, Scene* scene,
-                               bool asTemplate, LoadContext& ctx) {
+                               bool asTemplate, LoadContext& ctx, int depth) {
+    NestingScope nesting;
+    if (depth > kMaxObjectDepth || buildNesting > kMaxObjectDepth) {
+        ctx.Error(kTooDeep + std::to_string(kMaxObjectDepth) + " levels" +
+                  (depth > kMaxObjectDepth ? "" : " (counting templates inside templates)"));
+        return nullptr;
+    }
     if (!n.IsObject()) {
         ctx.Error(std::string("expected an object description, found ") + DataNode::KindName(n.kind()));
         return nullptr;
@@ -78,11 +114,16 @@ static GameObject* BuildObject(Engine& e, const DataNode& n, GameObject* parent,
     if (DataNode tpl = n.Member("template"); !tpl.IsMissing()) {
         auto s = ctx.Member("template");
         GameObject* proto = tpl.IsString() ? e.resources().LoadTemplate(tpl.AsString()) : nullptr;
-        if (!proto)
+        if (!proto) {
             ctx.Error(tpl.IsString() ? "no template '" + std::string(tpl.AsString()) + "'"
                                      : "expected a template path");
-        else
+        } else if (const int height = HierarchyHeight(*proto); depth + height - 1 > kMaxObjectDepth) {
+            ctx.Error(kTooDeep + std::to_string(kMaxObjectDepth) + " levels (the template is " +
+                      std::to_string(height) + " levels tall)");
+            return nullptr;
+        } else {
             g = EngineBuildAccess::Clone(e, *proto, parent, scene, asTemplate);
+        }
     }
     if (!g) g = EngineBuildAccess::NewObject(e, name, parent, scene, asTemplate);
     if (n.Has("name")) {
@@ -166,7 +207,7 @@ static GameObject* BuildObject(Engine& e, const DataNode& n, GameObject* parent,
         if (!ch.IsArray()) ctx.Error("expected an array");
         for (std::size_t i = 0; i < ch.size(); ++i) {
             auto si = ctx.Index(i);
-            BuildObject(e, ch[i], g, nullptr, asTemplate, ctx);
+            BuildObject(e, ch[i], g, nullptr, asTemplate, ctx, depth + 1);
         }
     }
     return g;
@@ -266,7 +307,7 @@ bool Engine::BuildScene(Scene& scene, const std::string& source, std::string_vie
         auto s = ctx.Member("objects");
         for (std::size_t i = 0; i < objects.size(); ++i) {
             auto si = ctx.Index(i);
-            BuildObject(*this, objects[i], nullptr, &scene, false, ctx);
+            BuildObject(*this, objects[i], nullptr, &scene, false, ctx, 1);
         }
     }
     ctx.roots = scene.roots_;
@@ -284,7 +325,7 @@ GameObject* Resources::BuildTemplate(const std::string& source, std::string_view
         return nullptr;
     }
     LoadContext ctx(source, &engine_);
-    GameObject* root = BuildObject(engine_, doc->root(), nullptr, nullptr, true, ctx);
+    GameObject* root = BuildObject(engine_, doc->root(), nullptr, nullptr, true, ctx, 1);
     if (!root) {
         errors = ctx.errors();
         return nullptr;
