@@ -38,7 +38,7 @@ const char* kUsage =
     "  --time-limit S    stop after S seconds of simulated time (default 600; 0 = none)\n"
     "  --autoplay        the bot plays\n"
     "  --script FILE     timed inputs from FILE (see README)\n"
-    "  --report FILE     write the JSON report to FILE\n"
+    "  --report FILE     write the JSON report to FILE (- for standard output)\n"
     "  --quiet           no line per wave\n"
     "  --version, --help\n";
 
@@ -191,6 +191,8 @@ int RunHeadless(Options& opt) {
         }
         opt.run.scriptText = *text;
     }
+    // Standard output then carries the report alone, so it can be piped into a JSON tool.
+    if (opt.reportFile == "-") opt.run.printWaves = false;
     nb::HeadlessRun run(opt.run);
     std::string error;
     if (!run.Start(error)) {
@@ -200,14 +202,16 @@ int RunHeadless(Options& opt) {
         return 2;
     }
     const std::string& result = run.Run();
+    if (result == "error") std::fprintf(stderr, "nightbeam: %s\n", run.failure().c_str());
     if (!opt.reportFile.empty()) {
         std::string werr;
-        if (!nb::Files::WriteAtomic(opt.reportFile, run.ReportJson(), &werr)) {
+        if (!nb::WriteReport(opt.reportFile, run.ReportJson(), &werr)) {
             std::fprintf(stderr, "nightbeam: cannot write the report %s: %s\n", opt.reportFile.c_str(),
                          werr.c_str());
             return 2;
         }
     }
+    if (result == "error") return 4;
     return result == "time limit" ? 3 : 0;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/analytics.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/render.h"
 #include "platform/settings.h"
 #include "player/lamp.h"
@@ -21,6 +22,18 @@
 #include "player/powerups.h"
 
 namespace nb {
+
+bool WriteReport(const std::string& target, std::string_view text, std::string* error) {
+    if (target == "-") {
+        const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                             std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+        if (!written && error) *error = "cannot write to standard output";
+        return written;
+    }
+    // Replacing a link with a file would cut whatever the user linked the report to.
+    const auto file = Files::ResolveLinks(target, error);
+    return file && Files::WriteAtomic(*file, text, error);
+}
 
 HeadlessRun::HeadlessRun(RunOptions options) : options_(std::move(options)) {}
 HeadlessRun::~HeadlessRun() {
@@ -90,7 +103,10 @@ bool HeadlessRun::Start(std::string& error) {
         error = "the boot scene has no scene loader with its level content";
         return false;
     }
-    loader->onMainMenuRequested = [this](const char*) { mainMenu_ = true; };
+    loader->onMainMenuRequested = [this](const char* reason) {
+        mainMenu_ = true;
+        if (reason && std::string_view(reason) != "main menu") failure_ = reason;
+    };
     engine_->Step(1.0 / options_.fps);  // the boot scene's first frame loads the progress record
     ++frames_;
 
@@ -161,7 +177,7 @@ void HeadlessRun::TrackWaves() {
 }
 
 void HeadlessRun::CheckResult() {
-    if (mainMenu_) return Finish("main menu");
+    if (mainMenu_) return Finish(failure_.empty() ? "main menu" : "error");
     if (GameUI* u = ui()) {
         if (u->GameOver && u->DefeatPanel && u->DefeatPanel->activeSelf()) return Finish("defeat");
         // The world's end shows the reward window; the tutorial's end its completion panel.
@@ -194,7 +210,11 @@ std::string HeadlessRun::ReportJson() const {
     r["fps"] = options_.fps;
     r["frames"] = frames_;
     r["time"] = engine_ ? engine_->time().unscaledTime() : 0.0;
-    if (!engine_) return r.dump(2);
+    if (!failure_.empty()) r["error"] = failure_;
+    // Settings and log lines may hold any bytes (a stored string, a line quoting a file): they are
+    // written with U+FFFD rather than failing the report.
+    const auto dump = [](const Json& j) { return j.dump(2, ' ', false, Json::error_handler_t::replace); };
+    if (!engine_) return dump(r);
     Engine& e = *engine_;
 
     Json settings = Json::array();
@@ -271,7 +291,7 @@ std::string HeadlessRun::ReportJson() const {
                        {"RechargeLevel", l->RechargeLevel},
                        {"PowerLevel", l->PowerLevel}};
     r["final"] = fin;
-    return r.dump(2);
+    return dump(r);
 }
 
 }  // namespace nb

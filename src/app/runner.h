@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nb {
@@ -43,6 +44,10 @@ struct WaveLine {
     float battery = 0;  // charge as a share of the capacity, 0..1
 };
 
+// Writes a report to `target` as a user would expect: "-" is standard output, a link is followed to the
+// file it names (the link stays), and the file is replaced atomically. False with the reason in `error`.
+bool WriteReport(const std::string& target, std::string_view text, std::string* error);
+
 class HeadlessRun {
 public:
     explicit HeadlessRun(RunOptions options);
@@ -53,10 +58,12 @@ public:
     bool Start(std::string& error);
     // One frame: inputs, then the engine's step. Returns false once the run has a result.
     bool Step();
-    // Steps until a result: "completed", "defeat", "main menu" or "time limit".
+    // Steps until a result: "completed", "defeat", "main menu", "time limit", or "error" when the game
+    // could not go on (a scene that failed to load; failure() says what).
     const std::string& Run();
 
     const std::string& result() const { return result_; }
+    const std::string& failure() const { return failure_; }
     Engine& engine() { return *engine_; }
     const std::vector<WaveLine>& waves() const { return waves_; }
     // The report: stored settings, analytics events, sound events, log lines (each in order), the result
@@ -81,6 +88,7 @@ private:
     std::unique_ptr<Autoplay> bot_;
     std::unique_ptr<ScriptPlayer> script_;
     std::string result_;
+    std::string failure_;  // why the game handed over to the menu, when it was not asked to
     std::vector<WaveLine> waves_;
     int lastWorld_ = -1, lastLevel_ = -2, lastWave_ = -1;
     bool mainMenu_ = false;

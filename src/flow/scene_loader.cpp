@@ -206,11 +206,15 @@ Routine SceneLoader::RunLoad(LoadPlan plan) {
         if (plan.showBar) SetFill(load->progress());
         co_await Wait::Frame();
     }
-    if (!plan.showBar) co_return;
     if (load->failed()) {
+        // Nothing can follow a scene that is not there: say why and hand the game back to the menu.
+        const std::string reason = "the scene '" + SceneName + "' could not be loaded: " + load->error();
+        engine().log().Error("SceneLoader: " + reason);
         ShowLoading(false);
+        if (onMainMenuRequested) onMainMenuRequested(reason.c_str());
         co_return;
     }
+    if (!plan.showBar) co_return;
     if (plan.initialize) {
         engine().SetActiveScene(SceneName);
         LookUpLevel();

@@ -40,7 +40,8 @@ public:
     Ref<SaveSceneManager> _saveManager;
 
     // Called where the game would go to the main menu, until the menus exist; the headless runner ends
-    // its run there.
+    // its run there. The reason is "main menu" when the player asked for it, otherwise what went wrong
+    // (a scene that could not be loaded).
     std::function<void(const char* reason)> onMainMenuRequested;
 
     // Selects world `world` (pointing into LevelsEditor) and a copy of its level `level`; false, with an

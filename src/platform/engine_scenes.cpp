@@ -284,19 +284,19 @@ GameObject* Engine::Instantiate(const GameObject* original, Transform* parent, V
     return g;
 }
 
-bool Engine::BuildScene(Scene& scene, const std::string& source, std::string_view text) {
+bool Engine::BuildScene(Scene& scene, const std::string& source, std::string_view text, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        log_.Error(what);
+        if (error) *error = what;
+        return false;
+    };
     std::string parseError;
     auto doc = DataDocument::Parse(text, &parseError);
-    if (!doc) {
-        log_.Error(source + ": " + parseError);
-        return false;
-    }
+    if (!doc) return fail(source + ": " + parseError);
     DataNode root = doc->root();
     DataNode objects = root.Member("objects");
-    if (!root.IsObject() || !objects.IsArray()) {
-        log_.Error(source + ": a scene file is an object with an \"objects\" array");
-        return false;
-    }
+    if (!root.IsObject() || !objects.IsArray())
+        return fail(source + ": a scene file is an object with an \"objects\" array");
     LoadContext ctx(source, this);
     for (std::string_view key : root.Keys())
         if (key != "objects" && key != "name") {
@@ -516,9 +516,10 @@ void Engine::ProcessSceneOperations() {
             op.progress_ = 0.45f;
             p->stage = 1;
         } else if (p->stage == 1) {
-            if (!BuildScene(*p->scene, source, p->text)) {
+            std::string error;
+            if (!BuildScene(*p->scene, source, p->text, &error)) {
                 op.failed_ = op.done_ = true;
-                op.error_ = source + " could not be read (see the log)";
+                op.error_ = error;
                 UnloadNow(*p->scene);
                 finished.push_back(p);
                 continue;
