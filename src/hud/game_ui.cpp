@@ -224,7 +224,7 @@ void GameUI::PlayWaveComplete() {
 // Results
 
 void GameUI::BankRun() {
-    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    CurrencyManager::AddPoints(RunPoints());
     Settings& s = engine().settings();
     s.SetInt("Points", CurrencyManager::Points());
     s.SetInt("SaveGame", 0);
@@ -295,7 +295,7 @@ void GameUI::ShowResultCompleted() {
         return;
     }
 
-    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    CurrencyManager::AddPoints(RunPoints());
     settings.SetInt("Points", CurrencyManager::Points());
     if (CharacterManager::CombatTutorialCompleted && worldId >= CharacterManager::MaxWorldCompleted) {
         CharacterManager::MaxWorldCompleted += 1;
@@ -333,7 +333,7 @@ void GameUI::ShowResultTutorial() {
         NextLevel();
         return;
     }
-    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    CurrencyManager::AddPoints(RunPoints());
     CharacterManager::TutorLevelCompleted = true;
     settings.SetInt("Points", CurrencyManager::Points());
     settings.SetInt("TutorLevelCompleted", 1);
