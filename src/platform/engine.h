@@ -232,6 +232,8 @@ private:
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void DestroyNow(GameObject* go);
+    // Destroys each root with its hierarchy, in order; the lists are cleaned once for all of them.
+    void DestroyNow(const std::vector<GameObject*>& roots);
     void DestroyComponentNow(Component* c);
     template <class T>
     static bool IsA(Component* c) {
