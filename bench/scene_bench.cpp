@@ -29,7 +29,8 @@ EngineConfig Config() {
 std::string SceneOf(int roots) {
     std::string text = R"({"objects": [)";
     for (int i = 0; i < roots; ++i)
-        text += std::string(i ? "," : "") + R"({"name": "R)" + std::to_string(i) + R"(", "components": [{"type": "BenchMover"}]})";
+        text += std::string(i ? "," : "") + R"({"name": "R)" + std::to_string(i) +
+                R"(", "components": [{"type": "BenchMover"}]})";
     return text + "]}";
 }
 

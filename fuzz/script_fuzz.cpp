@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!Script::Parse(fuzz::Text(data, size), script, error)) {
         // The message goes to a terminal: readable text, no raw bytes of the script.
         fuzz::Require(utf8::IsValid(error), "a script error is valid UTF-8");
-        for (char c : error) fuzz::Require(static_cast<unsigned char>(c) >= 0x20, "no control bytes in errors");
+        for (char c : error)
+            fuzz::Require(static_cast<unsigned char>(c) >= 0x20, "no control bytes in errors");
         return 0;
     }
     Engine engine(fuzz::Config());

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loaded) {
         // What was read writes back and reads again to the same record.
         SaveSceneData again;
-        fuzz::Require(ReadRecord(WriteRecord(manager->LdData), again, "again"), "a read snapshot writes back");
+        fuzz::Require(ReadRecord(WriteRecord(manager->LdData), again, "again"),
+                      "a read snapshot writes back");
     }
     return 0;
 }

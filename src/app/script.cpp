@@ -2,8 +2,8 @@
 #include "app/script.h"
 
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "platform/data.h"

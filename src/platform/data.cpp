@@ -148,13 +148,16 @@ namespace {
 class BoundedDomBuilder {
 public:
     using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
-    BoundedDomBuilder(Json& root, std::string_view text) : dom_(root, /*allow_exceptions=*/false), text_(text) {}
+    BoundedDomBuilder(Json& root, std::string_view text)
+        : dom_(root, /*allow_exceptions=*/false), text_(text) {}
 
     bool null() { return Value() && dom_.null(); }
     bool boolean(bool v) { return Value() && dom_.boolean(v); }
     bool number_integer(Json::number_integer_t v) { return Value() && dom_.number_integer(v); }
     bool number_unsigned(Json::number_unsigned_t v) { return Value() && dom_.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t& s) { return Value() && dom_.number_float(v, s); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) {
+        return Value() && dom_.number_float(v, s);
+    }
     bool string(Json::string_t& v) { return Value() && dom_.string(v); }
     bool binary(Json::binary_t& v) { return Value() && dom_.binary(v); }
     bool start_object(std::size_t n) { return Open(false) && dom_.start_object(n); }

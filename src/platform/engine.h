@@ -258,7 +258,8 @@ private:
     void RunDestroys();
 
     // scenes and building
-    bool BuildScene(Scene& scene, const std::string& source, std::string_view text, std::string* error = nullptr);
+    bool BuildScene(Scene& scene, const std::string& source, std::string_view text,
+                    std::string* error = nullptr);
     GameObject* CloneHierarchy(const GameObject& original, GameObject* parent, Scene* scene, bool asTemplate);
     SceneSource* FindSceneSource(std::string_view name);
     Scene* NewScene(std::string name);

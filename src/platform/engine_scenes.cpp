@@ -470,7 +470,8 @@ bool Engine::LoadScene(std::string_view name) {
 void Engine::UnloadNow(Scene& scene) {
     // All roots in one batch: one destroy per root would scan every frame list once per root. A farewell
     // step may still add an object to this scene; it goes in the next pass.
-    for (int pass = 0; pass < 8 && !scene.roots_.empty(); ++pass) DestroyNow(std::vector<GameObject*>(scene.roots_));
+    for (int pass = 0; pass < 8 && !scene.roots_.empty(); ++pass)
+        DestroyNow(std::vector<GameObject*>(scene.roots_));
     if (!scene.roots_.empty())
         log_.Error("scene '" + scene.name_ + "': objects kept being created while it unloaded; " +
                    std::to_string(scene.roots_.size()) + " are left in no scene");

@@ -150,9 +150,9 @@ int LoadRows(sqlite3* db, MemorySettings& into, Log& log, const fs::path& file) 
         } else if (hasKey && kind == kKindString) {
             into.SetString(key, TextColumn(s, 3));
         } else {
-            log.Warning("Settings: " + Quoted(file) + ": skipped key \"" + utf8::Printable(key) + "\" (kind " +
-                        (kind < 0 ? std::string("not a number") : std::to_string(kind)) + ", int " +
-                        std::to_string(number) + ")");
+            log.Warning("Settings: " + Quoted(file) + ": skipped key \"" + utf8::Printable(key) +
+                        "\" (kind " + (kind < 0 ? std::string("not a number") : std::to_string(kind)) +
+                        ", int " + std::to_string(number) + ")");
         }
     }
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -250,11 +250,13 @@ private:
     // where waiting could deadlock, as when two connections turn a new file to WAL at the same moment.
     template <class Step>
     static int Patiently(Step&& step) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);
         for (;;) {
             const int rc = step();
             const int primary = rc & 0xFF;
-            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || std::chrono::steady_clock::now() > deadline)
+            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+                std::chrono::steady_clock::now() > deadline)
                 return rc;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -276,7 +278,8 @@ private:
         Statement s;
         const int rc = Patiently([&] {
             if (s.get() == nullptr) {
-                if (const int prepared = s.Prepare(connection_.db, sql); prepared != SQLITE_OK) return prepared;
+                if (const int prepared = s.Prepare(connection_.db, sql); prepared != SQLITE_OK)
+                    return prepared;
             } else {
                 sqlite3_reset(s.get());
             }
@@ -501,8 +504,9 @@ std::unique_ptr<Settings> OpenSettingsStore(const fs::path& file, Log& log) {
                       "; the file is kept as it is and this session's changes will not be stored");
             return copy;
         }
-        log.Error("Settings: cannot use " + Quoted(file) + " (" + failure.reason + "; reading it failed too: " +
-                  readError + "); the file is kept as it is; settings will not be kept this session");
+        log.Error("Settings: cannot use " + Quoted(file) + " (" + failure.reason +
+                  "; reading it failed too: " + readError +
+                  "); the file is kept as it is; settings will not be kept this session");
         return std::make_unique<MemorySettings>();
     }
     log.Error("Settings: cannot use " + Quoted(file) + " (" + failure.reason +

@@ -267,9 +267,9 @@ void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::st
             std::string value = TextContent(tr);
             // A character reference can still name a surrogate, which has no UTF-8 form.
             if (!utf8::IsValid(value))
-                throw LocalizationFormatError(kInvalidTextMessage,
-                                              LineAt(xml, tr.offset_debug()) + ": string '" +
-                                                  utf8::Printable(id) + "' has text that is not UTF-8");
+                throw LocalizationFormatError(kInvalidTextMessage, LineAt(xml, tr.offset_debug()) +
+                                                                       ": string '" + utf8::Printable(id) +
+                                                                       "' has text that is not UTF-8");
             if (urlDecodeStrings) DecodePercentEscapes(value);
             if (!lastTable || language != lastLanguage) {
                 auto found = localsDict->find(language);

@@ -17,18 +17,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
-#include <string>
 
 #include "app/runner.h"
 #include "level/level_controller.h"
-#include "progress/character.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/settings.h"
 #include "platform/statics.h"
+#include "progress/character.h"
 #include "progress/snapshot.h"
 
 namespace nb {
@@ -137,7 +137,8 @@ void CheckAfterKill(const fs::path& data, Findings& f) {
     SaveSceneData record;
     std::vector<std::string> errors;
     const auto bytes = Files::ReadAll(snapshot);
-    if (!bytes || !SaveSceneManager::Decode(*bytes, json) || !ReadRecord(json, record, "File.aitd", &errors)) {
+    if (!bytes || !SaveSceneManager::Decode(*bytes, json) ||
+        !ReadRecord(json, record, "File.aitd", &errors)) {
         f.Note(f.tornSnapshots, "the snapshot does not decode" + (errors.empty() ? "" : ": " + errors[0]));
         return;
     }
@@ -170,22 +171,25 @@ TEST(CrashTest, KillsWhileSavingNeverTearTheStoresAndTheNextStartIsClean) {
         char buffer[1024];
         for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
         close(pipeEnds[0]);
-        if (report != "R") f.Note(f.uncleanStarts, report.empty() ? "the child said nothing" : report.substr(1));
+        if (report != "R")
+            f.Note(f.uncleanStarts, report.empty() ? "the child said nothing" : report.substr(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        if (!WIFSIGNALED(status)) f.Note(f.uncleanStarts, "the child ended by itself, status " + std::to_string(status));
+        if (!WIFSIGNALED(status))
+            f.Note(f.uncleanStarts, "the child ended by itself, status " + std::to_string(status));
         ++f.kills;
         CheckAfterKill(data, f);
     }
     for (const auto& e : fs::directory_iterator(data))
         f.interruptedSnapshotWrites += e.path().filename().string().rfind("File.aitd.tmp-", 0) == 0;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("crash test: %d kills in %.1f s; %d snapshot writes interrupted; %d damaged stores, %d torn "
-                "snapshots, %d out of order, %d unclean starts\n",
-                f.kills, seconds, f.interruptedSnapshotWrites, f.damagedStores, f.tornSnapshots,
-                f.unorderedSnapshots, f.uncleanStarts);
+    std::printf(
+        "crash test: %d kills in %.1f s; %d snapshot writes interrupted; %d damaged stores, %d torn "
+        "snapshots, %d out of order, %d unclean starts\n",
+        f.kills, seconds, f.interruptedSnapshotWrites, f.damagedStores, f.tornSnapshots, f.unorderedSnapshots,
+        f.uncleanStarts);
     RecordProperty("kills", f.kills);
     RecordProperty("interruptedSnapshotWrites", f.interruptedSnapshotWrites);
 

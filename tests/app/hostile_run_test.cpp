@@ -75,7 +75,8 @@ TEST_F(HostileRunTest, AWorldSceneThatFailsToLoadEndsTheRunAtOnce) {
     };
     const Case cases[] = {
         {"missing", [](Engine& e) { e.RegisterScene("neighborhood", "/nonexistent/neighborhood.json"); }},
-        {"truncated", [](Engine& e) { e.RegisterSceneSource("neighborhood", R"({"objects": [{"name": "Le)"); }},
+        {"truncated",
+         [](Engine& e) { e.RegisterSceneSource("neighborhood", R"({"objects": [{"name": "Le)"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,13 +90,15 @@ TEST_F(HostileRunTest, AWorldSceneThatFailsToLoadEndsTheRunAtOnce) {
         ASSERT_EQ(run.result(), "error");
         EXPECT_LT(run.engine().time().unscaledTime(), 1.0);
         const auto report = nlohmann::json::parse(run.ReportJson());
-        EXPECT_NE(report.value("error", "").find("the scene 'neighborhood' could not be loaded"), std::string::npos)
+        EXPECT_NE(report.value("error", "").find("the scene 'neighborhood' could not be loaded"),
+                  std::string::npos)
             << report.value("error", "(no error member)");
     }
     const fs::path assets = dir_ / "assets";
     fs::copy(NB_TEST_ASSETS_DIR, assets, fs::copy_options::recursive);
     fs::resize_file(assets / "scenes" / "neighborhood.json", 100);
-    const int code = Nightbeam("--headless --autoplay --quiet --time-limit 0 --assets '" + assets.string() + "'");
+    const int code =
+        Nightbeam("--headless --autoplay --quiet --time-limit 0 --assets '" + assets.string() + "'");
     EXPECT_EQ(code, 4);
 }
 

@@ -86,8 +86,8 @@ TEST(ScriptParse, RefusesNumbersOutsideWhatTheyAreFor) {
     }
     Script s;
     std::string error;
-    ASSERT_TRUE(Script::Parse("set int A 2147483647\r\nset int B -2147483648\nwait 1e2 frames\nwait 0.25 s\r\n",
-                              s, error))
+    ASSERT_TRUE(Script::Parse(
+        "set int A 2147483647\r\nset int B -2147483648\nwait 1e2 frames\nwait 0.25 s\r\n", s, error))
         << error;
     EXPECT_EQ(s.commands[0].number, 2147483647.0);
     EXPECT_EQ(s.commands[1].number, -2147483648.0);

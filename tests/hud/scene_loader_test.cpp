@@ -236,7 +236,8 @@ TEST(SceneLoaderFailureTest, AWorldSceneThatFailsToLoadHandsOverToTheMenuWithThe
         ASSERT_EQ(reasons.size(), 1u);
         EXPECT_NE(reasons[0].find("forest"), std::string::npos) << reasons[0];
         EXPECT_NE(reasons[0].find(c.reason), std::string::npos) << reasons[0];
-        EXPECT_EQ(world.log().Count(LogLevel::Error, "SceneLoader: the scene 'forest' could not be loaded"), 1u);
+        EXPECT_EQ(world.log().Count(LogLevel::Error, "SceneLoader: the scene 'forest' could not be loaded"),
+                  1u);
     }
 }
 

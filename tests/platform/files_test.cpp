@@ -129,7 +129,8 @@ TEST_F(FilesTest, ProcessesWritingTheSameFileAtOnceNeverFail) {
         if (child == 0) {
             int failures = 0;
             for (int i = 0; i < kWrites; ++i)
-                failures += !Files::WriteAtomic(target_, "writer " + std::to_string(w) + " write " + std::to_string(i));
+                failures += !Files::WriteAtomic(
+                    target_, "writer " + std::to_string(w) + " write " + std::to_string(i));
             _exit(failures > 255 ? 255 : failures);
         }
         children.push_back(child);
@@ -146,8 +147,8 @@ TEST_F(FilesTest, ProcessesWritingTheSameFileAtOnceNeverFail) {
 
 TEST_F(FilesTest, LinksAreFollowedToTheFileTheyName) {
     fs::create_directories(dir_ / "real");
-    fs::create_symlink("real/report.json", dir_ / "link.json");          // relative to the link's folder
-    fs::create_symlink(dir_ / "link.json", dir_ / "chain.json");          // a link to a link
+    fs::create_symlink("real/report.json", dir_ / "link.json");              // relative to the link's folder
+    fs::create_symlink(dir_ / "link.json", dir_ / "chain.json");             // a link to a link
     fs::create_symlink("missing/../dangling.json", dir_ / "dangling-link");  // to a file not there yet
     fs::create_symlink("loop-b", dir_ / "loop-a");
     fs::create_symlink("loop-a", dir_ / "loop-b");

@@ -153,7 +153,8 @@ TEST(HostileNesting, TemplatesInsideTemplatesCountTowardsTheSameLimit) {
     const int chain = 5000;
     for (int i = 0; i < chain; ++i) {
         std::string text = R"({"name": "t)" + std::to_string(i) + R"(")";
-        if (i + 1 < chain) text += R"(, "children": [{"template": "Chain/)" + std::to_string(i + 1) + R"("}])";
+        if (i + 1 < chain)
+            text += R"(, "children": [{"template": "Chain/)" + std::to_string(i + 1) + R"("}])";
         world.engine.resources().AddSource("Chain/" + std::to_string(i), text + "}");
     }
     GameObject* head = world.engine.resources().LoadTemplate("Chain/0");

@@ -36,7 +36,10 @@ TEST(Utf8Test, ValidityAndTheFirstBadByte) {
 
 TEST(Utf8Test, RepairReplacesEachBadByteAndKeepsTheRest) {
     EXPECT_EQ(utf8::Repaired("caf\xC3\xA9"), "caf\xC3\xA9");
-    EXPECT_EQ(utf8::Repaired("a\xFF" "b\xE2\x82"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(utf8::Repaired("a\xFF"
+                             "b\xE2\x82"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_TRUE(utf8::IsValid(utf8::Repaired("\xC0\x80\xED\xBF\xBF\xF8")));
 }
 

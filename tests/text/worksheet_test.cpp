@@ -102,12 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Text that is not UTF-8, raw or made by a character reference, stops the load at its line.
         BrokenCase{"InvalidUtf8", Worksheet({{"S", "en", kGood + Str("ID_B", {{"en", "caf\xE9"}})}}), false,
                    "line 5: byte 0xE9 is not UTF-8", false},
-        BrokenCase{"InvalidUtf8InAnAttribute", Worksheet({{"S", "en", kGood + Str("ID_\xFF", {{"en", "b"}})}}),
-                   false, "line 5: byte 0xFF is not UTF-8", false},
+        BrokenCase{"InvalidUtf8InAnAttribute",
+                   Worksheet({{"S", "en", kGood + Str("ID_\xFF", {{"en", "b"}})}}), false,
+                   "line 5: byte 0xFF is not UTF-8", false},
         BrokenCase{"SurrogateReference", Worksheet({{"S", "en", kGood + Str("ID_B", {{"en", "&#xD800;"}})}}),
                    false, "line 5: string 'ID_B' has text that is not UTF-8", true},
-        BrokenCase{"SurrogateReferenceInAnId", Worksheet({{"S", "en", kGood + Str("ID_&#xDFFF;", {{"en", "b"}})}}),
-                   false, "line 5: attribute 'id' of <string> is not UTF-8", true}),
+        BrokenCase{"SurrogateReferenceInAnId",
+                   Worksheet({{"S", "en", kGood + Str("ID_&#xDFFF;", {{"en", "b"}})}}), false,
+                   "line 5: attribute 'id' of <string> is not UTF-8", true}),
     [](const auto& p) { return std::string(p.param.label); });
 
 TEST(WorksheetNestingTest, DeeplyNestedElementsInATranslationReadAsTheirText) {
