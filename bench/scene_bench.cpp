@@ -1,10 +1,14 @@
 // Cost of unloading a scene with N root objects, each with a component in the frame lists, beside
-// building the same scene: unloading should grow with N as building does (linear), not with N².
+// building the same scene: unloading should grow with N as building does (linear), not with N². And the
+// engine's bounded document reader beside the JSON library's plain parse of the same scene file.
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/data.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "support/ratio.h"
 
 namespace nb {
@@ -67,6 +71,32 @@ void BM_UnloadScene(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+const std::string& NeighborhoodText() {
+    static const std::string text =
+        Files::ReadAll(std::string(NB_TEST_ASSETS_DIR) + "/scenes/neighborhood.json").value_or("{}");
+    return text;
+}
+
+void BM_PlainJsonParse(benchmark::State& state) {
+    const std::string& text = NeighborhoodText();
+    for (auto _ : state) {
+        auto json = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, true, true);
+        benchmark::DoNotOptimize(json);
+    }
+}
+
+// Depth-bounded, with member paths for refused numbers.
+void BM_DataDocumentParse(benchmark::State& state) {
+    const std::string& text = NeighborhoodText();
+    for (auto _ : state) {
+        std::string error;
+        auto doc = DataDocument::Parse(text, &error);
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
+BENCHMARK(BM_PlainJsonParse);
+BENCHMARK(BM_DataDocumentParse);
 BENCHMARK(BM_LoadScene)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnloadScene)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
@@ -76,6 +106,8 @@ const bool kRatios = [] {
                         std::string("BM_LoadScene/") + n);
     bench::AddRatio("unload of 20000 roots / unload of 10000 (2 = linear)", "BM_UnloadScene/20000",
                     "BM_UnloadScene/10000");
+    bench::AddRatio("bounded document reader / plain JSON parse (neighborhood)", "BM_DataDocumentParse",
+                    "BM_PlainJsonParse");
     return true;
 }();
 
