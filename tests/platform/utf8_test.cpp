@@ -30,7 +30,9 @@ TEST(Utf8Test, ValidityAndTheFirstBadByte) {
     for (const Case& c : cases) {
         std::size_t bad = 99;
         EXPECT_EQ(utf8::IsValid(c.text, &bad), c.valid) << c.name;
-        if (!c.valid) EXPECT_EQ(bad, c.bad) << c.name;
+        if (!c.valid) {
+            EXPECT_EQ(bad, c.bad) << c.name;
+        }
     }
 }
 
