@@ -548,9 +548,10 @@ void Engine::DestroyNow(const std::vector<GameObject*>& roots) {
             GameObject* g = stack.back();
             stack.pop_back();
             all.push_back(g);
-            deadObjects.insert(g);
             for (auto& c : g->components_) comps.push_back(c.get());
-            for (GameObject* ch : g->children_) stack.push_back(ch);
+            // A child named as a root of its own earlier in `roots` is gone already.
+            for (GameObject* ch : g->children_)
+                if (deadObjects.insert(ch).second) stack.push_back(ch);
         }
         for (std::size_t i = firstComp; i < comps.size(); ++i) StopAllRoutines(*comps[i]);
         for (std::size_t i = firstComp; i < comps.size(); ++i)
