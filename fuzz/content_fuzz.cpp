@@ -1,6 +1,6 @@
 // Fuzz target: the content loaders. The first byte picks what the rest is read as: a scene file (loaded,
 // played for a few frames, unloaded), an object template (built and copied into the scene), an animator
-// controller, or the level content asset.
+// controller (played with every parameter set), or the level content asset.
 #include <string>
 
 #include "fuzz_support.h"
@@ -39,10 +39,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 2:
+        case 2: {
+            // The controller read, then played: every parameter set and every trigger fired.
             engine.resources().AddSource("Fuzz/Controller", text);
-            engine.resources().Load<AnimatorController>("Fuzz/Controller");
+            auto controller = engine.resources().Load<AnimatorController>("Fuzz/Controller");
+            if (!controller) break;
+            GameObject* g = engine.CreateObject("Animated");
+            g->SetActive(false);
+            auto* animator = g->AddComponent<Animator>();
+            animator->controller.Set("Fuzz/Controller", controller);
+            g->SetActive(true);
+            for (int frame = 0; frame < 4; ++frame) {
+                for (const AnimatorParameter& p : controller->parameters) {
+                    animator->SetTrigger(p.name);
+                    animator->SetFloat(p.name, static_cast<float>(frame) * 0.7f);
+                    animator->SetInteger(p.name, frame);
+                    animator->SetBool(p.name, frame % 2 == 0);
+                }
+                engine.Step(1.0 / 30);
+            }
             break;
+        }
         default:
             engine.resources().AddSource("Fuzz/Levels", text);
             engine.resources().Load<GameLevels>("Fuzz/Levels");
