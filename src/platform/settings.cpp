@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <ctime>
@@ -243,6 +244,10 @@ private:
         failure.damaged = IsDamage(rc);
         const char* message = connection_.db != nullptr ? sqlite3_errmsg(connection_.db) : sqlite3_errstr(rc);
         failure.reason = what + ": " + message;
+        // SQLite says "disk I/O error"; the system's own reason tells a full disk apart.
+        const int system = connection_.db != nullptr ? sqlite3_system_errno(connection_.db) : 0;
+        if ((rc & 0xFF) == SQLITE_FULL || system == ENOSPC || system == EFBIG || system == EDQUOT)
+            failure.reason += " (no room left on the disk)";
         return false;
     }
 

@@ -423,7 +423,9 @@ TEST_F(SqliteStoreTest, ADiskFullStartKeepsTheFileAndSaysSo) {
         [&] {
             Log log;
             auto s = OpenSettingsStore(file_, log);
-            return CheckStore(*s, log, "kept as it is");
+            const bool saysWhy = log.Count(LogLevel::Error, "no room left on the disk") == 1;
+            return CheckStore(*s, log, "kept as it is") +
+                   (saysWhy ? "" : "the error does not name the full disk");
         },
         [] {
             signal(SIGXFSZ, SIG_IGN);
