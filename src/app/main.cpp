@@ -61,7 +61,7 @@ const char* kUsage =
     "                    survival and boot runs; 0 = none)\n"
     "  --autoplay        the bot plays (in a window too: a demo)\n"
     "  --script FILE     timed inputs from FILE (see README; in a window too)\n"
-    "  --report FILE     write the JSON report to FILE\n"
+    "  --report FILE     write the JSON report to FILE (- for standard output)\n"
     "  --quiet           no line per wave\n"
     "  --dev             the developer tools (cheat panels, level list) can be reached\n"
     "       nightbeam balance [options]        the bot plays every world and survival over many seeds\n"
@@ -285,6 +285,8 @@ bool ReadScript(Options& opt) {
 
 int RunHeadless(Options& opt) {
     if (!ReadScript(opt)) return 2;
+    // Standard output then carries the report alone, so it can be piped into a JSON tool.
+    if (opt.reportFile == "-") opt.run.printWaves = false;
     nb::HeadlessRun run(opt.run);
     std::string error;
     if (!run.Start(error)) {
@@ -296,7 +298,7 @@ int RunHeadless(Options& opt) {
     const std::string& result = run.Run();
     if (!opt.reportFile.empty()) {
         std::string werr;
-        if (!nb::Files::WriteAtomic(opt.reportFile, run.ReportJson(), &werr)) {
+        if (!nb::WriteReport(opt.reportFile, run.ReportJson(), &werr)) {
             std::fprintf(stderr, "nightbeam: cannot write the report %s: %s\n", opt.reportFile.c_str(),
                          werr.c_str());
             return 2;

@@ -21,6 +21,7 @@
 #include "platform/audio.h"
 #include "platform/notifications.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/render.h"
 #include "platform/settings.h"
 #include "platform/statics.h"
@@ -31,6 +32,18 @@
 #include "player/powerups.h"
 
 namespace nb {
+
+bool WriteReport(const std::string& target, std::string_view text, std::string* error) {
+    if (target == "-") {
+        const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                             std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+        if (!written && error) *error = "cannot write to standard output";
+        return written;
+    }
+    // Replacing a link with a file would cut whatever the user linked the report to.
+    const auto file = Files::ResolveLinks(target, error);
+    return file && Files::WriteAtomic(*file, text, error);
+}
 
 HeadlessRun::HeadlessRun(RunOptions options) : options_(std::move(options)) {}
 HeadlessRun::~HeadlessRun() {
@@ -321,7 +334,10 @@ std::string HeadlessRun::ReportJson() const {
     r["fps"] = options_.fps;
     r["frames"] = frames_;
     r["time"] = engine_ ? engine_->time().unscaledTime() : 0.0;
-    if (!engine_) return r.dump(2);
+    // Settings and log lines may hold any bytes (a stored string, a line quoting a file): they are
+    // written with U+FFFD rather than failing the report.
+    const auto dump = [](const Json& j) { return j.dump(2, ' ', false, Json::error_handler_t::replace); };
+    if (!engine_) return dump(r);
     Engine& e = *engine_;
 
     Json settings = Json::array();
@@ -415,7 +431,7 @@ std::string HeadlessRun::ReportJson() const {
                        {"RechargeLevel", l->RechargeLevel},
                        {"PowerLevel", l->PowerLevel}};
     r["final"] = fin;
-    return r.dump(2);
+    return dump(r);
 }
 
 }  // namespace nb

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nb {
@@ -57,6 +58,10 @@ struct WaveLine {
     float battery = 0;  // charge as a share of the capacity, 0..1
 };
 
+// Writes a report to `target` as a user would expect: "-" is standard output, a link is followed to the
+// file it names (the link stays), and the file is replaced atomically. False with the reason in `error`.
+bool WriteReport(const std::string& target, std::string_view text, std::string* error);
+
 class HeadlessRun {
 public:
     explicit HeadlessRun(RunOptions options);
@@ -71,10 +76,12 @@ public:
     // window, at the real frame time).
     void FeedInputs();
     // Steps until a result: "completed", "defeat", "main menu", "time limit" or "stalled"; a boot run ends
-    // with "script done", "quit", "load error" or "time limit".
+    // with "script done", "quit", "load error" (failure() says why) or
+    // "time limit".
     const std::string& Run();
 
     const std::string& result() const { return result_; }
+    const std::string& failure() const { return loadError_; }
     Engine& engine() { return *engine_; }
     const std::vector<WaveLine>& waves() const { return waves_; }
     // The report: stored settings, analytics events, sound events, log lines (each in order), the result

@@ -227,7 +227,7 @@ void GameUI::PlayWaveComplete() {
 // Results
 
 void GameUI::BankRun() {
-    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    CurrencyManager::AddPoints(RunPoints());
     Settings& s = engine().settings();
     s.SetInt("Points", CurrencyManager::Points());
     s.SetInt("SaveGame", 0);
@@ -298,7 +298,7 @@ void GameUI::ShowResultCompleted() {
         return;
     }
 
-    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    CurrencyManager::AddPoints(RunPoints());
     settings.SetInt("Points", CurrencyManager::Points());
     // The run is banked: a snapshot of it must never be resumed (and paid) again.
     settings.SetInt("SaveGame", 0);
@@ -339,7 +339,7 @@ void GameUI::ShowResultTutorial() {
         NextLevel();
         return;
     }
-    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    CurrencyManager::AddPoints(RunPoints());
     CharacterManager::TutorLevelCompleted = true;
     settings.SetInt("Points", CurrencyManager::Points());
     settings.SetInt("TutorLevelCompleted", 1);

@@ -67,6 +67,11 @@ public:
     virtual void FrameEnd() {}     // after the deferred destroys
 };
 
+// Deepest object hierarchy that scene files and templates may build (a root is at depth 1; templates
+// nested inside templates count their levels too). Deeper content is refused with an error, which keeps
+// every walk over a hierarchy far from the end of the stack.
+inline constexpr int kMaxObjectDepth = 128;
+
 struct EngineConfig {
     uint64_t seed = 0;
     // Content root (assets/). Empty: $NIGHTBEAM_ASSETS, else the source tree's assets folder.
@@ -234,6 +239,8 @@ private:
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void DestroyNow(GameObject* go);
+    // Destroys each root with its hierarchy, in order; the lists are cleaned once for all of them.
+    void DestroyNow(const std::vector<GameObject*>& roots);
     void DestroyComponentNow(Component* c);
     template <class T>
     static bool IsA(Component* c) {
@@ -258,7 +265,8 @@ private:
     void RunDestroys();
 
     // scenes and building
-    bool BuildScene(Scene& scene, const std::string& source, std::string_view text);
+    bool BuildScene(Scene& scene, const std::string& source, std::string_view text,
+                    std::string* error = nullptr);
     GameObject* CloneHierarchy(const GameObject& original, GameObject* parent, Scene* scene, bool asTemplate);
     SceneSource* FindSceneSource(std::string_view name);
     Scene* NewScene(std::string name);

@@ -10,6 +10,7 @@
 #include "level/level_controller.h"
 #include "level/spawner.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
 #include "player/lamp.h"
 #include "player/player.h"
 #include "progress/character.h"
@@ -219,7 +220,18 @@ void SaveSceneManager::Start() {
 }
 
 void SaveSceneManager::ComputePath() {
-    path = (engine().files().DataDirectory() / (FileName + FileFormat)).string();
+    // The name comes from content, so it may say anything: only a plain name stays inside the data folder
+    // (a path would write elsewhere, and the clean-up of stale temporaries would follow it there).
+    std::string name = FileName + FileFormat;
+    const bool plain = !name.empty() && name != "." && name != ".." &&
+                       name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+    if (!plain) {
+        engine().log().Error("SaveSceneManager: \"" + utf8::Printable(name) +
+                             "\" is not a plain file name; the snapshot is kept as \"File.aitd\" in the data "
+                             "folder instead");
+        name = "File.aitd";
+    }
+    path = (engine().files().DataDirectory() / name).string();
 }
 
 void SaveSceneManager::LookUp() {

@@ -51,9 +51,9 @@ TEST(ScriptParse, NamesTheLineOfABadCommand) {
     const Case cases[] = {
         {"jump", "line 1: unknown command 'jump'"},
         {"\nwait 2", "line 2: expected: wait N s, or wait N frames"},
-        {"wait 1.5 frames", "line 1: a frame count is a whole number"},
-        {"wait -1 s", "line 1: expected: wait N s"},
-        {"set int Points many", "line 1: expected an integer value"},
+        {"wait 1.5 frames", "line 1: expected a whole number of frames"},
+        {"wait -1 s", "line 1: expected a number of seconds, 0 or more"},
+        {"set int Points many", "line 1: expected an integer from"},
         {"wait 1 s\nset int Points 5", "line 2: stored settings can only be set before"},
         {"key down Banana", "line 1: expected: key down|up|tap KEYNAME"},
         {"press", "line 1: expected a control name after press"},
@@ -66,6 +66,50 @@ TEST(ScriptParse, NamesTheLineOfABadCommand) {
         EXPECT_FALSE(Script::Parse(c.text, s, error)) << c.text;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " → " << error;
     }
+}
+
+// Numbers a script may not hold: non-finite, hex, or past the range of what they are stored in. Each is
+// refused with its line instead of being cast (undefined behaviour) or waiting for ever.
+TEST(ScriptParse, RefusesNumbersOutsideWhatTheyAreFor) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"wait nan s", "line 1: expected a number of seconds"},
+        {"wait inf s", "line 1: expected a number of seconds"},
+        {"wait 0x10 s", "line 1: expected a number of seconds"},
+        {"\nwait 1e400 s", "line 2: expected a number of seconds"},
+        {"wait nan frames", "line 1: expected a whole number of frames"},
+        {"wait 1e30 frames", "line 1: expected a whole number of frames from 0 to"},
+        {"set int Points 3000000000", "line 1: expected an integer from -2147483648 to 2147483647"},
+        {"set int Points -2147483649", "line 1: expected an integer from -2147483648 to 2147483647"},
+        {"set int Points 1e300", "line 1: expected an integer from"},
+        {"set int Points 0x10", "line 1: expected an integer from"},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        std::string error;
+        EXPECT_FALSE(Script::Parse(c.text, s, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " → " << error;
+    }
+    Script s;
+    std::string error;
+    ASSERT_TRUE(Script::Parse(
+        "set int A 2147483647\r\nset int B -2147483648\nwait 1e2 frames\nwait 0.25 s\r\n", s, error))
+        << error;
+    EXPECT_EQ(s.commands[0].number, 2147483647.0);
+    EXPECT_EQ(s.commands[1].number, -2147483648.0);
+    EXPECT_EQ(s.commands[2].number, 100.0);
+}
+
+TEST(ScriptParse, BinaryBytesAreQuotedInMessagesNotEchoed) {
+    Script s;
+    std::string error;
+    EXPECT_FALSE(Script::Parse(std::string("# fine\n\x1B[2J\xFF\x00jump", 17), s, error));
+    EXPECT_EQ(error, "line 2: unknown command '\\x1B[2J\\xFF\\x00jump'");
+    EXPECT_FALSE(Script::Parse("key down \xC3", s, error));
+    EXPECT_EQ(error.find('\xC3'), std::string::npos) << error;
 }
 
 TEST(ScriptPlay, SettingsComeFirstAndWaitsCountFramesOrGameTime) {
