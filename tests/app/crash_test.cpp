@@ -2,13 +2,13 @@
 // settings, every frame) and are killed with SIGKILL at random moments, a few hundred times on one data
 // folder, as a player's game might be killed by the system. After each kill: the settings database passes
 // PRAGMA integrity_check, the snapshot decodes whole and is either the last one written or the one
-// before it, and the next start (the next child) starts cleanly.
+// before it, and the next start (the next child) starts cleanly. That a killed game resumes its level at
+// the next start is the resume crash test's (tests/flow/crash_resume_test.cpp).
 //
 // NB_CRASH_KILLS (default 300) and NB_CRASH_SECONDS (default 60) bound the test; it stops at whichever
 // comes first and needs at least 25 kills to say anything.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "platform/statics.h"
 #include "progress/character.h"
 #include "progress/snapshot.h"
+#include "support/stores.h"
 
 namespace nb {
 namespace {
@@ -104,28 +106,10 @@ struct Findings {
     }
 };
 
-std::string IntegrityOf(const fs::path& db) {
-    sqlite3* c = nullptr;
-    std::string verdict;
-    if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        verdict = std::string("cannot open: ") + sqlite3_errmsg(c);
-    } else {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(c, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK)
-            while (sqlite3_step(s) == SQLITE_ROW)
-                verdict += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        else
-            verdict = sqlite3_errmsg(c);
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(c);
-    return verdict;
-}
-
 // The checks after a kill: the database, the snapshot as a whole record, and their order.
 void CheckAfterKill(const fs::path& data, Findings& f) {
     const fs::path db = data / "settings.db";
-    if (const std::string verdict = IntegrityOf(db); verdict != "ok")
+    if (const std::string verdict = test::IntegrityOf(db); verdict != "ok")
         f.Note(f.damagedStores, "integrity_check: " + verdict);
     Log log;
     const int stored = OpenSettingsStore(db, log)->GetInt(kSeqKey);
@@ -133,17 +117,14 @@ void CheckAfterKill(const fs::path& data, Findings& f) {
 
     const fs::path snapshot = data / "File.aitd";
     if (!fs::exists(snapshot)) return;  // killed before the first save
-    std::string json;
-    SaveSceneData record;
-    std::vector<std::string> errors;
-    const auto bytes = Files::ReadAll(snapshot);
-    if (!bytes || !SaveSceneManager::Decode(*bytes, json) ||
-        !ReadRecord(json, record, "File.aitd", &errors)) {
-        f.Note(f.tornSnapshots, "the snapshot does not decode" + (errors.empty() ? "" : ": " + errors[0]));
+    std::string why;
+    const std::optional<SaveSceneData> record = test::DecodeSnapshot(snapshot, &why);
+    if (!record) {
+        f.Note(f.tornSnapshots, why);
         return;
     }
-    if (record.KillAllCount != stored && record.KillAllCount != stored + 1)
-        f.Note(f.unorderedSnapshots, "snapshot " + std::to_string(record.KillAllCount) + " beside stored " +
+    if (record->KillAllCount != stored && record->KillAllCount != stored + 1)
+        f.Note(f.unorderedSnapshots, "snapshot " + std::to_string(record->KillAllCount) + " beside stored " +
                                          std::to_string(stored));
 }
 

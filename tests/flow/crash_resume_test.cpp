@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 
@@ -21,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/settings.h"
+#include "support/stores.h"
 
 extern char** environ;
 
@@ -30,40 +30,10 @@ namespace {
 using test::TempDir;
 namespace fs = std::filesystem;
 
-// "ok" from PRAGMA integrity_check, or what SQLite said instead.
-std::string IntegrityOf(const fs::path& db) {
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::string e = h ? sqlite3_errmsg(h) : "cannot open";
-        sqlite3_close(h);
-        return e;
-    }
-    std::string result;
-    sqlite3_exec(
-        h, "PRAGMA integrity_check;",
-        [](void* out, int n, char** values, char**) {
-            if (n > 0 && values[0]) *static_cast<std::string*>(out) += values[0];
-            return 0;
-        },
-        &result, nullptr);
-    sqlite3_close(h);
-    return result;
-}
-
 int StoredInt(const fs::path& db, const char* key) {
     Log log;
     auto settings = OpenSettingsStore(db, log);
     return settings->GetInt(key);
-}
-
-std::optional<SaveSceneData> Decode(const fs::path& file) {
-    auto bytes = Files::ReadAll(file);
-    std::string json;
-    if (!bytes || !SaveSceneManager::Decode(*bytes, json)) return std::nullopt;
-    SaveSceneData d;
-    std::vector<std::string> errors;
-    if (!ReadRecord(json, d, file.string(), &errors) || !errors.empty()) return std::nullopt;
-    return d;
 }
 
 pid_t StartChild(const fs::path& data, const fs::path& script) {
@@ -113,7 +83,7 @@ struct Figures {
 void CheckNextStart(const fs::path& data, Figures& f, std::string& failure) {
     const fs::path db = data / "settings.db", file = data / "File.aitd";
     const bool saved = fs::exists(db) && StoredInt(db, "SaveGame") != 0;
-    const std::optional<SaveSceneData> snapshot = fs::exists(file) ? Decode(file) : std::nullopt;
+    const std::optional<SaveSceneData> snapshot = fs::exists(file) ? test::DecodeSnapshot(file) : std::nullopt;
     RunOptions o;
     o.boot = true;
     o.dataDir = data;
@@ -179,13 +149,13 @@ TEST(CrashResumeTest, AGameKilledAtAnyMomentResumesWholeOrStartsClean) {
         if (!WIFSIGNALED(status)) continue;  // it had already ended by itself: not a kill
         ++f.kills;
         if (fs::exists(game / "settings.db")) {
-            const std::string integrity = IntegrityOf(game / "settings.db");
+            const std::string integrity = test::IntegrityOf(game / "settings.db");
             if (integrity != "ok") {
                 ++f.badDatabases;
                 failure = "settings.db after kill " + std::to_string(f.kills) + ": " + integrity;
             }
         }
-        if (fs::exists(game / "File.aitd") && !Decode(game / "File.aitd")) {
+        if (fs::exists(game / "File.aitd") && !test::DecodeSnapshot(game / "File.aitd")) {
             ++f.tornSnapshots;
             failure = "the snapshot after kill " + std::to_string(f.kills) + " does not decode";
         }
