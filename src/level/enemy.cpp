@@ -8,6 +8,7 @@
 #include "level/spawner.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/math.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "player/camera_rig.h"
@@ -352,7 +353,7 @@ Routine Enemie::DeathSequence(bool combo) {
     if (errors_.Check(static_cast<bool>(spawner), *this, "no spawner; the kill is not counted for the wave"))
         spawner->SpawnKill += 1;
     if (errors_.Check(static_cast<bool>(_levelController), *this, "no LevelController; the points are lost"))
-        _levelController->PointsInLevel += points;
+        _levelController->PointsInLevel = mathf::AddSaturated(_levelController->PointsInLevel, points);
     if (UI) UI->SetKilledText();
     co_await Wait::Seconds(1.5);
     e.Destroy(&gameObject());

@@ -12,6 +12,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/format.h"
+#include "platform/math.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "player/abilities.h"
@@ -441,7 +442,8 @@ Routine Player::ShowCpmboStep(int modifer) {
     // comboStep has moved on, so the bonus uses the modifier of the step after the one whose title shows.
     const float modifier = (*combo)[std::clamp(comboStep, 0, int(combo->size()) - 1)].Modifier;
     if (LevelController* level = errors_.Need(*this, _levelController, "LevelController in the scene"))
-        level->PointsInLevel += static_cast<int>((modifier - 1.0f) * static_cast<float>(ComboPoints));
+        level->PointsInLevel = mathf::AddSaturated(
+            level->PointsInLevel, static_cast<int>((modifier - 1.0f) * static_cast<float>(ComboPoints)));
     FireAtPlayer("HeadShot");
     GameUI* ui = errors_.Need(*this, UI, "GameUI in the scene");
     if (ui) {

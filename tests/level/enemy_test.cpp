@@ -1,6 +1,8 @@
 // The enemy: burning in the beam, death credit, walking speed, visibility, removal, and the attack.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "level_fixture.h"
 #include "player/controls.h"
 #include "tutorial/tutorial_combat.h"
@@ -98,6 +100,17 @@ INSTANTIATE_TEST_SUITE_P(Level, DeathTest,
                          testing::Values(DeathRow{"Death", &Enemie::Death, 1},
                                          DeathRow{"DeathNoCombo", &Enemie::DeathNoCombo, 0}),
                          LabelOf<DeathRow>);
+
+// A run's points come back from a snapshot as stored, so a hand-edited one may sit at the int limit: a
+// kill there holds the points at the limit instead of wrapping them negative.
+TEST_F(EnemyTest, AKillAtThePointLimitHoldsThePointsThere) {
+    Build();
+    controller->PointsInLevel = std::numeric_limits<int>::max() - 3;
+    Ref<Enemie> e = MakeEnemy({0, 0, 4});
+    world.Frame();
+    e->DeathNoCombo();
+    EXPECT_EQ(controller->PointsInLevel, std::numeric_limits<int>::max());
+}
 
 TEST_F(EnemyTest, KilledBeforeItsFirstFrameDiesOnItsModelWithoutStartingItsScenario) {
     Build();
