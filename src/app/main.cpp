@@ -12,7 +12,6 @@
 #include "app/balance.h"
 #include "app/runner.h"
 #include "app/window_main.h"
-#include "devtools/dev_mode.h"
 #include "game/register.h"
 #include "platform/app.h"
 #include "platform/bundles.h"
@@ -145,7 +144,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--quiet") {
             o.run.printWaves = false;
         } else if (a == "--dev") {
-            nb::devtools::SetEnabled(true);
+            o.run.devTools = true;
         } else if (a == "--data-dir") {
             if (!value()) return false;
             o.run.dataDir = v;

@@ -9,6 +9,7 @@
 #include "app/autoplay.h"
 #include "app/script.h"
 #include "app/tutorial_play.h"
+#include "devtools/dev_mode.h"
 #include "flow/assets_manager.h"
 #include "flow/game_manager.h"
 #include "flow/scene_loader.h"
@@ -80,6 +81,8 @@ SceneLoader* HeadlessRun::sceneLoader() const {
 bool HeadlessRun::Start(std::string& error) {
     // A run is a game process of its own: the process-wide values start as a fresh process has them.
     statics::ResetAll();
+    // The reset puts the developer switch back to the build's default; the run's own choice comes after it.
+    if (options_.devTools) devtools::SetEnabled(true);
     RegisterGameComponents();
     EngineConfig config;
     config.seed = options_.seed;
@@ -106,6 +109,7 @@ bool HeadlessRun::Start(std::string& error) {
             return false;
         }
         script_ = std::make_unique<ScriptPlayer>(std::move(script));
+        if (options_.screenshot) script_->SetScreenshotTaker(options_.screenshot);
         script_->ApplySettings(*engine_);
     }
 

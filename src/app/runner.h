@@ -47,7 +47,10 @@ struct RunOptions {
     double stallLimit = 600;
     bool autoplay = false;
     std::string scriptText;  // a script's text (see script.h); empty: none
+    // Takes a script's "screenshot NAME" (the window pictures its next frame); empty: no window to picture.
+    std::function<void(const std::string& name)> screenshot;
     bool printWaves = true;  // one line per wave on stdout
+    bool devTools = false;   // the developer tools on for this run (--dev); a developer build has them anyway
     // Called once the engine exists, before any content loads (tests add content of their own here).
     std::function<void(Engine&)> prepare;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "platform/app.h"
 #include "platform/data.h"
 #include "platform/engine.h"
 #include "platform/input.h"
@@ -182,6 +183,18 @@ bool Script::Parse(std::string_view text, Script& out, std::string& error) {
             else
                 return fail("expected down, up or tap after key");
             started = true;
+        } else if (verb == "screenshot") {
+            // The name becomes a file name: one plain word, no folders.
+            if (w.size() != 2 || w[1].find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                        "0123456789_-") != std::string::npos)
+                return fail("expected: screenshot NAME (letters, digits, _ and -)");
+            c.kind = ScriptCommand::Kind::Screenshot;
+            c.name = w[1];
+            started = true;
+        } else if (verb == "quit") {
+            if (w.size() != 1) return fail("quit takes nothing after it");
+            c.kind = ScriptCommand::Kind::Quit;
+            started = true;
         } else {
             return fail("unknown command '" + utf8::Printable(verb) + "'");
         }
@@ -268,6 +281,16 @@ void ScriptPlayer::BeforeFrame(Engine& engine) {
                 if (c.kind != ScriptCommand::Kind::KeyDown) input.SetKey(k, false);
                 break;
             }
+            case ScriptCommand::Kind::Screenshot:
+                if (!screenshot_) {
+                    engine.log().Warning(where + "no window to take the screenshot '" + c.name + "'");
+                    break;
+                }
+                screenshot_(c.name);
+                return;  // the next commands change the picture only after it is taken
+            case ScriptCommand::Kind::Quit:
+                engine.app().Quit();
+                return;
         }
     }
 }

@@ -13,8 +13,11 @@
 //     key down Space                    # hold a key (names: Space, LeftArrow, RightArrow, S, …)
 //     key up Space
 //     key tap Space                     # down and up before the next frame
+//     screenshot menu_portrait          # the window's next frame as NAME.png (the window mode only)
+//     quit                              # ends the game as its own quit does
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +39,9 @@ struct ScriptCommand {
         Type,
         KeyDown,
         KeyUp,
-        KeyTap
+        KeyTap,
+        Screenshot,
+        Quit
     };
     Kind kind;
     std::string name;   // control, key or settings key
@@ -63,6 +68,9 @@ public:
     bool Finished() const { return next_ >= script_.commands.size(); }
     // A wait (of frames or seconds) has not run out yet.
     bool Waiting() const { return waitFrames_ > 0 || waitUntilTime_ >= 0 || !waitFor_.empty(); }
+    // Where "screenshot NAME" goes (the window pictures its next frame); without one the command is logged
+    // and skipped. The commands after it wait for the next frame, so the picture shows what came before.
+    void SetScreenshotTaker(std::function<void(const std::string& name)> taker) { screenshot_ = std::move(taker); }
 
 private:
     Script script_;
@@ -70,6 +78,7 @@ private:
     double waitUntilTime_ = -1;
     long long waitFrames_ = 0;
     std::string waitFor_;  // a UI object's name or path to wait for; empty: none
+    std::function<void(const std::string&)> screenshot_;
 };
 
 }  // namespace nb

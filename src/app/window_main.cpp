@@ -76,6 +76,9 @@ int RunWindow(WindowRunOptions o, std::string& error) {
         if (o.window.assetsDir.empty()) o.window.assetsDir = engine.config().assetsDir;
         window = fe::GameWindow::Open(o.window, engine, windowError);
     };
+    o.run.screenshot = [&](const std::string& name) {
+        if (window) window->RequestScreenshot(name);
+    };
     std::unique_ptr<HeadlessRun> run = StartWindowGame(o, error);
     if (!run) return 2;
     if (!window) {

@@ -164,6 +164,7 @@ bool GameWindow::Frame(double realSeconds) {
     bool quit = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e, quit);
+    input_->SyncTextInput();
     UpdateLayout();
     if (!held_) {
         renderer_->BeginStep();
@@ -192,7 +193,8 @@ std::filesystem::path GameWindow::SaveScreenshot() {
     std::string error;
     auto px = ReadFramebuffer(pixelW_, pixelH_);
     auto dir = options_.screenshotDir.empty() ? PicturesDirectory() : options_.screenshotDir;
-    auto file = WriteScreenshot(dir, EncodePng(px, pixelW_, pixelH_), error);
+    auto file = WriteScreenshot(dir, EncodePng(px, pixelW_, pixelH_), error, screenshotName_);
+    screenshotName_.clear();
     if (!file) {
         engine_.log().Error("screenshot not written: " + error);
         return {};
@@ -200,6 +202,11 @@ std::filesystem::path GameWindow::SaveScreenshot() {
     engine_.log().Info("screenshot: " + file->string());
     lastScreenshot_ = *file;
     return *file;
+}
+
+void GameWindow::RequestScreenshot(const std::string& name) {
+    screenshotWanted_ = true;
+    screenshotName_ = name;
 }
 
 void GameWindow::UpdateFigures(double realSeconds) {

@@ -59,6 +59,9 @@ public:
     bool held() const { return held_; }
     // Writes a screenshot of the last drawn frame; its path, or empty with an error in the log.
     std::filesystem::path SaveScreenshot();
+    // Asks for a screenshot of the next drawn frame as `name`.png in the screenshot folder (replacing one of
+    // that name), for scripts that picture the windows they walk through.
+    void RequestScreenshot(const std::string& name);
     const std::filesystem::path& lastScreenshot() const { return lastScreenshot_; }
 
     Window& window() { return *window_; }
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<AudioOutput> audio_;
     bool held_ = false, focused_ = true, minimized_ = false;
     bool screenshotWanted_ = false;
+    std::string screenshotName_;  // the requested file's name; empty: a dated one
     std::filesystem::path lastScreenshot_;
     long long frames_ = 0;
     int pixelW_ = 0, pixelH_ = 0;

@@ -61,7 +61,7 @@ std::filesystem::path PicturesDirectory() {
 }
 
 std::optional<std::filesystem::path> WriteScreenshot(const std::filesystem::path& dir, const std::string& png,
-                                                     std::string& error) {
+                                                     std::string& error, const std::string& name) {
     if (png.empty()) {
         error = "the picture could not be encoded";
         return std::nullopt;
@@ -71,6 +71,11 @@ std::optional<std::filesystem::path> WriteScreenshot(const std::filesystem::path
     if (ec) {
         error = "cannot create " + dir.string() + ": " + ec.message();
         return std::nullopt;
+    }
+    if (!name.empty()) {
+        std::filesystem::path file = dir / (name + ".png");
+        if (!Files::WriteAtomic(file, png, &error)) return std::nullopt;
+        return file;
     }
     std::time_t now = std::time(nullptr);
     std::tm tm{};

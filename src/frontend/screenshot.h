@@ -17,7 +17,8 @@ std::string EncodePng(const std::vector<uint8_t>& rgba, int width, int height);
 std::filesystem::path PicturesDirectory();
 // Writes the PNG as "nightbeam-<date>-<time>.png" (a number added when that exists) into `dir`, creating it.
 // The file's path, or nullopt with the reason in `error` (a full or read-only disk, no such folder).
+// With a `name`, the file is "<name>.png" and replaces one of that name.
 std::optional<std::filesystem::path> WriteScreenshot(const std::filesystem::path& dir, const std::string& png,
-                                                     std::string& error);
+                                                     std::string& error, const std::string& name = {});
 
 }  // namespace nb::fe

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/script.h"
+#include "platform/app.h"
 #include "platform/input.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
@@ -59,6 +60,10 @@ TEST(ScriptParse, NamesTheLineOfABadCommand) {
         {"press", "line 1: expected a control name after press"},
         {"type", "line 1: expected: type FIELD TEXT"},
         {"wait for", "line 1: expected: wait for CONTROL"},
+        {"screenshot", "line 1: expected: screenshot NAME"},
+        {"screenshot ../../home/me/x", "line 1: expected: screenshot NAME"},  // a name, never a path
+        {"screenshot a b", "line 1: expected: screenshot NAME"},
+        {"quit now", "line 1: quit takes nothing after it"},
     };
     for (const Case& c : cases) {
         Script s;
@@ -178,6 +183,29 @@ TEST(ScriptPlay, AWaitForAControlHoldsTheScriptUntilATapWouldReachIt) {
     // Held until the frame nothing covered it; a wait for what is there already holds nothing.
     EXPECT_EQ(spaceAt, 6);
     EXPECT_TRUE(player.Finished());
+}
+
+TEST(ScriptPlay, AScreenshotPicturesWhatCameBeforeItAndQuitEndsTheGame) {
+    for (bool window : {true, false}) {
+        test::World world;
+        Script s;
+        std::string error;
+        ASSERT_TRUE(Script::Parse("screenshot first\nquit\n", s, error)) << error;
+        ScriptPlayer player(std::move(s));
+        std::vector<std::string> taken;
+        if (window) player.SetScreenshotTaker([&](const std::string& name) { taken.push_back(name); });
+        player.BeforeFrame(world.engine);
+        if (window) {
+            EXPECT_EQ(taken, std::vector<std::string>{"first"});
+            // The picture is of the next frame: nothing after it runs before that frame is drawn.
+            EXPECT_FALSE(world.engine.app().QuitRequested());
+            player.BeforeFrame(world.engine);
+        } else {
+            EXPECT_TRUE(world.Logged(LogLevel::Warning, "script line 1: no window to take the screenshot 'first'"));
+        }
+        EXPECT_TRUE(world.engine.app().QuitRequested());
+        EXPECT_TRUE(player.Finished());
+    }
 }
 
 TEST(ScriptPlay, APressOfAMissingControlIsAWarningNotAFailure) {

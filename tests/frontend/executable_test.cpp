@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -60,6 +61,38 @@ TEST(WindowExecutable, WithoutADisplayItSaysSoAndPlaysHeadless) {
     ASSERT_NE(r.out.find("no display"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("nightbeam: no display"), 0u) << "the first line says it";
     EXPECT_NE(r.out.find("playing headless"), std::string::npos);
+}
+
+// A script walks the menu in the window and pictures it by name; --dev reaches the developer panel (the run's
+// own fresh start must not switch the command line's choice back off).
+TEST(WindowExecutable, AScriptPicturesTheDeveloperPanelItOpened) {
+    fs::path data = Scratch("shots");
+    fs::create_directories(data);
+    const fs::path script = data / "script.txt";
+    {
+        std::ofstream out(script);
+        out << "set int TermsOfUse 1\nset int CombatTutorial 1\nset int MenuTutorial 1\n"
+               "wait for PlayButton\ntap DevButton\nwait for DevAddPoints\nscreenshot dev_panel\nquit\n";
+    }
+    Result r = Launch("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 XDG_PICTURES_DIR='" +
+                          (data / "pictures").string() + "' ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
+                      "--dev --frames 1500 --size 360x640 --script '" + script.string() + "' --data-dir '" +
+                          (data / "player").string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const fs::path shot = data / "pictures" / "dev_panel.png";
+    ASSERT_TRUE(fs::exists(shot)) << "no picture: the panel never showed, or the script never pictured it";
+    // A PNG of the window's size: the width and height stand at bytes 16 to 23.
+    std::ifstream in(shot, std::ios::binary);
+    std::string head(24, '\0');
+    in.read(head.data(), 24);
+    auto be32 = [&](int at) {
+        return (static_cast<unsigned char>(head[at]) << 24) | (static_cast<unsigned char>(head[at + 1]) << 16) |
+               (static_cast<unsigned char>(head[at + 2]) << 8) | static_cast<unsigned char>(head[at + 3]);
+    };
+    EXPECT_EQ(head.substr(1, 3), "PNG");
+    EXPECT_EQ(be32(16), 360);
+    EXPECT_EQ(be32(20), 640);
+    fs::remove_all(data);
 }
 
 TEST(WindowExecutable, RefusesABadSize) {

@@ -302,3 +302,124 @@ TEST(WindowInput, LosingFocusHoldsTheGameAndComingBackOpensThePause) {
 
 }  // namespace
 }  // namespace nb::test
+
+namespace nb::test {
+namespace {
+
+// A one-line input field in the middle of a screen canvas of its own, over the level.
+InputField* AddInputField(Engine& e) {
+    GameObject* canvas = e.CreateObject("TypingCanvas");
+    canvas->AddComponent<Canvas>()->sortingOrder = 100;
+    canvas->AddComponent<RectTransform>();
+    GameObject* box = e.CreateObject("Field", &canvas->transform());
+    auto* rt = box->AddComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
+    rt->sizeDelta = {500, 100};
+    box->AddComponent<Image>()->color = Color(0.05f, 0.05f, 0.05f, 1);
+    GameObject* typed = e.CreateObject("Typed", &box->transform());
+    auto* trt = typed->AddComponent<RectTransform>();
+    trt->anchorMin = {0, 0};
+    trt->anchorMax = {1, 1};
+    trt->sizeDelta = {-20, -10};
+    auto* text = typed->AddComponent<Text>();
+    text->fontSize = 40;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->color = Color::White();
+    text->raycastTarget = false;
+    auto* field = box->AddComponent<InputField>();
+    field->textComponent = text;
+    return field;
+}
+
+void Type(WindowWorld& w, const char* utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+    SDL_PushEvent(&e);
+    w.Frames(1);
+}
+
+void TapKey(WindowWorld& w, SDL_Keycode key) {
+    w.Key(key, true);
+    w.Frames(1);
+    w.Key(key, false);
+    w.Frames(1);
+}
+
+// Bright pixels in a thin column at the middle of the field: where the caret of an empty field stands.
+int CaretInk(WindowWorld& w) {
+    auto pic = w.Capture();
+    int ink = 0;
+    for (int y = pic.height / 2 - 15; y <= pic.height / 2 + 15; ++y)
+        for (int x = pic.width / 2 - 3; x <= pic.width / 2 + 3; ++x) ink += pic.At(x, y)[0] > 150;
+    return ink;
+}
+
+TEST(WindowInput, AnInputFieldTakesTypingOnceItIsPressedAndKeepsItFromTheGame) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    InputField* field = AddInputField(w.engine());
+    Player& p = *w.run->player();
+    Lamp& lamp = *w.run->lamp();
+    w.Frames(2);
+
+    // Not pressed yet: text goes nowhere, and no caret shows.
+    Type(w, "x");
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(CaretInk(w), 0);
+
+    Vector2 centre = w.WindowPointOf("Field");
+    w.Mouse(centre, true);
+    w.Mouse(centre, false);
+    w.Frames(2);
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_GT(CaretInk(w), 20) << "no caret in the field being typed into";
+
+    // Keys that are letters or Space belong to the field now: no turn, the lamp stays on.
+    const float yaw = Yaw(p);
+    for (SDL_Keycode k : {SDLK_a, SDLK_d, SDLK_SPACE}) w.Key(k, true);
+    Type(w, "Ab");
+    Type(w, " c");
+    Type(w, "ж");
+    w.Frames(10);
+    for (SDL_Keycode k : {SDLK_a, SDLK_d, SDLK_SPACE}) w.Key(k, false);
+    w.Frames(2);
+    EXPECT_EQ(field->text(), "Ab cж");
+    EXPECT_LT(Turned(yaw, Yaw(p)), 0.01f) << "typing turned the player";
+    EXPECT_FALSE(lamp.ItsOff) << "typing a space switched the lamp";
+
+    TapKey(w, SDLK_BACKSPACE);
+    TapKey(w, SDLK_BACKSPACE);
+    EXPECT_EQ(field->text(), "Ab ");
+
+    // Enter ends the typing: the caret goes and further text is not the field's.
+    TapKey(w, SDLK_RETURN);
+    EXPECT_FALSE(field->isFocused());
+    Type(w, "z");
+    EXPECT_EQ(field->text(), "Ab ");
+
+    // Pressed again and then a press elsewhere: the focus goes with it.
+    w.Mouse(centre, true);
+    w.Mouse(centre, false);
+    w.Frames(2);
+    ASSERT_TRUE(field->isFocused());
+    w.Mouse({10, 10}, true);
+    w.Mouse({10, 10}, false);
+    w.Frames(2);
+    EXPECT_FALSE(field->isFocused());
+    Type(w, "z");
+    TapKey(w, SDLK_BACKSPACE);
+    EXPECT_EQ(field->text(), "Ab ");
+
+    // Escape ends the typing and still does what Escape does: the pause opens.
+    w.Mouse(centre, true);
+    w.Mouse(centre, false);
+    w.Frames(2);
+    ASSERT_TRUE(field->isFocused());
+    TapKey(w, SDLK_ESCAPE);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_TRUE(w.run->ui()->PauseWindow->activeSelf());
+}
+
+}  // namespace
+}  // namespace nb::test

@@ -158,5 +158,51 @@ TEST(WindowPicture, AMissingSpriteDrawsThePlaceholderAndWarnsOnce) {
     EXPECT_EQ(e.log().Count(LogLevel::Warning, "no_such_sprite_anywhere"), 1u);
 }
 
+// An Image whose sprite names a camera's render texture shows what that camera sees (the menu's level preview),
+// whether the image or the camera came first.
+TEST(WindowPicture, AnImageShowsTheRenderTextureItNames) {
+    for (bool cameraFirst : {true, false}) {
+        WindowWorld w;
+        ASSERT_TRUE(w.started) << w.startError;
+        Engine& e = w.engine();
+        auto addCamera = [&] {
+            GameObject* g = e.CreateObject("PreviewCamera");
+            g->transform().SetPosition({0, 50, 0});
+            auto* cam = g->AddComponent<Camera>();
+            cam->targetTexture = "TestPreview";
+            cam->clearColor = Color(0.9f, 0.1f, 0.1f, 1);  // nothing in its view: the clear colour is the picture
+        };
+        auto addImage = [&] {
+            GameObject* canvas = e.CreateObject("PreviewCanvas");
+            canvas->AddComponent<Canvas>()->sortingOrder = 100;
+            canvas->AddComponent<RectTransform>();
+            GameObject* g = e.CreateObject("Preview", &canvas->transform());
+            auto* rt = g->AddComponent<RectTransform>();
+            rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
+            rt->sizeDelta = {300, 300};
+            g->AddComponent<Image>()->sprite = "TestPreview";
+        };
+        if (cameraFirst) addCamera();
+        addImage();
+        w.Frames(2);
+        if (!cameraFirst) addCamera();
+        w.Frames(3);
+        auto pic = w.Capture();
+        int red = 0, n = 0;
+        for (int y = pic.height / 2 - 100; y < pic.height / 2 + 100; y += 4)
+            for (int x = pic.width / 2 - 100; x < pic.width / 2 + 100; x += 4, ++n) {
+                const uint8_t* p = pic.At(x, y);
+                red += p[0] > 180 && p[1] < 70 && p[2] < 70;
+            }
+        EXPECT_GT(red, n * 9 / 10) << (cameraFirst ? "camera first" : "image first");
+        // Outside the image the level shows, not the preview.
+        const uint8_t* corner = pic.At(pic.width / 2 - 200, pic.height / 2 - 200);
+        EXPECT_FALSE(corner[0] > 180 && corner[1] < 70) << "the preview spilled past its image";
+        // With its camera there first (the world scene loads before the menu), the name is never taken for a
+        // missing sprite file. Shown before any camera draws into it, it is one until the camera comes.
+        if (cameraFirst) EXPECT_EQ(e.log().Count(LogLevel::Warning, "TestPreview"), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace nb::test

@@ -213,6 +213,45 @@ void InputRouter::ReleaseAll() {
     axes_.clear();
 }
 
+InputField* InputRouter::TypingField() {
+    InputField* field = engine_.Service<UISystem>().FocusedInputField();
+    return field && field->isActiveAndEnabled() && field->interactable ? field : nullptr;
+}
+
+bool InputRouter::TypeKey(int key) {
+    InputField* field = TypingField();
+    if (!field) return false;
+    switch (key) {
+        case SDLK_BACKSPACE:
+            field->Backspace();
+            return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            // Typing is done; the next Enter presses a control again.
+            field->DeactivateInputField();
+            return true;
+        case SDLK_ESCAPE:
+            // Typing ends and Escape goes on to close the window, as it would without a field.
+            field->DeactivateInputField();
+            return false;
+        default:
+            // Letters, digits and Space arrive as text; as keys they would turn the player, move the focus
+            // or switch the lamp under the field.
+            return key >= SDLK_SPACE && key < SDLK_DELETE;
+    }
+}
+
+void InputRouter::SyncTextInput() {
+    // On a phone or tablet this brings up the on-screen keyboard while a field takes typing.
+    bool typing = TypingField() != nullptr;
+    if (typing != static_cast<bool>(SDL_IsTextInputActive())) {
+        if (typing)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+}
+
 bool InputRouter::Handle(const SDL_Event& e) {
     Input& input = engine_.Service<Input>();
     switch (e.type) {
@@ -245,8 +284,12 @@ bool InputRouter::Handle(const SDL_Event& e) {
             }
             return true;
         }
+        case SDL_TEXTINPUT:
+            if (InputField* field = TypingField()) field->Append(e.text.text);
+            return true;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
+            if (e.type == SDL_KEYDOWN && TypeKey(e.key.keysym.sym)) return true;
             InputId id{InputId::Kind::Key, static_cast<int>(e.key.keysym.sym), 0};
             if (e.type == SDL_KEYDOWN)
                 Press(id);

@@ -29,8 +29,12 @@ public:
     Bindings& bindings() { return bindings_; }
     // The window's size in SDL's event units and the engine's Screen size, for placing pointers.
     void SetViewport(int windowW, int windowH, float layoutW, float layoutH);
-    // Handles one event; false when it is not an input event.
+    // Handles one event; false when it is not an input event. While an input field has the focus, typed
+    // text goes into it, Backspace deletes, Enter ends the typing, and the other printable keys are the
+    // field's (not the game's); Escape ends the typing and goes on as Back.
     bool Handle(const SDL_Event& event);
+    // Starts or stops SDL's text input as an input field gains or loses the focus (called each frame).
+    void SyncTextInput();
     // Lets go of every held key, pointer and pad control (the window lost focus: nothing stays stuck down).
     void ReleaseAll();
     // Taps the first control of an action that is shown and not covered; false when none is (focus return
@@ -51,6 +55,8 @@ public:
     int controllersOpen() const { return static_cast<int>(pads_.size()); }
 
 private:
+    InputField* TypingField();  // the focused field that takes typing, or nullptr
+    bool TypeKey(int key);      // a key press the field uses up
     void Press(const InputId& id);
     void Release(const InputId& id);
     bool TapControls(const Action& a);

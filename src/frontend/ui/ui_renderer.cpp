@@ -274,6 +274,27 @@ void UiRenderer::DrawGraphic(Graphic& g, float alpha, const MaskState& mask, con
     }
 }
 
+void UiRenderer::DrawCaret(const Text& t, float alpha, const MaskState& mask, float pixelScale) {
+    auto* rt = t.GetComponent<RectTransform>();
+    if (!rt || !text_) return;
+    Rect r = rt->GetWorldRect();
+    const float height = static_cast<float>(t.fontSize) * 1.15f, width = std::max(2.f, t.fontSize / 12.f);
+    const int column = static_cast<int>(t.alignment) % 3, row = static_cast<int>(t.alignment) / 3;
+    float x = column == 0 ? r.x : column == 1 ? r.x + r.width / 2 : r.xMax();
+    if (!t.text.empty()) {
+        int px = static_cast<int>(std::lround(static_cast<float>(t.fontSize) * pixelScale));
+        auto glyphs = text_->Layout(t.text, px, r.width * pixelScale, r.height * pixelScale, t.alignment);
+        if (!glyphs.empty()) x = r.x + glyphs.back().quad.xMax() / pixelScale + width;
+    }
+    float y = row == 0 ? r.yMax() - height : row == 1 ? r.y + (r.height - height) / 2 : r.y;
+    Color c = t.color;
+    c.a *= alpha;
+    scratch_.clear();
+    AddQuad(scratch_, Rect{x, y, width, height});
+    SetState(textures_.white().texture.id, mask);
+    Emit(scratch_, nullptr, c, 0, {});
+}
+
 void UiRenderer::DrawScreenCanvases(Engine& engine, const FrameView& view, WorldMatrices& world) {
     maskCache_.clear();
     viewport_[0] = static_cast<float>(view.pixelWidth);
@@ -287,13 +308,19 @@ void UiRenderer::DrawScreenCanvases(Engine& engine, const FrameView& view, World
     // Glyphs are rasterised at the size they take on screen, so text stays sharp at any window size.
     float pixelScale = view.PixelsPerUnitY();
     UISystem& ui = engine.Service<UISystem>();
+    // The field being typed into shows a caret after its text.
+    InputField* typing = ui.FocusedInputField();
+    const Text* caretText =
+        typing && typing->isActiveAndEnabled() && typing->interactable ? typing->textComponent.get() : nullptr;
     for (Canvas* canvas : ui.SortedCanvases()) {
         if (!canvas->isScreenSpace()) continue;
         for (Graphic* g : UISystem::GraphicsOf(*canvas)) {
             if (auto* img = dynamic_cast<Image*>(g); img && sources.count(img)) continue;
             float alpha = GroupAlpha(g->gameObject());
             if (alpha <= 0.001f) continue;
-            DrawGraphic(*g, alpha, MaskFor(*g, view, world), nullptr, pixelScale);
+            MaskState mask = MaskFor(*g, view, world);
+            DrawGraphic(*g, alpha, mask, nullptr, pixelScale);
+            if (g == caretText) DrawCaret(*caretText, alpha, mask, pixelScale);
         }
     }
     glDisable(GL_DEPTH_TEST);

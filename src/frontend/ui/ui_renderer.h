@@ -73,6 +73,8 @@ private:
     MaskState MaskFor(const Graphic& g, const FrameView& view, WorldMatrices& world);
     void DrawGraphic(Graphic& g, float alpha, const MaskState& mask, const Mat4* toWorld, float pixelScale);
     void DrawTextMesh(const TextMesh& t, float alpha, const Mat4& toWorld);
+    // A bar just after the text of the input field being typed into (where the next character goes).
+    void DrawCaret(const Text& t, float alpha, const MaskState& mask, float pixelScale);
 
     // The program for a batch: textured or plain, without a mask or with one of its two modes. Built on first
     // use.
