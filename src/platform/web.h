@@ -117,7 +117,6 @@ public:
 private:
     std::shared_ptr<WebRequest> Begin(std::shared_ptr<WebRequest> request);
 
-    Engine& engine_;
     std::unique_ptr<WebBackend> backend_;
     std::vector<std::shared_ptr<WebRequest>> started_;
 };

@@ -72,7 +72,7 @@ void WebRequest::Finish(std::string error, long status, std::map<std::string, st
 // ---------------------------------------------------------------------------------------------------------
 // The service
 
-WebRequests::WebRequests(Engine& engine) : engine_(engine), backend_(MakeCurlBackend()) {}
+WebRequests::WebRequests(Engine&) : backend_(MakeCurlBackend()) {}
 
 WebRequests::~WebRequests() {
     if (backend_) backend_->Shutdown();
