@@ -200,7 +200,9 @@ TEST(WindowPicture, AnImageShowsTheRenderTextureItNames) {
         EXPECT_FALSE(corner[0] > 180 && corner[1] < 70) << "the preview spilled past its image";
         // With its camera there first (the world scene loads before the menu), the name is never taken for a
         // missing sprite file. Shown before any camera draws into it, it is one until the camera comes.
-        if (cameraFirst) EXPECT_EQ(e.log().Count(LogLevel::Warning, "TestPreview"), 0u);
+        if (cameraFirst) {
+            EXPECT_EQ(e.log().Count(LogLevel::Warning, "TestPreview"), 0u);
+        }
     }
 }
 
