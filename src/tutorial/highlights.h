@@ -87,13 +87,20 @@ public:
 protected:
     void OnEnable() override;
     void Start() override;
+    // Also shows the frame only while its control shows: a frame around nothing would take taps meant
+    // for whatever the panel offers in the control's place.
+    void LateUpdate() override;
     RectTransform* FrameRect() const override;
     RectTransform* TargetRect() override;
 
 private:
+    // The control, when it is showing.
+    Button* ShowingTarget();
     // True when the event landed on the frame, so it belongs to the control beneath.
     bool OnFrame(const PointerEventData& eventData) const;
     GameObject* Frame() const;
+    // True when `target` lies inside the panel that holds the frame, so hiding the panel hides it too.
+    bool InFramesPanel(const Button& target) const;
     // Adds the listener to the control, once.
     void Listen();
     bool listening_ = false;
