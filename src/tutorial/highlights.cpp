@@ -43,11 +43,15 @@ Vector2 CanvasSize(const RectTransform& rt) {
 
 }  // namespace
 
-bool FitOver(RectTransform& frame, const RectTransform& target) {
+static Rect Grown(Rect r, float by) {
+    return Rect{r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+bool FitOver(RectTransform& frame, const RectTransform& target, float outset) {
     Transform* parentTransform = frame.transform().parent();
     RectTransform* parent = parentTransform ? parentTransform->gameObject().GetComponent<RectTransform>() : nullptr;
     if (!parent || !frame.canvas() || !target.canvas()) return false;
-    Rect goal = target.GetWorldRect();
+    Rect goal = Grown(target.GetWorldRect(), outset);
     // Two canvases may lay out against different sizes; the goal is carried over as a share of the screen.
     Vector2 from = CanvasSize(target), to = CanvasSize(frame);
     if (frame.canvas() != target.canvas() && from.x > 0 && from.y > 0) {
@@ -86,18 +90,18 @@ void TutorialHighlight::Start() {
 void TutorialHighlight::Place() {
     RectTransform* frame = FrameRect();
     RectTransform* target = TargetRect();
-    if (frame && target) FitOver(*frame, *target);
+    if (frame && target) FitOver(*frame, *target, FrameOutset);
 }
 
 void TutorialHighlight::LateUpdate() {
     RectTransform* frame = FrameRect();
     RectTransform* target = TargetRect();
     if (!frame || !target) return;
-    const Rect a = frame->GetWorldRect(), b = target->GetWorldRect();
+    const Rect a = frame->GetWorldRect(), b = Grown(target->GetWorldRect(), FrameOutset);
     constexpr float kSlack = 0.01f;  // pixels
     if (std::abs(a.x - b.x) > kSlack || std::abs(a.y - b.y) > kSlack || std::abs(a.width - b.width) > kSlack ||
         std::abs(a.height - b.height) > kSlack)
-        FitOver(*frame, *target);
+        FitOver(*frame, *target, FrameOutset);
 }
 
 Button* TutorialHighlight::Target(Ref<Button>& target) {

@@ -29,6 +29,9 @@ public:
     // The framed control by name, for a highlight whose control lies outside its own file (a lesson made
     // from a template): used while the control's own reference is not set.
     std::string TargetName;
+    // How far the frame reaches past its control on every side, in the control's layout pixels: a frame
+    // sprite whose outline sits inside a halo draws the outline around the control, not across it.
+    float FrameOutset = 0;
 
     // Moves the controller on to NextStep (TutorialEmpty: only once its tap is accepted).
     virtual void PressThis();
@@ -42,7 +45,8 @@ protected:
             .Add("SaveStep", &TutorialHighlight::SaveStep)
             .Add("ReportEvent", &TutorialHighlight::ReportEvent)
             .Add("EventNumber", &TutorialHighlight::EventNumber)
-            .Add("TargetName", &TutorialHighlight::TargetName);
+            .Add("TargetName", &TutorialHighlight::TargetName)
+            .Add("FrameOutset", &TutorialHighlight::FrameOutset);
     }
     void OnEnable() override;
     void Start() override;
@@ -62,9 +66,10 @@ protected:
     SetupErrors errors_;
 };
 
-// Places `frame` exactly over `target` on the screen, whatever the two elements' parents and anchors, so a
-// frame follows its control at any screen size. False when either has no canvas to be placed on.
-bool FitOver(RectTransform& frame, const RectTransform& target);
+// Places `frame` exactly over `target` on the screen, grown by `outset` pixels of the target's layout on
+// every side, whatever the two elements' parents and anchors, so a frame follows its control at any
+// screen size. False when either has no canvas to be placed on.
+bool FitOver(RectTransform& frame, const RectTransform& target, float outset = 0);
 
 // A frame over a HUD control. Taps on the frame reach the control (it is pressed, held and released as if
 // touched itself), and a click of the control while the frame is showing moves the tutorial on.

@@ -9,6 +9,7 @@
 #include "menu_world.h"
 #include "platform/render.h"
 #include "progress/character.h"
+#include "tutorial/highlights.h"
 #include "tutorial/lessons.h"
 
 namespace nb {
@@ -30,13 +31,18 @@ std::string Panels(MenuWorld& w) {
     return out;
 }
 
-// The frame covers its control on the screen (within a pixel), whatever the window's shape.
+// The frame covers its control and its own margin on the screen (within a pixel), whatever the window's
+// shape.
 void ExpectOver(MenuWorld& w, const std::string& frame, const std::string& control) {
     GameObject* f = w.engine.Find(frame);
     GameObject* c = w.engine.Find(control);
     ASSERT_TRUE(f && c) << frame << " / " << control;
+    auto* highlight = f->GetComponent<TutorialButton>();
+    ASSERT_NE(highlight, nullptr) << frame;
+    const float o = highlight->FrameOutset;
     const Rect a = f->GetComponent<RectTransform>()->GetWorldRect();
-    const Rect b = c->GetComponent<RectTransform>()->GetWorldRect();
+    Rect b = c->GetComponent<RectTransform>()->GetWorldRect();
+    b = Rect{b.x - o, b.y - o, b.width + 2 * o, b.height + 2 * o};
     EXPECT_NEAR(a.x, b.x, 1) << frame;
     EXPECT_NEAR(a.y, b.y, 1) << frame;
     EXPECT_NEAR(a.width, b.width, 1) << frame;
