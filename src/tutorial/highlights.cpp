@@ -43,11 +43,15 @@ Vector2 CanvasSize(const RectTransform& rt) {
 
 }  // namespace
 
-bool FitOver(RectTransform& frame, const RectTransform& target) {
+static Rect Grown(Rect r, float by) {
+    return Rect{r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+bool FitOver(RectTransform& frame, const RectTransform& target, float outset) {
     Transform* parentTransform = frame.transform().parent();
     RectTransform* parent = parentTransform ? parentTransform->gameObject().GetComponent<RectTransform>() : nullptr;
     if (!parent || !frame.canvas() || !target.canvas()) return false;
-    Rect goal = target.GetWorldRect();
+    Rect goal = Grown(target.GetWorldRect(), outset);
     // Two canvases may lay out against different sizes; the goal is carried over as a share of the screen.
     Vector2 from = CanvasSize(target), to = CanvasSize(frame);
     if (frame.canvas() != target.canvas() && from.x > 0 && from.y > 0) {
@@ -86,18 +90,18 @@ void TutorialHighlight::Start() {
 void TutorialHighlight::Place() {
     RectTransform* frame = FrameRect();
     RectTransform* target = TargetRect();
-    if (frame && target) FitOver(*frame, *target);
+    if (frame && target) FitOver(*frame, *target, FrameOutset);
 }
 
 void TutorialHighlight::LateUpdate() {
     RectTransform* frame = FrameRect();
     RectTransform* target = TargetRect();
     if (!frame || !target) return;
-    const Rect a = frame->GetWorldRect(), b = target->GetWorldRect();
+    const Rect a = frame->GetWorldRect(), b = Grown(target->GetWorldRect(), FrameOutset);
     constexpr float kSlack = 0.01f;  // pixels
     if (std::abs(a.x - b.x) > kSlack || std::abs(a.y - b.y) > kSlack || std::abs(a.width - b.width) > kSlack ||
         std::abs(a.height - b.height) > kSlack)
-        FitOver(*frame, *target);
+        FitOver(*frame, *target, FrameOutset);
 }
 
 Button* TutorialHighlight::Target(Ref<Button>& target) {
@@ -156,6 +160,18 @@ void TutorialButton::PressThis() {
     Advance(NoOff);
 }
 
+void TutorialButton::LateUpdate() {
+    TutorialHighlight::LateUpdate();
+    const bool showing = ShowingTarget() != nullptr;
+    for (Graphic* g : Frame()->GetComponents<Graphic>())
+        if (g->enabled() != showing) g->SetEnabled(showing);
+}
+
+Button* TutorialButton::ShowingTarget() {
+    Button* target = Target(TargetButton);
+    return target && target->gameObject().activeInHierarchy() ? target : nullptr;
+}
+
 GameObject* TutorialButton::Frame() const {
     return ThisButton ? &ThisButton->gameObject() : &gameObject();
 }
@@ -180,7 +196,7 @@ bool TutorialButton::OnFrame(const PointerEventData& eventData) const {
 }
 
 void TutorialButton::OnPointerDown(const PointerEventData& eventData) {
-    if (relaying_ || !Target(TargetButton) || !OnFrame(eventData)) return;
+    if (relaying_ || !ShowingTarget() || !OnFrame(eventData)) return;
     heldPointers_.push_back(eventData.pointerId);
     relaying_ = true;
     DeliverTo<IPointerDownHandler>(TargetButton->gameObject(),
@@ -202,17 +218,28 @@ void TutorialButton::OnPointerUp(const PointerEventData& eventData) {
 }
 
 void TutorialButton::OnPointerClick(const PointerEventData& eventData) {
-    if (relaying_ || !Target(TargetButton) || !OnFrame(eventData)) return;
-    // The tutorial moves on before the control acts: the control may end the scene (the result panel's
+    if (relaying_ || !ShowingTarget() || !OnFrame(eventData)) return;
+    // A control elsewhere acts after the tutorial has moved on: it may end the scene (the result panel's
     // menu button), and the menu must find the step it leads to already taken, or it sends the player
-    // back into the tutorial.
+    // back into the tutorial. A control inside the frame's own panel acts first: moving on hides the
+    // panel, and the control with it, before it could act (the purchase the panel asks for).
     Ref<TutorialButton> self(this);
+    Ref<Button> target = TargetButton;
+    const bool ownPanel = InFramesPanel(*target);
     relaying_ = true;
-    PressThis();
-    if (Button* target = TargetButton.get())
+    if (!ownPanel) PressThis();
+    if (target)
         DeliverTo<IPointerClickHandler>(target->gameObject(),
                                         [&](IPointerClickHandler& h) { h.OnPointerClick(eventData); });
+    if (ownPanel && self) PressThis();
     if (self) relaying_ = false;
+}
+
+bool TutorialButton::InFramesPanel(const Button& target) const {
+    Transform* panel = Frame()->transform().parent();
+    for (const Transform* t = &target.transform(); t && panel; t = t->parent())
+        if (t == panel) return true;
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------------

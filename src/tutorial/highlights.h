@@ -29,6 +29,9 @@ public:
     // The framed control by name, for a highlight whose control lies outside its own file (a lesson made
     // from a template): used while the control's own reference is not set.
     std::string TargetName;
+    // How far the frame reaches past its control on every side, in the control's layout pixels: a frame
+    // sprite whose outline sits inside a halo draws the outline around the control, not across it.
+    float FrameOutset = 0;
 
     // Moves the controller on to NextStep (TutorialEmpty: only once its tap is accepted).
     virtual void PressThis();
@@ -42,7 +45,8 @@ protected:
             .Add("SaveStep", &TutorialHighlight::SaveStep)
             .Add("ReportEvent", &TutorialHighlight::ReportEvent)
             .Add("EventNumber", &TutorialHighlight::EventNumber)
-            .Add("TargetName", &TutorialHighlight::TargetName);
+            .Add("TargetName", &TutorialHighlight::TargetName)
+            .Add("FrameOutset", &TutorialHighlight::FrameOutset);
     }
     void OnEnable() override;
     void Start() override;
@@ -62,9 +66,10 @@ protected:
     SetupErrors errors_;
 };
 
-// Places `frame` exactly over `target` on the screen, whatever the two elements' parents and anchors, so a
-// frame follows its control at any screen size. False when either has no canvas to be placed on.
-bool FitOver(RectTransform& frame, const RectTransform& target);
+// Places `frame` exactly over `target` on the screen, grown by `outset` pixels of the target's layout on
+// every side, whatever the two elements' parents and anchors, so a frame follows its control at any
+// screen size. False when either has no canvas to be placed on.
+bool FitOver(RectTransform& frame, const RectTransform& target, float outset = 0);
 
 // A frame over a HUD control. Taps on the frame reach the control (it is pressed, held and released as if
 // touched itself), and a click of the control while the frame is showing moves the tutorial on.
@@ -87,13 +92,20 @@ public:
 protected:
     void OnEnable() override;
     void Start() override;
+    // Also shows the frame only while its control shows: a frame around nothing would take taps meant
+    // for whatever the panel offers in the control's place.
+    void LateUpdate() override;
     RectTransform* FrameRect() const override;
     RectTransform* TargetRect() override;
 
 private:
+    // The control, when it is showing.
+    Button* ShowingTarget();
     // True when the event landed on the frame, so it belongs to the control beneath.
     bool OnFrame(const PointerEventData& eventData) const;
     GameObject* Frame() const;
+    // True when `target` lies inside the panel that holds the frame, so hiding the panel hides it too.
+    bool InFramesPanel(const Button& target) const;
     // Adds the listener to the control, once.
     void Listen();
     bool listening_ = false;

@@ -18,7 +18,10 @@
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/statics.h"
+#include "platform/ui.h"
 #include "progress/character.h"
+#include "progress/upgrades.h"
+#include "tutorial/highlights.h"
 #include "tutorial/tutorial_combat.h"
 
 namespace nb {
@@ -91,8 +94,9 @@ TEST_F(TutorialRunTest, AFirstStartPlaysTheWholeTutorialToTheMainMenu) {
     }
 }
 
-// The game's own start on a fresh data folder: logo, terms, the tutorial's three levels, then the menu.
-TEST_F(TutorialRunTest, AFirstStartFromTheBootPlaysTheTutorialThroughToTheMainMenu) {
+// The game's own start on a fresh data folder: logo, terms, the tutorial's three levels with the first
+// upgrade bought, then the menu and its own tutorial, which leads into the first world.
+TEST_F(TutorialRunTest, AFirstStartFromTheBootPlaysBothTutorialsIntoTheFirstWorld) {
     RunOptions o = Options(false);
     o.boot = true;
     o.timeLimit = 0;
@@ -117,11 +121,127 @@ TEST_F(TutorialRunTest, AFirstStartFromTheBootPlaysTheTutorialThroughToTheMainMe
     EXPECT_EQ(Setting(*r, "TutorLevelCompleted"), 1);
     EXPECT_EQ(Setting(*r, "CombatTutorialProgress"), 7);
     EXPECT_FALSE(r->engine().GetSceneByName("Tutorial")) << "the tutorial scene is unloaded";
+    EXPECT_EQ(Setting(*r, "Capacity"), 1) << "the upgrade panel sold the first capacity level";
+    int bought = 0;
+    for (const auto& a : r->engine().analytics().events()) bought += a.name == "Upgrade_01_01";
+    EXPECT_EQ(bought, 1);
+    EXPECT_EQ(Setting(*r, "MenuTutorial"), 0);
+
+    // The menu's own tutorial is there, and its last frame, over play, starts the first world.
+    // (The tutorial's own levels reported "Loc_start_01_01" too: the first world's is the second.)
+    auto started = [&] {
+        int n = 0;
+        for (const auto& a : r->engine().analytics().events()) n += a.name == "Loc_start_01_01";
+        return n == 2;
+    };
+    for (int frame = 0; !started(); ++frame) {
+        ASSERT_LT(frame, 30 * 60) << "the menu's tutorial did not lead into the first world";
+        ASSERT_TRUE(r->Step()) << r->result();
+    }
+    EXPECT_EQ(Setting(*r, "MenuTutorial"), 1);
+    for (int frame = 0; frame < 10; ++frame) ASSERT_TRUE(r->Step()) << r->result();  // the menu's unload
+    EXPECT_FALSE(r->engine().GetSceneByName("MainMenu")) << "the menu is gone once the level starts";
+    EXPECT_EQ(r->engine().GetActiveScene()->name(), "neighborhood");
     std::vector<std::string> events = TutorEvents(*r);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.front(), "Tutor0");
-    EXPECT_NE(std::find(events.begin(), events.end(), "Tutor10"), events.end());
+    auto done = std::find(events.begin(), events.end(), "Tutor10");
+    ASSERT_NE(done, events.end());
+    EXPECT_EQ(std::vector<std::string>(done + 1, events.end()),
+              (std::vector<std::string>{"Tutor30", "Tutor31", "Tutor32"}));
 }
+
+struct UpgradeRow {
+    const char* label;
+    int points;    // stored before the start
+    int capacity;  // capacity levels bought before the start; -1: all of them
+    bool buys;
+};
+
+class UpgradePanelTest : public TutorialRunTest, public ::testing::WithParamInterface<UpgradeRow> {
+protected:
+    HeadlessRun* run = nullptr;
+    UISystem& ui() { return run->engine().Service<UISystem>(); }
+    bool Shown(const std::string& path) { return run->engine().Find(path) != nullptr; }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(run->Step()) << run->result();
+    }
+    // Frames until the tap area at `path` accepts taps.
+    void UntilReady(const std::string& path) {
+        for (int frame = 0;; ++frame) {
+            ASSERT_LT(frame, 30 * 60) << path << " never accepted a tap";
+            GameObject* g = run->engine().Find(path);
+            auto* tap = g ? g->GetComponent<TutorialEmpty>() : nullptr;
+            if (tap && tap->PressReady) return;
+            ASSERT_TRUE(run->Step()) << run->result();
+        }
+    }
+};
+
+// The won last level, resumed on its result panel: panel 8's tap leads to the purchase on panel 9.
+TEST_P(UpgradePanelTest, ThePanelSellsTheNextCapacityLevelAndMovesOnOnlyOnceItIsBought) {
+    UpgradeRow row = GetParam();
+    if (row.capacity < 0) {
+        const Json data = Json::parse(*Files::ReadAll(std::string(NB_TEST_ASSETS_DIR) + "/resources/UpgradesData.json"));
+        row.capacity = static_cast<int>(data["CapacityValues"].size());
+    }
+    RunOptions o = Options();
+    o.autoplay = false;
+    o.scriptText = "set int CombatTutorialProgress 7\nset int TutorLevelCompleted 1\nset int Points " +
+                   std::to_string(row.points) + "\nset int Capacity " + std::to_string(row.capacity) + "\n";
+    auto r = Start(std::move(o));
+    run = r.get();
+    const std::string panel9 = "HUD/Tutorial/Panel9";
+    UntilReady("HUD/Tutorial/Panel8/Tutor8Tap");
+    ASSERT_TRUE(ui().Press("Tutor8Tap"));
+    Frames(2);
+    ASSERT_TRUE(Shown(panel9));
+    const auto& prices = r->engine().FindObjectOfType<UpgradesManager>()->CapacityValues;
+    ASSERT_EQ(row.buys, row.capacity < static_cast<int>(prices.size()));
+    const int price = row.buys ? prices[row.capacity].points : 0;
+    EXPECT_EQ(CurrencyManager::Points(), row.buys ? std::max(row.points, price) : row.points);
+
+    // A tap beside the line (panel 8's tap area beneath) buys nothing and keeps the lesson here.
+    ui().Press("Tutor8Tap");
+    Frames(2);
+    EXPECT_EQ(Lesson(*r)->Step, 8);
+    EXPECT_TRUE(Shown(panel9));
+    EXPECT_EQ(Setting(*r, "Capacity"), row.capacity);
+
+    EXPECT_EQ(Shown(panel9 + "/Box/Capacity/Buy"), row.buys);
+    EXPECT_EQ(Shown(panel9 + "/Box/Capacity/MaxLevel"), !row.buys);
+    const bool frameDrawn = r->engine().Find(panel9 + "/Tutor9Frame")->GetComponent<Image>()->enabled();
+    EXPECT_EQ(frameDrawn, row.buys) << "a frame is drawn only around a control that shows";
+    if (row.buys) {
+        EXPECT_EQ(r->engine().Find(panel9 + "/Box/Capacity/Buy/Price")->GetComponent<Text>()->text,
+                  std::to_string(price));
+        EXPECT_TRUE(ui().Press("Tutor9Frame"));
+    } else {
+        EXPECT_FALSE(ui().Press("Tutor9Frame")) << "no frame to tap where no price is";
+        Frames(1);
+        EXPECT_EQ(Lesson(*r)->Step, 8);
+        UntilReady(panel9 + "/Box/Capacity/MaxLevel");
+        EXPECT_TRUE(ui().Press(panel9 + "/Box/Capacity/MaxLevel"));
+    }
+    EXPECT_EQ(Lesson(*r)->Step, 9);
+    EXPECT_EQ(Setting(*r, "Capacity"), row.capacity + (row.buys ? 1 : 0));
+    const int left = row.buys ? std::max(row.points, price) - price : row.points;
+    EXPECT_EQ(CurrencyManager::Points(), left);
+    EXPECT_EQ(Setting(*r, "Points"), left);
+    int bought = 0;
+    for (const auto& a : r->engine().analytics().events()) bought += a.name.rfind("Upgrade_01_", 0) == 0;
+    EXPECT_EQ(bought, row.buys ? 1 : 0);
+    Frames(1);
+    EXPECT_FALSE(Shown(panel9));
+    EXPECT_TRUE(Shown("HUD/Tutorial/Panel10"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Purses, UpgradePanelTest,
+                         ::testing::Values(UpgradeRow{"TooFewPointsAreToppedUpToThePrice", 30, 0, true},
+                                           UpgradeRow{"MorePointsKeepTheChange", 750, 0, true},
+                                           UpgradeRow{"TheSecondLevelCostsItsOwnPrice", 0, 1, true},
+                                           UpgradeRow{"NothingLeftToBuyOffersAWayOn", 80, -1, false}),
+                         [](const auto& row) { return std::string(row.param.label); });
 
 struct ResumeRow {
     const char* label;

@@ -111,6 +111,7 @@ TEST_F(BootTest, TheStoredWorldIsMadeConsistentWithOneWarning) {
 TEST_F(BootTest, TheStoryBootShowsTheMenuOverTheCurrentWorld) {
     auto w = World();
     w->settings().SetInt("CombatTutorial", 1);
+    w->settings().SetInt("MenuTutorial", 1);
     w->settings().SetInt("TermsOfUse", 1);
     w->LoadBoot();
     ASSERT_TRUE(Settled(*w));
@@ -139,6 +140,7 @@ TEST_F(BootTest, TheStoryBootShowsTheMenuOverTheCurrentWorld) {
 TEST_F(BootTest, BackToTheMenuFromWorldTwoKeepsTheSceneNameOfWhatIsLoaded) {
     auto w = World();
     w->settings().SetInt("CombatTutorial", 1);
+    w->settings().SetInt("MenuTutorial", 1);
     w->settings().SetInt("TermsOfUse", 1);
     w->settings().SetInt("MaxWorldCompleted", 1);
     w->settings().SetInt("CurentSelectedWorldId", 1);
@@ -164,6 +166,7 @@ TEST_F(BootTest, BackToTheMenuFromWorldTwoKeepsTheSceneNameOfWhatIsLoaded) {
 TEST_F(BootTest, TheMenusWorldSwapAndTutorialReplayLoadWhatTheyName) {
     auto w = World();
     w->settings().SetInt("CombatTutorial", 1);
+    w->settings().SetInt("MenuTutorial", 1);
     w->settings().SetInt("TermsOfUse", 1);
     w->settings().SetInt("MaxWorldCompleted", 1);
     w->LoadBoot();
@@ -215,6 +218,7 @@ TEST_F(BootTest, TheWayToTheMenuDuringTheTutorialLeadsBackIntoIt) {
 TEST_F(BootTest, AWorldSceneThatFailsToLoadGoesBackToTheMenuWithAMessage) {
     auto w = World([](Engine& e) { e.RegisterSceneSource("neighborhood", "{ \"objects\": [ broken"); });
     w->settings().SetInt("CombatTutorial", 1);
+    w->settings().SetInt("MenuTutorial", 1);
     w->settings().SetInt("TermsOfUse", 1);
     w->LoadBoot();
     ASSERT_TRUE(w->Until([&] { return FlowWorld::Shown(w->loader->LoadError); }, 3600));

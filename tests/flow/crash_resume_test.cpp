@@ -120,7 +120,7 @@ void CheckNextStart(const fs::path& data, Figures& f, std::string& failure) {
 TEST(CrashResumeTest, AGameKilledAtAnyMomentResumesWholeOrStartsClean) {
     TempDir data;
     const fs::path script = data / "play.txt";
-    ASSERT_TRUE(Files::WriteAtomic(script, "set int CombatTutorial 1\nset int TermsOfUse 1\nwait 2.5 s\n"
+    ASSERT_TRUE(Files::WriteAtomic(script, "set int CombatTutorial 1\nset int MenuTutorial 1\nset int TermsOfUse 1\nwait 2.5 s\n"
                                            "tap PlayButton\nwait 100000 s\n"));
     const fs::path game = data / "game";
     fs::create_directories(game);

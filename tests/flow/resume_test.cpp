@@ -103,7 +103,7 @@ TEST(ResumeTest, ALevelKilledAfterASaveResumesAtTheSameWaveWithEverythingPutBack
     SaveSceneData saved;
     {
         auto run = StartRun(BootRun(data.path(),
-                                    "set int CombatTutorial 1\nset int TermsOfUse 1\nwait 2.5 s\ntap PlayButton\n"
+                                    "set int CombatTutorial 1\nset int MenuTutorial 1\nset int TermsOfUse 1\nwait 2.5 s\ntap PlayButton\n"
                                     "wait 2000 s\n"));
         // Stop right after a periodic save in the middle of a kill wave with enemies about, preferably
         // past the first wave, as a kill would.

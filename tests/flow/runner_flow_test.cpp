@@ -47,6 +47,7 @@ int Setting(const Json& report, const std::string& key) {
 TEST(RunnerFlowTest, ABootRunTapsTheFlowsControlsAndReportsScenesAndDownloads) {
     TempDir data;
     RunOptions o = Options(data.path(), R"(set int CombatTutorial 1
+set int MenuTutorial 1
 wait 2.5 s
 tap AcceptTerms
 wait 1 s

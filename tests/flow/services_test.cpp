@@ -202,6 +202,7 @@ protected:
     void SetUp() override {
         w = std::make_unique<FlowWorld>(data.path());
         w->settings().SetInt("CombatTutorial", 1);
+        w->settings().SetInt("MenuTutorial", 1);
         w->settings().SetInt("TermsOfUse", 1);
         w->LoadBoot();
         ASSERT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu") && !FlowWorld::Shown(w->loader->LoadingUI); }));

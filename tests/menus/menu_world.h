@@ -49,8 +49,9 @@ public:
 
     // The boot scene and its first frame (the progress record loads there), with the start sequence held
     // back so a test can load scenes by hand. Stored settings a test wants read at start are written
-    // before.
+    // before; the menu's own tutorial counts as seen unless the test stored otherwise.
     void Boot() {
+        if (!settings().HasKey("MenuTutorial")) settings().SetInt("MenuTutorial", 1);
         engine.LoadScene("Boot");
         loader = engine.FindObjectOfType<SceneLoader>();
         if (auto* assets = engine.FindObjectOfType<AssetsManager>()) assets->StartGame = false;
@@ -72,12 +73,13 @@ public:
     }
 
     // The game's own start into the story menu over world `world`: what a returning player has stored
-    // (terms accepted, combat tutorial done, that world opened and chosen) unless the test stored
+    // (terms accepted, combat and menu tutorials done, that world opened and chosen) unless the test stored
     // otherwise, then frames until the menu is up and the loading overlay gone.
     void BootToMenu(int world = 0) {
         Settings& s = settings();
         if (!s.HasKey("TermsOfUse")) s.SetInt("TermsOfUse", 1);
         if (!s.HasKey("CombatTutorial")) s.SetInt("CombatTutorial", 1);
+        if (!s.HasKey("MenuTutorial")) s.SetInt("MenuTutorial", 1);
         if (world > 0) {
             if (s.GetInt("MaxWorldCompleted") < world) s.SetInt("MaxWorldCompleted", world);
             s.SetInt("CurentSelectedWorldId", world);

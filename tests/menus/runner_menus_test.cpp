@@ -21,8 +21,8 @@ namespace {
 using Json = nlohmann::json;
 using test::TempDir;
 
-// A returning player: terms accepted and the combat tutorial behind them, so the boot ends in the menu.
-constexpr const char* kReturning = "set int TermsOfUse 1\nset int CombatTutorial 1\n";
+// A returning player: terms accepted and both tutorials behind them, so the boot ends in the menu.
+constexpr const char* kReturning = "set int TermsOfUse 1\nset int CombatTutorial 1\nset int MenuTutorial 1\n";
 
 RunOptions BootRun(const std::filesystem::path& data, std::string script) {
     RunOptions o;

@@ -164,6 +164,7 @@ struct FitRow {
     int width, height;
     Vector2 anchor, pivot;
     float panelScale;
+    float outset;  // the frame's reach past its control on every side
 };
 
 class FitTest : public HighlightTest, public ::testing::WithParamInterface<FitRow> {};
@@ -179,9 +180,12 @@ TEST_P(FitTest, AFrameCoversItsControlAndFollowsItWhenTheScreenChanges) {
     GameObject* inner = Box("Inner", panel, {0.3f, 0.6f}, {300, 200}, {15, 25});
     inner->transform().SetLocalScale(row.panelScale);
     TutorialButton* frame = FrameOver(target, inner);
+    frame->FrameOutset = row.outset;
     world.Frame();
     auto same = [&] {
         Rect a = frame->GetComponent<RectTransform>()->GetWorldRect(), b = targetRect->GetWorldRect();
+        const float o = row.outset;
+        b = Rect{b.x - o, b.y - o, b.width + 2 * o, b.height + 2 * o};
         return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f &&
                std::abs(a.width - b.width) < 0.01f && std::abs(a.height - b.height) < 0.01f;
     };
@@ -193,9 +197,10 @@ TEST_P(FitTest, AFrameCoversItsControlAndFollowsItWhenTheScreenChanges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FitTest,
-                         ::testing::Values(FitRow{"PhonePortrait", 720, 1280, {0, 0}, {0, 0}, 1},
-                                           FitRow{"DesktopLandscape", 1920, 1080, {1, 0}, {1, 0}, 1},
-                                           FitRow{"ScaledPanel", 1080, 1920, {0.5f, 1}, {0.5f, 1}, 0.5f}),
+                         ::testing::Values(FitRow{"PhonePortrait", 720, 1280, {0, 0}, {0, 0}, 1, 0},
+                                           FitRow{"DesktopLandscape", 1920, 1080, {1, 0}, {1, 0}, 1, 0},
+                                           FitRow{"ScaledPanel", 1080, 1920, {0.5f, 1}, {0.5f, 1}, 0.5f, 0},
+                                           FitRow{"OutsetAroundTheControl", 720, 1280, {0, 0}, {0, 0}, 0.5f, 22}),
                          LabelOf<FitRow>);
 
 // --- the watchers
