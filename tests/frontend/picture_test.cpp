@@ -32,17 +32,20 @@ TEST(WindowPicture, TheBeamIsTheBrightThingInTheDark) {
     EXPECT_GT(lit, 30 * 3) << "the lit ground is too dark to see";
     EXPECT_GT(lit, 4 * (dark + 3)) << "lit " << lit << ", dark " << dark;
 
-    // Switched off, the beam's ground goes as dark as the rest.
+    // Switched off, the beam's ground goes as dark as the ground behind the player: no ghost of the beam
+    // shows through the darkness.
     w.run->lamp()->ItsOff = true;
     w.run->lamp()->ToggleLamp();
     w.Frames(2);
     auto off = w.Capture();
-    double litOff = 0;
+    double litOff = 0, darkOff = 0;
     for (float d : {2.5f, 3.5f, 4.5f}) {
-        Vector2 in = w.PixelOf(Ahead(p, d));
+        Vector2 in = w.PixelOf(Ahead(p, d)), out = w.PixelOf(Ahead(p, -d));
         litOff += off.Brightness(static_cast<int>(in.x), static_cast<int>(in.y), 6);
+        darkOff += off.Brightness(static_cast<int>(out.x), static_cast<int>(out.y), 6);
     }
     EXPECT_LT(litOff, lit / 4);
+    EXPECT_LT(litOff, darkOff + 3 * 1.5) << "the dark lamp's beam still shows: " << litOff << " vs " << darkOff;
 }
 
 TEST(WindowPicture, AnEnemyInTheBeamShowsAndOneInTheDarkDoesNot) {
