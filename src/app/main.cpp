@@ -42,6 +42,7 @@ const char* kUsage =
     "  --fps-cap N       frames per second when vsync is unavailable (default 60; 0 = no cap)\n"
     "  --frames N        close after N frames and print when the first was drawn (tests, benchmarks)\n"
     "  --screenshot-at N with --frames: press F12 before frame N (pictures for the docs)\n"
+    "  --screenshot-every N  press F12 before every Nth frame (looking through a run)\n"
     "options:\n"
     "  --data-dir DIR    persistent data folder (default: the player's own in a window, a scratch\n"
     "                    folder that goes away in headless runs)\n"
@@ -127,6 +128,9 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--screenshot-at") {
             if (!number(n, 1, 1e9)) return false;
             o.window.screenshotAtFrame = static_cast<long long>(n);
+        } else if (a == "--screenshot-every") {
+            if (!number(n, 1, 1e9)) return false;
+            o.window.screenshotEvery = static_cast<long long>(n);
         } else if (a == "--autoplay") {
             o.run.autoplay = true;
         } else if (a == "--survival") {

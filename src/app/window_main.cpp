@@ -22,11 +22,17 @@ const auto kProcessStart = std::chrono::steady_clock::now();
 // Where the window's game begins: the boot scene with its start sequence (logo, terms, content, then the
 // menu, the tutorial or the level left unfinished), as on a phone; a level chosen on the command line starts
 // at once, and its "main menu" buttons then lead to the menu.
-std::unique_ptr<HeadlessRun> StartWindowGame(const WindowRunOptions& o, std::string& error) {
+// `window` is the one the start opened on the game's engine: a start that fails closes it before that engine
+// goes.
+std::unique_ptr<HeadlessRun> StartWindowGame(const WindowRunOptions& o, std::unique_ptr<fe::GameWindow>& window,
+                                             std::string& error) {
     RunOptions run = o.run;
     run.boot = !o.startAtLevel;
     auto game = std::make_unique<HeadlessRun>(run);
-    if (!game->Start(error)) return nullptr;
+    if (!game->Start(error)) {
+        window.reset();
+        return nullptr;
+    }
     if (SceneLoader* loader = game->sceneLoader()) loader->onMainMenuRequested = nullptr;
     return game;
 }
@@ -79,7 +85,7 @@ int RunWindow(WindowRunOptions o, std::string& error) {
     o.run.screenshot = [&](const std::string& name) {
         if (window) window->RequestScreenshot(name);
     };
-    std::unique_ptr<HeadlessRun> run = StartWindowGame(o, error);
+    std::unique_ptr<HeadlessRun> run = StartWindowGame(o, window, error);
     if (!run) return 2;
     if (!window) {
         error = windowError;
@@ -105,6 +111,7 @@ int RunWindow(WindowRunOptions o, std::string& error) {
             std::fflush(stdout);
         }
         if (frame + 1 == o.screenshotAtFrame) pressF12();
+        if (o.screenshotEvery > 0 && (frame + 1) % o.screenshotEvery == 0) pressF12();
     });
     window.reset();  // before the engine it draws
     return 0;

@@ -14,6 +14,7 @@ struct WindowRunOptions {
     fe::GameWindowOptions window;     // size, fullscreen, frame cap
     long long quitAfterFrames = 0;    // > 0: close after this many drawn frames (smoke tests, benchmarks)
     long long screenshotAtFrame = 0;  // > 0: press F12 before this frame (pictures for the docs)
+    long long screenshotEvery = 0;    // > 0: press F12 before every such frame (looking through a run)
 };
 
 // True when SDL can open windows here; otherwise false with the reason.

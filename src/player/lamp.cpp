@@ -174,6 +174,8 @@ void Lamp::ToggleLamp() {
     if (Image* radarImage = errors_.Need(*this, RadarMaskImage, "RadarMaskImage"))
         radarImage->sprite = sprite;
     if (SoftMask* radar = errors_.Need(*this, RadarMask, "RadarMask")) radar->invertMask = invert;
+    // A dark lamp gives no light: its beam would otherwise still show through the darkness it leaves.
+    if (Light* light = errors_.Need(*this, BeamLight, "BeamLight")) light->SetEnabled(!ItsOff);
 }
 
 // --- every frame

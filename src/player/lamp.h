@@ -71,7 +71,8 @@ public:
     void SetValueCapacity();
     // Power = damage-up ability factor × (power base + bought levels).
     void SetValuePower();
-    // Shows the masks of the current ItsOff; callers set ItsOff first.
+    // Shows the masks of the current ItsOff and lights the beam's light only while lit; callers set ItsOff
+    // first.
     void ToggleLamp();
     // Applies BeamWidth to the borders, the mask's scale and the spot angle.
     void SetBeamWidth();

@@ -19,9 +19,10 @@ struct Result {
     std::string out;
 };
 
-// Runs the game with an environment prefix ("env -u X Y=1") and arguments; its standard output and exit code.
-Result Launch(const std::string& env, const std::string& args) {
-    std::string cmd = env + " '" NB_NIGHTBEAM_BIN "' " + args + " 2>/dev/null";
+// Runs the game with an environment prefix ("env -u X Y=1") and arguments; its standard output (with its
+// error output too when `errors`) and exit code.
+Result Launch(const std::string& env, const std::string& args, bool errors = false) {
+    std::string cmd = env + " '" NB_NIGHTBEAM_BIN "' " + args + (errors ? " 2>&1" : " 2>/dev/null");
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -93,6 +94,25 @@ TEST(WindowExecutable, AScriptPicturesTheDeveloperPanelItOpened) {
     EXPECT_EQ(be32(16), 360);
     EXPECT_EQ(be32(20), 640);
     fs::remove_all(data);
+}
+
+TEST(WindowExecutable, AStartThatCannotBeMadeSaysWhyAndClosesItsWindowFirst) {
+    // The window opens on the game's engine before the start finds the level missing; it must close before
+    // that engine goes (the heap was corrupted, and the process aborted, when it closed after).
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    for (const Case& c : {Case{"--world 9", "no world 9"}, Case{"--world 1 --level 99", "has no level 99"}}) {
+        fs::path data = Scratch("badstart");
+        Result r = Launch(
+            "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 "
+            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
+            std::string(c.args) + " --frames 3 --size 360x640 --data-dir '" + data.string() + "'", true);
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+        fs::remove_all(data);
+    }
 }
 
 TEST(WindowExecutable, RefusesABadSize) {

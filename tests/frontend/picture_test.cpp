@@ -32,17 +32,42 @@ TEST(WindowPicture, TheBeamIsTheBrightThingInTheDark) {
     EXPECT_GT(lit, 30 * 3) << "the lit ground is too dark to see";
     EXPECT_GT(lit, 4 * (dark + 3)) << "lit " << lit << ", dark " << dark;
 
-    // Switched off, the beam's ground goes as dark as the rest.
+    // Switched off, the beam's ground goes as dark as the ground behind the player: no ghost of the beam
+    // shows through the darkness.
     w.run->lamp()->ItsOff = true;
     w.run->lamp()->ToggleLamp();
     w.Frames(2);
     auto off = w.Capture();
-    double litOff = 0;
+    double litOff = 0, darkOff = 0;
     for (float d : {2.5f, 3.5f, 4.5f}) {
-        Vector2 in = w.PixelOf(Ahead(p, d));
+        Vector2 in = w.PixelOf(Ahead(p, d)), out = w.PixelOf(Ahead(p, -d));
         litOff += off.Brightness(static_cast<int>(in.x), static_cast<int>(in.y), 6);
+        darkOff += off.Brightness(static_cast<int>(out.x), static_cast<int>(out.y), 6);
     }
     EXPECT_LT(litOff, lit / 4);
+    EXPECT_LT(litOff, darkOff + 3 * 1.5) << "the dark lamp's beam still shows: " << litOff << " vs " << darkOff;
+}
+
+TEST(WindowPicture, ThePlayerCanBeSeenWhereTheyStandLampLitOrDark) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    w.Frames(10);
+    Player& p = *w.run->player();
+    // The body seen from above, a little off the beam's apex (where the lamp's own light starts), against the
+    // ground far behind.
+    Vector3 at = p.transform().position() - p.transform().forward() * 0.15f;
+    Vector3 far = Ahead(p, -5);
+    for (bool off : {false, true}) {
+        w.run->lamp()->ItsOff = off;
+        w.run->lamp()->ToggleLamp();
+        w.Frames(2);
+        auto pic = w.Capture();
+        Vector2 body = w.PixelOf(at), ground = w.PixelOf(far);
+        double seen = pic.Brightness(static_cast<int>(body.x), static_cast<int>(body.y), 4);
+        double dark = pic.Brightness(static_cast<int>(ground.x), static_cast<int>(ground.y), 4);
+        EXPECT_GT(seen, dark + 12) << (off ? "lamp off" : "lamp lit") << ": the player is lost in the dark ("
+                                   << seen << " vs " << dark << ")";
+    }
 }
 
 TEST(WindowPicture, AnEnemyInTheBeamShowsAndOneInTheDarkDoesNot) {
@@ -50,11 +75,14 @@ TEST(WindowPicture, AnEnemyInTheBeamShowsAndOneInTheDarkDoesNot) {
     ASSERT_TRUE(w.started) << w.startError;
     w.Frames(5);
     Player& p = *w.run->player();
-    Vector3 inBeam = Ahead(p, 4), behind = Ahead(p, -4);
-    Vector2 a = w.PixelOf(inBeam + Vector3{0, 1.2f, 0}), b = w.PixelOf(behind + Vector3{0, 1.2f, 0});
+    // Unseen: far behind, and close behind the player, where the light the player is seen by reaches.
+    Vector3 inBeam = Ahead(p, 4), behind = Ahead(p, -4), close = Ahead(p, -2) + p.transform().right() * 0.5f;
+    Vector2 a = w.PixelOf(inBeam + Vector3{0, 1.2f, 0}), b = w.PixelOf(behind + Vector3{0, 1.2f, 0}),
+            c = w.PixelOf(close + Vector3{0, 1.2f, 0});
     auto before = w.Capture();
     w.PlaceEnemy(inBeam);
     w.PlaceEnemy(behind);
+    w.PlaceEnemy(close);
     // Out of the ground and standing (the spawn scenario's rise), revealed or not by the beam.
     w.Frames(240);
     auto after = w.Capture();
@@ -64,6 +92,7 @@ TEST(WindowPicture, AnEnemyInTheBeamShowsAndOneInTheDarkDoesNot) {
     };
     EXPECT_GT(change(a), 15) << "the enemy in the beam is not drawn";
     EXPECT_LT(change(b), 2) << "the enemy in the dark shows";
+    EXPECT_LT(change(c), 2) << "the enemy in the dark beside the player shows";
 }
 
 TEST(WindowPicture, TheBatteryBarIsAsWideAsTheCharge) {

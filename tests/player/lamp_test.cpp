@@ -196,6 +196,8 @@ TEST_P(MaskTest, ShowsTheShapeOfTheState) {
     EXPECT_EQ(lamp->Mask->invertMask, c.inverted);
     EXPECT_EQ(lamp->RadarMaskImage->sprite, c.sprite);
     EXPECT_EQ(lamp->RadarMask->invertMask, c.inverted);
+    // The beam's light goes out with the lamp.
+    EXPECT_EQ(lamp->BeamLight->enabled(), !c.off);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, MaskTest,
