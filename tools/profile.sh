@@ -42,11 +42,11 @@ case "$what" in
         perf record -q -e cpu-clock -F 1999 --call-graph dwarf,16384 -o "$out/perf.data" \
             build/profile/src/app/nightbeam "${args[@]}" >/dev/null
         perf report -i "$out/perf.data" --no-children --sort symbol --stdio -g none --percent-limit 0.7 \
-            2>/dev/null | grep -E '^ +[0-9]' | head -25 | sed 's/ *$//' | cut -c1-150
+            2>/dev/null | grep -E '^ +[0-9]' | head -25 | sed 's/ *$//' | cut -c1-150 || true
         echo
         echo "inclusive (children):"
         perf report -i "$out/perf.data" --children --sort symbol --stdio -g none --percent-limit 3 \
-            2>/dev/null | grep -E '^ +[0-9]' | head -30 | sed 's/ *$//' | cut -c1-150
+            2>/dev/null | grep -E '^ +[0-9]' | head -30 | sed 's/ *$//' | cut -c1-150 || true
         share=$(perf report -i "$out/perf.data" --no-children --sort symbol --stdio -g none 2>/dev/null |
             awk '/strcmp/ { gsub("%", "", $1); s += $1 } END { printf "%.2f", s }')
         echo
@@ -59,7 +59,7 @@ case "$what" in
         valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
             build/profile/src/app/nightbeam "${args[@]}" >/dev/null 2>"$out/callgrind.log"
         grep -E "Collected" "$out/callgrind.log" || true
-        callgrind_annotate --inclusive=no "$out/callgrind.out" 2>/dev/null | sed -n '1,45p' | cut -c1-160
+        callgrind_annotate --inclusive=no "$out/callgrind.out" 2>/dev/null | sed -n '1,45p' | cut -c1-160 || true
         ;;
     allocs)
         build_profile --target nb_alloc_counter
