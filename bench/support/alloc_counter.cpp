@@ -53,7 +53,8 @@ void Count(std::size_t bytes) {
     void** frames = pcs + 2;
     n = n > 2 ? n - 2 : 0;
     uint64_t h = Hash(frames, n);
-    for (std::size_t i = h & (kSlots - 1), probes = 0; probes < kSlots; i = (i + 1) & (kSlots - 1), ++probes) {
+    for (std::size_t i = h & (kSlots - 1), probes = 0; probes < kSlots;
+         i = (i + 1) & (kSlots - 1), ++probes) {
         Entry& e = g_table[i];
         if (e.hash == 0) {
             e.hash = h;
@@ -88,7 +89,8 @@ void Dump() {
                              static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(e.pcs[k]) -
                                                              reinterpret_cast<uintptr_t>(info.dli_fbase)));
             else
-                std::fprintf(f, " ?+0x%llx", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(e.pcs[k])));
+                std::fprintf(f, " ?+0x%llx",
+                             static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(e.pcs[k])));
         }
         std::fputc('\n', f);
     }
@@ -96,7 +98,8 @@ void Dump() {
 }
 
 __attribute__((constructor)) void Init() {
-    void* p = mmap(nullptr, sizeof(Entry) * kSlots, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p =
+        mmap(nullptr, sizeof(Entry) * kSlots, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return;
     g_table = static_cast<Entry*>(p);
     // The first backtrace loads the unwinder, which allocates: get that over with before counting.

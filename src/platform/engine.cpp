@@ -47,6 +47,29 @@ Engine* Engine::Current() {
     return g_current;
 }
 
+uint32_t detail::NewTypeKey() {
+    static std::atomic<uint32_t> next{0};
+    return next++;
+}
+
+namespace {
+const ComponentType* TransformType() {
+    static const ComponentType* type = ComponentRegistry::Global().Find(std::type_index(typeid(Transform)));
+    return type;
+}
+// Every object's own Transform carries the registered Transform type (the engine registers it first).
+bool IsTransform(const Component& c) {
+    return c.type() == TransformType();
+}
+}  // namespace
+
+void Engine::AddService(uint32_t key, std::type_index type, std::unique_ptr<EngineService> service) {
+    if (key >= serviceSlots_.size()) serviceSlots_.resize(key + 1, nullptr);
+    serviceSlots_[key] = service.get();
+    serviceOrder_.push_back(service.get());
+    services_.emplace(type, std::move(service));
+}
+
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
     previous_ = g_current;
     g_current = this;
@@ -251,7 +274,7 @@ GameObject* Engine::NewObject(std::string name, GameObject* parent, Scene* scene
     objects_.push_back(std::move(go));
     auto t = std::unique_ptr<Component>(new Transform());
     t->gameObject_ = g;
-    t->type_ = ComponentRegistry::Global().Find(std::type_index(typeid(Transform)));
+    t->type_ = TransformType();
     g->transform_ = static_cast<Transform*>(t.get());
     g->components_.push_back(std::move(t));
     if (parent) {
@@ -287,9 +310,27 @@ Component* Engine::AttachComponent(GameObject& go, std::unique_ptr<Component> c,
     return raw;
 }
 
+uint32_t Engine::BucketOf(const std::type_info& type) {
+    const std::type_index key(type);
+    auto it = bucketIds_.find(key);
+    if (it != bucketIds_.end()) return it->second;
+    const auto id = static_cast<uint32_t>(buckets_.size());
+    buckets_.push_back({key, {}});
+    bucketIds_.emplace(key, id);
+    ++bucketsVersion_;  // every look-up must consider the new type
+    return id;
+}
+
 void Engine::Register(Component& c) {
-    if (dynamic_cast<Transform*>(&c)) return;
-    byType_[std::type_index(typeid(c))].push_back(&c);
+    if (IsTransform(c)) return;
+    c.bucket_ = BucketOf(typeid(c));
+    Bucket& bucket = buckets_[c.bucket_];
+    // A look-up that met this bucket empty could not tell whether it holds its type: it asks again now.
+    if (bucket.items.empty() && bucket.skipped) {
+        bucket.skipped = false;
+        ++bucketsVersion_;
+    }
+    bucket.items.push_back(&c);
     updaters_.push_back(&c);
     if (!c.skipUpdate_) updateList_.push_back(&c);
     if (!c.skipFixedUpdate_) fixedList_.push_back(&c);
@@ -327,7 +368,7 @@ void Engine::Activate(GameObject& root) {
 void Engine::EnableComponent(Component& c) {
     c.live_ = true;
     Guarded(*this, c, "OnEnable", [&c] { c.OnEnable(); });
-    if (!c.started_ && !c.startQueued_ && !dynamic_cast<Transform*>(&c)) {
+    if (!c.started_ && !c.startQueued_ && !IsTransform(c)) {
         c.startQueued_ = true;
         startQueue_.push_back(&c);
     }
@@ -368,39 +409,42 @@ void Engine::RefreshActive(GameObject& go, bool parentActive) {
     for (GameObject* ch : children) RefreshActive(*ch, go.activeInHierarchy_);
 }
 
-void Engine::ForEachLive(const std::type_info& type, bool (*isA)(Component*),
-                         const std::function<bool(Component*)>& fn) {
-    auto visit = [&](std::vector<Component*>& bucket) {
-        for (Component* c : bucket) {
-            GameObject* g = c->gameObject_;
-            if (c->destroyed_ || !g->live_ || !g->activeInHierarchy_) continue;
-            if (!fn(c)) return false;
+const std::vector<uint32_t>& Engine::RebuildLookup(uint32_t key, const std::type_info& type,
+                                                   bool (*isA)(Component*)) {
+    if (key >= lookups_.size()) lookups_.resize(key + 1);
+    Lookup& l = lookups_[key];
+    l.isA.resize(buckets_.size(), -1);
+    l.buckets.clear();
+    // The exact type first (the common case), then the stored types that derive from it in type order.
+    // Whether a stored type does is asked once, of one of its components, and kept.
+    auto exact = bucketIds_.find(std::type_index(type));
+    const uint32_t own = exact == bucketIds_.end() ? UINT32_MAX : exact->second;
+    for (uint32_t b = 0; b < buckets_.size(); ++b) {
+        if (b == own) continue;
+        Bucket& bucket = buckets_[b];
+        if (l.isA[b] < 0) {
+            if (bucket.items.empty()) {
+                bucket.skipped = true;
+                continue;
+            }
+            l.isA[b] = isA(bucket.items.front()) ? 1 : 0;
         }
-        return true;
-    };
-    // The exact type first (the common case), then the stored types that derive from it. Whether a stored
-    // type does is asked once and kept, so a look-up never casts its way through every component.
-    const std::type_index wanted(type);
-    auto exact = byType_.find(wanted);
-    if (exact != byType_.end() && !visit(exact->second)) return;
-    for (auto& [t, bucket] : byType_) {
-        if (t == wanted || bucket.empty()) continue;
-        auto key = std::make_pair(wanted, t);
-        auto known = isACache_.find(key);
-        if (known == isACache_.end()) known = isACache_.emplace(key, isA(bucket.front())).first;
-        if (known->second && !visit(bucket)) return;
+        if (l.isA[b]) l.buckets.push_back(b);
     }
+    std::sort(l.buckets.begin(), l.buckets.end(),
+              [this](uint32_t a, uint32_t b) { return buckets_[a].type < buckets_[b].type; });
+    if (own != UINT32_MAX) l.buckets.insert(l.buckets.begin(), own);
+    l.version = bucketsVersion_;
+    return l.buckets;
 }
 
 Component* Engine::FindObjectOfType(std::string_view typeName) {
     const ComponentType* t = ComponentRegistry::Global().Find(typeName);
     if (!t) return nullptr;
-    auto it = byType_.find(t->type);
-    if (it == byType_.end()) return nullptr;
-    for (Component* c : it->second) {
-        GameObject* g = c->gameObject_;
-        if (!c->destroyed_ && g->live_ && g->activeInHierarchy_) return c;
-    }
+    auto it = bucketIds_.find(t->type);
+    if (it == bucketIds_.end()) return nullptr;
+    for (Component* c : buckets_[it->second].items)
+        if (IsLive(*c)) return c;
     return nullptr;
 }
 
@@ -475,7 +519,7 @@ void Engine::Destroy(GameObject* object) {
 
 void Engine::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
-    if (dynamic_cast<Transform*>(component)) {
+    if (IsTransform(*component)) {
         log_.Error("a Transform cannot be destroyed on its own; destroy its object: '" + component->name() +
                    "'");
         return;
@@ -524,8 +568,7 @@ void Engine::Unregister(Component& c) {
     std::erase(fixedList_, &c);
     std::erase(lateList_, &c);
     std::erase(startQueue_, &c);
-    auto it = byType_.find(std::type_index(typeid(c)));
-    if (it != byType_.end()) std::erase(it->second, &c);
+    if (c.bucket_ < buckets_.size()) std::erase(buckets_[c.bucket_].items, &c);
 }
 
 void Engine::DestroyNow(GameObject* root) {
@@ -558,7 +601,12 @@ void Engine::DestroyNow(GameObject* root) {
     std::erase_if(fixedList_, gone);
     std::erase_if(lateList_, gone);
     std::erase_if(startQueue_, gone);
-    for (auto& [t, bucket] : byType_) std::erase_if(bucket, gone);
+    std::vector<uint32_t> touched;
+    for (Component* c : comps)
+        if (c->bucket_ < buckets_.size() &&
+            std::find(touched.begin(), touched.end(), c->bucket_) == touched.end())
+            touched.push_back(c->bucket_);
+    for (uint32_t b : touched) std::erase_if(buckets_[b].items, gone);
     std::unordered_set<GameObject*> deadObjects(all.begin(), all.end());
     std::erase_if(destroyQueue_, [&](GameObject* g) { return deadObjects.count(g) != 0 && g != root; });
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/log.h"
@@ -37,6 +38,17 @@ class Files;
 class Analytics;
 class App;
 class Resources;
+
+namespace detail {
+// A small number for each type it is asked about, the same for the whole process: engines index their
+// per-type tables (services, look-ups) by it instead of searching by type name.
+uint32_t NewTypeKey();
+template <class T>
+uint32_t TypeKey() {
+    static const uint32_t key = NewTypeKey();
+    return key;
+}
+}  // namespace detail
 
 // An asynchronous scene load or unload.
 class AsyncOperation {
@@ -100,11 +112,10 @@ public:
     // The engine's instance of a service type, made on first use (S is constructed from Engine&).
     template <class S>
     S& Service() {
-        auto it = services_.find(std::type_index(typeid(S)));
-        if (it != services_.end()) return static_cast<S&>(*it->second);
+        const uint32_t key = detail::TypeKey<S>();
+        if (key < serviceSlots_.size() && serviceSlots_[key]) return static_cast<S&>(*serviceSlots_[key]);
         auto* s = new S(*this);
-        services_.emplace(std::type_index(typeid(S)), std::unique_ptr<EngineService>(s));
-        serviceOrder_.push_back(s);
+        AddService(key, std::type_index(typeid(S)), std::unique_ptr<EngineService>(s));
         return *s;
     }
 
@@ -112,8 +123,8 @@ public:
     // that must not create services).
     template <class S>
     S* FindService() {
-        auto it = services_.find(std::type_index(typeid(S)));
-        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+        const uint32_t key = detail::TypeKey<S>();
+        return key < serviceSlots_.size() ? static_cast<S*>(serviceSlots_[key]) : nullptr;
     }
 
     // --- the frame loop
@@ -149,20 +160,17 @@ public:
     // --- look-ups over the loaded scenes (objects active in the hierarchy, templates excluded)
     template <class T>
     T* FindObjectOfType() {
-        T* found = nullptr;
-        ForEachLive(typeid(T), &IsA<T>, [&](Component* c) {
-            found = static_cast<T*>(dynamic_cast<T*>(c));
-            return false;
-        });
-        return found;
+        for (uint32_t b : LookupOrder<T>())
+            for (Component* c : buckets_[b].items)
+                if (IsLive(*c)) return Cast<T>(c);
+        return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType() {
         std::vector<T*> out;
-        ForEachLive(typeid(T), &IsA<T>, [&](Component* c) {
-            out.push_back(dynamic_cast<T*>(c));
-            return true;
-        });
+        for (uint32_t b : LookupOrder<T>())
+            for (Component* c : buckets_[b].items)
+                if (IsLive(*c)) out.push_back(Cast<T>(c));
         return out;
     }
     // The first live component whose registered type name is `typeName` (for optional parts of the game
@@ -232,10 +240,31 @@ private:
     static bool IsA(Component* c) {
         return dynamic_cast<T*>(c) != nullptr;
     }
-    // Calls fn on every live component that is a `type` (isA tells, once per stored type), until fn
-    // returns false.
-    void ForEachLive(const std::type_info& type, bool (*isA)(Component*),
-                     const std::function<bool(Component*)>& fn);
+    // A component found in a bucket of a type derived from T (or T itself) is a T: no search is needed
+    // unless T is reached sideways (an interface).
+    template <class T>
+    static T* Cast(Component* c) {
+        if constexpr (requires(Component * p) { static_cast<T*>(p); })
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);
+    }
+    static bool IsLive(const Component& c) {
+        const GameObject* g = c.gameObject_;
+        return !c.destroyed_ && g->live_ && g->activeInHierarchy_;
+    }
+    // The buckets a look-up of T visits, in order: T's own, then those of the types derived from it in
+    // type_index order. Kept per looked-up type and rebuilt only when a type gets its first component.
+    template <class T>
+    const std::vector<uint32_t>& LookupOrder() {
+        const uint32_t key = detail::TypeKey<T>();
+        if (key < lookups_.size() && lookups_[key].version == bucketsVersion_) return lookups_[key].buckets;
+        return RebuildLookup(key, typeid(T), &IsA<T>);
+    }
+    const std::vector<uint32_t>& RebuildLookup(uint32_t key, const std::type_info& type,
+                                               bool (*isA)(Component*));
+    uint32_t BucketOf(const std::type_info& type);
+    void AddService(uint32_t key, std::type_index type, std::unique_ptr<EngineService> service);
     void Register(Component& c);
     void Unregister(Component& c);
 
@@ -274,8 +303,9 @@ private:
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<App> app_;
     std::unique_ptr<Resources> resources_;
-    std::map<std::type_index, std::unique_ptr<EngineService>> services_;
+    std::map<std::type_index, std::unique_ptr<EngineService>> services_;  // owns them, in teardown order
     std::vector<EngineService*> serviceOrder_;
+    std::vector<EngineService*> serviceSlots_;  // by detail::TypeKey<S>(); nullptr until made
     std::vector<std::string> layers_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -284,9 +314,24 @@ private:
     // list after their first call), so a frame touches only the components that do something in it.
     std::vector<Component*> updateList_, fixedList_, lateList_;
     std::vector<Component*> startQueue_;
-    std::map<std::type_index, std::vector<Component*>> byType_;
-    // Whether the components stored under a type are of a looked-up type: (looked up, stored) → answer.
-    std::map<std::pair<std::type_index, std::type_index>, bool> isACache_;
+    // Live components by their exact type, one bucket per type in the order the types first appeared;
+    // a component's bucket index is kept in it.
+    struct Bucket {
+        std::type_index type;
+        std::vector<Component*> items;
+        bool skipped = false;  // a look-up passed it by while it was empty, not knowing its kind
+    };
+    std::vector<Bucket> buckets_;
+    std::unordered_map<std::type_index, uint32_t> bucketIds_;
+    // Per looked-up type (by detail::TypeKey<T>()): the buckets to visit, and whether each stored type is
+    // a T (-1 not known yet, 0, 1), as of bucketsVersion_.
+    struct Lookup {
+        uint64_t version = 0;
+        std::vector<uint32_t> buckets;
+        std::vector<int8_t> isA;
+    };
+    std::vector<Lookup> lookups_;
+    uint64_t bucketsVersion_ = 1;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
 

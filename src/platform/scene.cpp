@@ -306,20 +306,21 @@ ComponentRegistry& ComponentRegistry::Global() {
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
-    for (const auto& t : types_)
-        if (t->name == name) return t.get();
-    return nullptr;
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 const ComponentType* ComponentRegistry::Find(std::type_index type) const {
-    for (const auto& t : types_)
-        if (t->type == type) return t.get();
-    return nullptr;
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
 }
 
 const ComponentType& ComponentRegistry::Add(ComponentType t) {
     types_.push_back(std::make_unique<ComponentType>(std::move(t)));
-    return *types_.back();
+    const ComponentType* added = types_.back().get();
+    byName_.try_emplace(added->name, added);
+    byType_.try_emplace(added->type, added);
+    return *added;
 }
 
 void RegisterPlatformComponents() {

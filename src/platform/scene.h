@@ -6,12 +6,14 @@
 // as none once the object is destroyed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data.h"
@@ -144,6 +146,7 @@ private:
     GameObject* gameObject_ = nullptr;
     const ComponentType* type_ = nullptr;
     std::vector<uint32_t> routines_;
+    uint32_t bucket_ = UINT32_MAX;  // the engine's bucket of its exact type, once registered
     bool enabled_ = true;
     bool awake_ = false;    // Awake has run
     bool live_ = false;     // OnEnable has run without a matching OnDisable
@@ -374,7 +377,14 @@ public:
 
 private:
     const ComponentType& Add(ComponentType t);
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
     std::vector<std::unique_ptr<ComponentType>> types_;
+    // The first type registered under each name and for each C++ type.
+    std::unordered_map<std::string, const ComponentType*, NameHash, std::equal_to<>> byName_;
+    std::unordered_map<std::type_index, const ComponentType*> byType_;
 };
 
 // Registers the engine's own component types (Transform and the services' components).
@@ -382,7 +392,14 @@ void RegisterPlatformComponents();
 
 template <class T>
 const ComponentType* GameObject::TypeOf() {
-    return ComponentRegistry::Global().Find(std::type_index(typeid(T)));
+    // Types are never unregistered, so once found a type is kept; until then it is looked for each time.
+    static std::atomic<const ComponentType*> known{nullptr};
+    const ComponentType* t = known.load(std::memory_order_acquire);
+    if (!t) {
+        t = ComponentRegistry::Global().Find(std::type_index(typeid(T)));
+        if (t) known.store(t, std::memory_order_release);
+    }
+    return t;
 }
 
 template <class T>

@@ -1,6 +1,8 @@
 // Scene objects and components: lifecycle order, hiding, deferred destruction, handles, look-ups, transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,33 @@ TEST_F(SceneTest, LookUpsByRegisteredNameAndByBaseTypeFindDerivedComponents) {
     EXPECT_EQ(world.engine.FindObjectOfType("NoSuchType"), nullptr);
     d->gameObject().SetActive(false);
     EXPECT_EQ(world.engine.FindObjectOfType("SceneTestDerived"), nullptr);
+}
+
+// Look-ups keep what they learnt about each type between calls; types that appear, empty out and come back
+// must still be found, in the same order: the type's own components first, then each derived type's.
+TEST_F(SceneTest, BaseLookUpsSeeDerivedTypesThatAppearLaterOrComeBack) {
+    struct Base : Component {};
+    struct Left : Base {};
+    struct Right : Base {};
+    world.engine.DestroyImmediate(&world.Add<Left>("Gone")->gameObject());
+    EXPECT_TRUE(world.engine.FindObjectsOfType<Base>().empty());  // first asked while Left has none
+    auto* left = world.Add<Left>("L");
+    EXPECT_EQ(world.engine.FindObjectOfType<Base>(), left);
+    world.engine.DestroyImmediate(&left->gameObject());
+    EXPECT_EQ(world.engine.FindObjectOfType<Base>(), nullptr);
+    auto* right = world.Add<Right>("R");  // a type no look-up has met yet
+    auto* left2 = world.Add<Left>("L2");
+    auto* own = world.Add<Base>("B");
+    auto* left3 = world.Add<Left>("L3");
+    auto found = world.engine.FindObjectsOfType<Base>();
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0], own);
+    // Each derived type's components together, in creation order.
+    auto at = [&](Base* b) { return std::find(found.begin(), found.end(), b) - found.begin(); };
+    EXPECT_EQ(std::abs(at(left2) - at(left3)), 1);
+    EXPECT_LT(at(left2), at(left3));
+    EXPECT_NE(at(right), 0);
+    EXPECT_EQ(world.engine.FindObjectsOfType<Left>(), (std::vector<Left*>{left2, left3}));
 }
 
 TEST_F(SceneTest, FixedStepsFollowGameTime) {
