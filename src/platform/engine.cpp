@@ -276,6 +276,7 @@ GameObject* Engine::NewObject(std::string name, GameObject* parent, Scene* scene
     t->gameObject_ = g;
     t->type_ = TransformType();
     g->transform_ = static_cast<Transform*>(t.get());
+    g->transform_->clock_ = &changeClock_;
     g->components_.push_back(std::move(t));
     if (parent) {
         g->parent_ = parent;

@@ -203,6 +203,11 @@ public:
     bool IsRoutineRunning(RoutineHandle handle) const;
     std::size_t RoutineCount() const { return liveRoutines_; }
 
+    // --- changes
+    // A counter that goes up whenever any transform of this engine (or an object's layer) changes; see
+    // Transform::changeStamp(). Unchanged since a reading means nothing has moved since then.
+    uint64_t changeClock() const { return changeClock_; }
+
     // --- application
     // Tells every active component that the application was paused or resumed.
     void SetApplicationPaused(bool paused);
@@ -357,6 +362,7 @@ private:
     uint64_t waitSequence_ = 0;
     std::size_t liveRoutines_ = 0;
     double fixedAccumulator_ = 0;
+    uint64_t changeClock_ = 0;
 };
 
 }  // namespace nb

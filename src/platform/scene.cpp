@@ -118,6 +118,7 @@ Vector3 Transform::position() const {
 void Transform::SetPosition(Vector3 pos) {
     Transform* p = parent();
     localPosition_ = p ? p->InverseTransformPoint(pos) : pos;
+    Touch();
 }
 
 Quaternion Transform::rotation() const {
@@ -128,6 +129,7 @@ Quaternion Transform::rotation() const {
 void Transform::SetRotation(Quaternion q) {
     Transform* p = parent();
     localRotation_ = (p ? p->rotation().Inverse() * q : q).Normalized();
+    Touch();
 }
 
 Vector3 Transform::lossyScale() const {
@@ -142,6 +144,7 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 
 void Transform::Rotate(Vector3 eulerDegrees) {
     localRotation_ = (localRotation_ * Quaternion::Euler(eulerDegrees)).Normalized();
+    Touch();
 }
 
 Transform* Transform::parent() const {
@@ -225,6 +228,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
+    Touch();
     if (go.live_) engine().RefreshActive(go, np ? np->activeInHierarchy_ : true);
 }
 
@@ -243,6 +247,10 @@ Scene* GameObject::scene() const {
 
 void GameObject::SetActive(bool active) {
     engine_->SetActiveInternal(*this, active);
+}
+
+void GameObject::TouchTransform() {
+    if (transform_) transform_->Touch();
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> c, const ComponentType* type) {

@@ -160,14 +160,29 @@ private:
 class Transform final : public Component {
 public:
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        Touch();
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
+    void SetLocalRotation(Quaternion q) {
+        localRotation_ = q.Normalized();
+        Touch();
+    }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
-    void SetLocalScale(float s) { localScale_ = {s, s, s}; }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        Touch();
+    }
+    void SetLocalScale(float s) {
+        localScale_ = {s, s, s};
+        Touch();
+    }
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) {
+        localRotation_ = Quaternion::Euler(e);
+        Touch();
+    }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -199,12 +214,24 @@ public:
     // A descendant by name path ("Model/Bar"); nullptr when absent.
     Transform* Find(std::string_view path) const;
 
+    // The engine's change clock (Engine::changeClock()) when this transform's local values or parent, or
+    // its object's layer, last changed. A world pose is unchanged since clock value v when neither this
+    // stamp nor any ancestor's is above v.
+    uint64_t changeStamp() const { return stamp_; }
+
     static void Fields(FieldTable<Transform>& f);
 
 private:
+    friend class Engine;
+    friend class GameObject;
+    void Touch() { stamp_ = ++*clock_; }
+    static inline uint64_t detachedClock_ = 0;  // for a Transform made outside an object's creation
+
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
+    uint64_t stamp_ = 0;
+    uint64_t* clock_ = &detachedClock_;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -220,7 +247,10 @@ public:
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     // Render and physics layer, 0..31 (names in Engine::LayerName).
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer & 31; }
+    void SetLayer(int layer) {
+        layer_ = layer & 31;
+        TouchTransform();  // physics and drawing re-read an object whose layer changed
+    }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -276,6 +306,7 @@ private:
     template <class T>
     static const ComponentType* TypeOf();
     Component* AddComponent(std::unique_ptr<Component> c, const ComponentType* type);
+    void TouchTransform();
     void CollectInChildren(std::vector<Component*>& out, bool includeInactive,
                            const std::function<bool(Component*)>& match) const;
 

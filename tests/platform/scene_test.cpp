@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/world.h"
@@ -234,6 +236,72 @@ TEST_F(SceneTest, TransformsComposeThroughTheirParents) {
     c->transform().SetParent(nullptr);
     EXPECT_EQ(c->transform().position(), Vector3(12, 0, 0));
     EXPECT_EQ(c->transform().localScale(), Vector3(2, 2, 2));
+}
+
+// Physics re-reads a collider only when its transform's stamp moved on: every way of changing where an
+// object is (or its layer) must stamp it, and reading must not.
+TEST_F(SceneTest, EveryChangeOfPlaceOrLayerStampsTheTransform) {
+    GameObject* other = world.Object("Other");
+    GameObject* g = world.Object("G");
+    Transform& t = g->transform();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"SetLocalPosition",
+         [&] {
+             t.SetLocalPosition({1, 2, 3});
+         }},
+        {"SetLocalRotation",
+         [&] {
+             t.SetLocalRotation(Quaternion::Euler({0, 30, 0}));
+         }},
+        {"SetLocalScale",
+         [&] {
+             t.SetLocalScale({2, 2, 2});
+         }},
+        {"SetLocalScale(float)", [&] { t.SetLocalScale(3); }},
+        {"SetLocalEulerAngles",
+         [&] {
+             t.SetLocalEulerAngles({0, 45, 0});
+         }},
+        {"SetPosition",
+         [&] {
+             t.SetPosition({4, 0, 0});
+         }},
+        {"SetRotation",
+         [&] {
+             t.SetRotation(Quaternion::Euler({0, 10, 0}));
+         }},
+        {"SetEulerAngles",
+         [&] {
+             t.SetEulerAngles({0, 20, 0});
+         }},
+        {"SetForward",
+         [&] {
+             t.SetForward({1, 0, 0});
+         }},
+        {"LookAt",
+         [&] {
+             t.LookAt({0, 0, 9});
+         }},
+        {"Rotate",
+         [&] {
+             t.Rotate({0, 5, 0});
+         }},
+        {"SetParent", [&] { t.SetParent(&other->transform()); }},
+        {"SetParent(none)", [&] { t.SetParent(nullptr, false); }},
+        {"SetLayer", [&] { g->SetLayer(4); }},
+    };
+    for (const auto& [name, change] : changes) {
+        const uint64_t before = t.changeStamp(), clock = world.engine.changeClock();
+        change();
+        EXPECT_GT(t.changeStamp(), before) << name;
+        EXPECT_EQ(world.engine.changeClock(), t.changeStamp()) << name;
+        EXPECT_GT(world.engine.changeClock(), clock) << name;
+    }
+    const uint64_t stamp = t.changeStamp();
+    (void)t.position(), (void)t.rotation(), (void)t.lossyScale(), (void)g->layer();
+    t.SetParent(nullptr);  // already a root: nothing changes
+    EXPECT_EQ(t.changeStamp(), stamp);
+    EXPECT_EQ(world.engine.changeClock(), stamp);
 }
 
 TEST_F(SceneTest, RotateTurnsInTheObjectsOwnFrameAndEulerAnglesRoundTrip) {

@@ -23,27 +23,6 @@ constexpr Color kContactColor{1.0f, 0.6f, 0.1f};
 constexpr Color kQueryColor{0.3f, 0.6f, 1.0f};
 constexpr float kLongestDrawnRay = 1000;  // an endless ray is drawn this long
 
-// One transform of the chain from a collider's object up to its root, as it was when the shape was built.
-struct Link {
-    const Transform* t = nullptr;
-    const Transform* parent = nullptr;
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 scale;
-};
-
-Link Record(const Transform& t) {
-    return {&t, t.parent(), t.localPosition(), t.localRotation(), t.localScale()};
-}
-
-bool Same(const Link& l) {
-    const Transform& t = *l.t;
-    Quaternion q = t.localRotation();
-    return l.position.ExactlyEqual(t.localPosition()) && l.scale.ExactlyEqual(t.localScale()) &&
-           l.rotation.x == q.x && l.rotation.y == q.y && l.rotation.z == q.z && l.rotation.w == q.w &&
-           t.parent() == l.parent;
-}
-
 constexpr float kInf = std::numeric_limits<float>::infinity();
 // The box of a slot without a volume: nothing overlaps it.
 constexpr physics::Aabb kNoBox{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
@@ -84,7 +63,6 @@ std::string Describe(const Collider& c) {
 
 struct Physics::Impl {
     struct Entry {
-        physics::ShapeParams params;  // first: the per-query check reads it
         Collider* collider = nullptr;
         uint32_t serial = 0;  // registration order; 0 for a free slot
         bool valid = false;   // has a volume and is in the grid
@@ -93,13 +71,20 @@ struct Physics::Impl {
         uint64_t bodyVersion = 0;
         const GameObject* body = nullptr;
         physics::Shape shape;
-        std::vector<Link> ancestors;  // the chain above the collider's own transform
-        std::string problem;          // why the shape has no volume, or what was wrong with its fields
+        std::vector<const Transform*> ancestors;  // the chain above the collider's own transform
+        std::string problem;  // why the shape has no volume, or what was wrong with its fields
     };
     // What every sync looks at, kept apart from the rest so the loop over all colliders stays compact.
     struct Watch {
         Collider* collider = nullptr;  // nullptr for a free slot
-        Link own;
+        const Transform* own = nullptr;
+        uint64_t builtAt = 0;  // the engine's change clock when the shape was built
+        uint32_t sweptAt = 0;  // index in its kind's list of swept colliders
+    };
+    // Every registered collider, by shape kind, for the per-sync pass over their fields.
+    struct Swept {
+        Collider* collider;
+        uint32_t slot;
     };
     // A trigger contact. Each side is told of the end only if it was told of the start.
     struct Contact {
@@ -116,8 +101,9 @@ struct Physics::Impl {
     explicit Impl(Engine& e) : engine(e) {}
 
     Engine& engine;
-    std::vector<Entry> entries;  // by slot
-    std::vector<Watch> watch;    // by slot
+    std::vector<Entry> entries;   // by slot
+    std::vector<Watch> watch;     // by slot
+    std::vector<Swept> swept[4];  // by Collider::Kind
     // World bounds, layer and trigger flag by slot, side by side, so that queries reject most candidates
     // without touching the colliders. Refreshed by every sync.
     std::vector<physics::Aabb> boxes;
@@ -136,31 +122,34 @@ struct Physics::Impl {
     std::vector<Contact> contacts;  // sorted by key
     PhysicsDebugDraw* debug = nullptr;
     bool problemsPending = false;
+    uint64_t syncedAt = 0;        // the engine's change clock at the last sync; nothing moved while it holds
     std::vector<uint32_t> found;  // scratch
     std::vector<Pair> pairs;      // scratch
+    std::vector<Contact> nextScratch, endedScratch;
+    std::vector<uint64_t> begunScratch;
 
     // --- shapes
 
-    bool Changed(uint32_t slot) const {
+    // Whether the collider's transform, an ancestor's, or its object's layer changed since its shape was
+    // built: the transforms stamp every change with the engine's clock.
+    bool Moved(uint32_t slot) const {
         const Watch& w = watch[slot];
-        if (!Same(w.own)) return true;
-        const Entry& e = entries[slot];
-        if (w.own.parent)
-            for (const Link& l : e.ancestors)
-                if (!Same(l)) return true;
-        return !w.collider->SameParams(e.params);
+        if (w.own->changeStamp() > w.builtAt) return true;
+        for (const Transform* t : entries[slot].ancestors)
+            if (t->changeStamp() > w.builtAt) return true;
+        return false;
     }
 
     void Rebuild(uint32_t slot) {
         Entry& e = entries[slot];
         Collider& c = *e.collider;
         Retag(slot);
-        watch[slot].own = Record(c.transform());
+        watch[slot].own = &c.transform();
+        watch[slot].builtAt = engine.changeClock();
         e.ancestors.clear();
-        for (const Transform* t = c.transform().parent(); t; t = t->parent())
-            e.ancestors.push_back(Record(*t));
-        if (!c.SameParams(e.params)) {
-            c.SaveParams(e.params);
+        for (const Transform* t = c.transform().parent(); t; t = t->parent()) e.ancestors.push_back(t);
+        if (c.SizesEdited()) {
+            c.KeepSizes();
             e.problemLogged = false;  // a new set of fields deserves its own complaint
         }
         e.bodyKnown = false;
@@ -194,17 +183,47 @@ struct Physics::Impl {
     }
 
     void Retag(uint32_t slot) {
-        const Collider& c = *watch[slot].collider;
+        Collider& c = *watch[slot].collider;
         tags[slot].layer = static_cast<uint8_t>(c.gameObject().layer());
-        tags[slot].trigger = c.isTrigger;
+        tags[slot].trigger = c.keptTrigger_ = c.isTrigger;
     }
 
+    // Transforms are looked at only when one of them changed since the last sync. The fields are plain
+    // members that nothing reports edits of, so those are compared every time, one kind after another.
     void Sync() {
-        for (uint32_t slot = 0; slot < watch.size(); ++slot) {
-            if (!watch[slot].collider) continue;
-            Retag(slot);  // the object and collider are read next anyway, so this costs next to nothing
-            if (Changed(slot)) Rebuild(slot);
+        const uint64_t now = engine.changeClock();
+        if (now != syncedAt)
+            for (uint32_t slot = 0; slot < watch.size(); ++slot)
+                if (watch[slot].collider && Moved(slot)) Rebuild(slot);
+        Sweep<SphereCollider>(Collider::Kind::Sphere);
+        Sweep<CapsuleCollider>(Collider::Kind::Capsule);
+        Sweep<BoxCollider>(Collider::Kind::Box);
+        Sweep<PrismCollider>(Collider::Kind::Prism);
+        syncedAt = now;
+    }
+
+    template <class C>
+    void Sweep(Collider::Kind kind) {
+        for (const Swept& s : swept[static_cast<int>(kind)]) {
+            const C& c = static_cast<const C&>(*s.collider);
+            if (c.Edited())
+                Rebuild(s.slot);
+            else if (c.isTrigger != c.keptTrigger_)
+                Retag(s.slot);
         }
+    }
+
+    void AddSwept(uint32_t slot) {
+        auto& list = swept[static_cast<int>(watch[slot].collider->kind_)];
+        watch[slot].sweptAt = static_cast<uint32_t>(list.size());
+        list.push_back({watch[slot].collider, slot});
+    }
+    void RemoveSwept(uint32_t slot) {
+        auto& list = swept[static_cast<int>(watch[slot].collider->kind_)];
+        const uint32_t at = watch[slot].sweptAt;
+        list[at] = list.back();
+        watch[list[at].slot].sweptAt = at;
+        list.pop_back();
     }
 
     const GameObject* Body(Entry& e) {
@@ -293,8 +312,16 @@ struct Physics::Impl {
         Sync();
         ReportProblems();
         FindPairs();
+        // The lists keep their storage from step to step; taken out while in use, in case a callback
+        // steps the physics again.
         std::vector<Contact> next, ended;
         std::vector<uint64_t> begun;
+        next.swap(nextScratch);
+        ended.swap(endedScratch);
+        begun.swap(begunScratch);
+        next.clear();
+        ended.clear();
+        begun.clear();
         next.reserve(pairs.size());
         auto old = contacts.begin();
         for (const Pair& p : pairs) {
@@ -307,10 +334,15 @@ struct Physics::Impl {
             }
         }
         while (old != contacts.end()) ended.push_back(std::move(*old++));
-        contacts = std::move(next);
+        contacts.swap(next);
         // Leaves first, then starts, each in key order: by the trigger's registration, then the other's.
         for (const Contact& c : ended) SendExit(c);
         for (uint64_t key : begun) SendEnter(key);
+        next.clear();
+        ended.clear();
+        nextScratch.swap(next);
+        endedScratch.swap(ended);
+        begunScratch.swap(begun);
     }
 
     // --- drawing
@@ -376,17 +408,17 @@ void Physics::Register(Collider& c) {
         m.tags.emplace_back();
     }
     m.watch[slot].collider = &c;
+    m.AddSwept(slot);
     Impl::Entry& e = m.entries[slot];
     e.collider = &c;
     e.serial = m.nextSerial++;
     m.tags[slot].serial = e.serial;
     e.problemLogged = false;
-    e.params = {};
     c.physics_ = this;
     c.slot_ = slot;
     ++m.registered;
     // Built at once, so a query right after the collider appears already finds it.
-    c.SaveParams(e.params);
+    c.KeepSizes();
     m.Rebuild(slot);
 }
 
@@ -396,6 +428,7 @@ void Physics::Unregister(Collider& c, bool notify) {
     const uint32_t slot = c.slot_;
     const uint32_t serial = m.entries[slot].serial;
     m.grid.Remove(slot);
+    m.RemoveSwept(slot);
     Impl::Entry& e = m.entries[slot];
     e.collider = nullptr;
     e.serial = 0;
