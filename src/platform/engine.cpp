@@ -47,11 +47,6 @@ Engine* Engine::Current() {
     return g_current;
 }
 
-uint32_t detail::NewTypeKey() {
-    static std::atomic<uint32_t> next{0};
-    return next++;
-}
-
 namespace {
 const ComponentType* TransformType() {
     static const ComponentType* type = ComponentRegistry::Global().Find(std::type_index(typeid(Transform)));
@@ -62,13 +57,6 @@ bool IsTransform(const Component& c) {
     return c.type() == TransformType();
 }
 }  // namespace
-
-void Engine::AddService(uint32_t key, std::type_index type, std::unique_ptr<EngineService> service) {
-    if (key >= serviceSlots_.size()) serviceSlots_.resize(key + 1, nullptr);
-    serviceSlots_[key] = service.get();
-    serviceOrder_.push_back(service.get());
-    services_.emplace(type, std::move(service));
-}
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
     previous_ = g_current;
@@ -213,8 +201,7 @@ void Engine::RunFixedSteps() {
         }
         time_.inFixedStep_ = true;
         time_.fixedTime_ += step;
-        RunStep(fixedList_, &Component::skipFixedUpdate_, "FixedUpdate",
-                [](Component* c) { c->FixedUpdate(); });
+        RunStep(fixedList_, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
         for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FixedStep();
         time_.inFixedStep_ = false;
     }
@@ -228,30 +215,63 @@ void Engine::RunStarts() {
             c->startQueued_ = false;
             if (c->started_ || !c->live_ || c->destroyed_) continue;
             c->started_ = true;
+            Enlist(*c);
             Guarded(*this, *c, "Start", [c] { c->Start(); });
         }
     }
 }
 
+void Engine::Enlist(Component& c) {
+    if (!c.order_ || !c.started_ || !c.live_ || c.destroyed_) return;
+    Enlist(updateList_, c);
+    Enlist(fixedList_, c);
+    Enlist(lateList_, c);
+}
+
+void Engine::Enlist(StepList& list, Component& c) {
+    if (c.*list.listed || c.*list.skip) return;
+    auto at = std::upper_bound(list.items.begin(), list.items.end(), c.order_,
+                               [](uint64_t order, const Component* o) { return order < o->order_; });
+    const std::ptrdiff_t index = at - list.items.begin();
+    list.items.insert(at, &c);
+    c.*list.listed = true;
+    if (list.running && index <= list.cursor) ++list.cursor;  // behind the walk: not called this time
+}
+
+void Engine::Delist(StepList& list, Component& c) {
+    if (!(c.*list.listed)) return;
+    auto at = std::find(list.items.begin(), list.items.end(), &c);
+    const std::ptrdiff_t index = at - list.items.begin();
+    list.items.erase(at);
+    c.*list.listed = false;
+    // Removed while the step runs (an immediate destroy): the walk goes on with the one after it.
+    if (list.running && index <= list.cursor) --list.cursor;
+}
+
 template <class F>
-void Engine::RunStep(std::vector<Component*>& list, bool Component::*skip, const char* step, F&& call) {
-    // Index loop: components added meanwhile are appended and have not started, so they are skipped.
-    bool leavers = false;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (c->*skip || !c->started_ || !c->live_ || c->destroyed_) continue;
-        Guarded(*this, *c, step, [c, &call] { call(c); });
-        leavers |= c->*skip;  // the base step marks a component that has none of its own
+void Engine::RunStep(StepList& list, const char* step, F&& call) {
+    bool Component::*skip = list.skip;
+    auto idle = [skip](const Component* c) { return c->*skip || !c->started_ || !c->live_ || c->destroyed_; };
+    list.running = true;
+    for (list.cursor = 0; list.cursor < static_cast<std::ptrdiff_t>(list.items.size()); ++list.cursor) {
+        Component* c = list.items[static_cast<std::size_t>(list.cursor)];
+        if (idle(c)) continue;
+        Guarded(*this, *c, step, [c, &call] { call(c); });  // the base step marks one that has none
     }
-    if (leavers) std::erase_if(list, [skip](Component* c) { return c->*skip; });
+    list.running = false;
+    std::erase_if(list.items, [&](Component* c) {
+        if (!idle(c)) return false;
+        c->*list.listed = false;
+        return true;
+    });
 }
 
 void Engine::RunUpdates() {
-    RunStep(updateList_, &Component::skipUpdate_, "Update", [](Component* c) { c->Update(); });
+    RunStep(updateList_, "Update", [](Component* c) { c->Update(); });
 }
 
 void Engine::RunLateUpdates() {
-    RunStep(lateList_, &Component::skipLateUpdate_, "LateUpdate", [](Component* c) { c->LateUpdate(); });
+    RunStep(lateList_, "LateUpdate", [](Component* c) { c->LateUpdate(); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -311,17 +331,6 @@ Component* Engine::AttachComponent(GameObject& go, std::unique_ptr<Component> c,
     return raw;
 }
 
-uint32_t Engine::BucketOf(const std::type_info& type) {
-    const std::type_index key(type);
-    auto it = bucketIds_.find(key);
-    if (it != bucketIds_.end()) return it->second;
-    const auto id = static_cast<uint32_t>(buckets_.size());
-    buckets_.push_back({key, {}});
-    bucketIds_.emplace(key, id);
-    ++bucketsVersion_;  // every look-up must consider the new type
-    return id;
-}
-
 void Engine::Register(Component& c) {
     if (IsTransform(c)) return;
     c.bucket_ = BucketOf(typeid(c));
@@ -333,9 +342,7 @@ void Engine::Register(Component& c) {
     }
     bucket.items.push_back(&c);
     updaters_.push_back(&c);
-    if (!c.skipUpdate_) updateList_.push_back(&c);
-    if (!c.skipFixedUpdate_) fixedList_.push_back(&c);
-    if (!c.skipLateUpdate_) lateList_.push_back(&c);
+    c.order_ = ++registered_;
 }
 
 void Engine::Activate(GameObject& root) {
@@ -368,6 +375,7 @@ void Engine::Activate(GameObject& root) {
 
 void Engine::EnableComponent(Component& c) {
     c.live_ = true;
+    Enlist(c);
     Guarded(*this, c, "OnEnable", [&c] { c.OnEnable(); });
     if (!c.started_ && !c.startQueued_ && !IsTransform(c)) {
         c.startQueued_ = true;
@@ -408,67 +416,6 @@ void Engine::RefreshActive(GameObject& go, bool parentActive) {
     }
     auto children = go.children_;  // a handler may re-parent
     for (GameObject* ch : children) RefreshActive(*ch, go.activeInHierarchy_);
-}
-
-const std::vector<uint32_t>& Engine::RebuildLookup(uint32_t key, const std::type_info& type,
-                                                   bool (*isA)(Component*)) {
-    if (key >= lookups_.size()) lookups_.resize(key + 1);
-    Lookup& l = lookups_[key];
-    l.isA.resize(buckets_.size(), -1);
-    l.buckets.clear();
-    // The exact type first (the common case), then the stored types that derive from it in type order.
-    // Whether a stored type does is asked once, of one of its components, and kept.
-    auto exact = bucketIds_.find(std::type_index(type));
-    const uint32_t own = exact == bucketIds_.end() ? UINT32_MAX : exact->second;
-    for (uint32_t b = 0; b < buckets_.size(); ++b) {
-        if (b == own) continue;
-        Bucket& bucket = buckets_[b];
-        if (l.isA[b] < 0) {
-            if (bucket.items.empty()) {
-                bucket.skipped = true;
-                continue;
-            }
-            l.isA[b] = isA(bucket.items.front()) ? 1 : 0;
-        }
-        if (l.isA[b]) l.buckets.push_back(b);
-    }
-    std::sort(l.buckets.begin(), l.buckets.end(),
-              [this](uint32_t a, uint32_t b) { return buckets_[a].type < buckets_[b].type; });
-    if (own != UINT32_MAX) l.buckets.insert(l.buckets.begin(), own);
-    l.version = bucketsVersion_;
-    return l.buckets;
-}
-
-Component* Engine::FindObjectOfType(std::string_view typeName) {
-    const ComponentType* t = ComponentRegistry::Global().Find(typeName);
-    if (!t) return nullptr;
-    auto it = bucketIds_.find(t->type);
-    if (it == bucketIds_.end()) return nullptr;
-    for (Component* c : buckets_[it->second].items)
-        if (IsLive(*c)) return c;
-    return nullptr;
-}
-
-GameObject* Engine::Find(std::string_view path) {
-    auto slash = path.find('/');
-    std::string_view rootName = path.substr(0, slash);
-    for (auto& s : scenes_) {
-        if (!s->loaded_) continue;
-        for (GameObject* r : s->roots_) {
-            if (r->name() != rootName || !r->activeInHierarchy_) continue;
-            if (slash == std::string_view::npos) return r;
-            Transform* t = r->transform().Find(path.substr(slash + 1));
-            if (t && t->gameObject().activeInHierarchy_) return &t->gameObject();
-        }
-    }
-    return nullptr;
-}
-
-std::vector<GameObject*> Engine::AllObjects() const {
-    std::vector<GameObject*> out;
-    for (const auto& o : objects_)
-        if (o && o->live_ && !o->template_) out.push_back(o.get());
-    return out;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
@@ -565,9 +512,9 @@ void Engine::DestroyComponentNow(Component* c) {
 
 void Engine::Unregister(Component& c) {
     std::erase(updaters_, &c);
-    std::erase(updateList_, &c);
-    std::erase(fixedList_, &c);
-    std::erase(lateList_, &c);
+    Delist(updateList_, c);
+    Delist(fixedList_, c);
+    Delist(lateList_, c);
     std::erase(startQueue_, &c);
     if (c.bucket_ < buckets_.size()) std::erase(buckets_[c.bucket_].items, &c);
 }
@@ -598,9 +545,11 @@ void Engine::DestroyNow(GameObject* root) {
     std::unordered_set<Component*> dead(comps.begin(), comps.end());
     auto gone = [&](Component* c) { return dead.count(c) != 0; };
     std::erase_if(updaters_, gone);
-    std::erase_if(updateList_, gone);
-    std::erase_if(fixedList_, gone);
-    std::erase_if(lateList_, gone);
+    for (Component* c : comps) {
+        Delist(updateList_, *c);
+        Delist(fixedList_, *c);
+        Delist(lateList_, *c);
+    }
     std::erase_if(startQueue_, gone);
     std::vector<uint32_t> touched;
     for (Component* c : comps)

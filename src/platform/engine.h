@@ -278,8 +278,22 @@ private:
     void RunFixedSteps();
     void RunStarts();
     void RunUpdates();
+    // The components one frame step calls, in the order they were registered: those live, started and
+    // having the step. One that stops being so stays until the end of the step's next run, so that a list
+    // is never shortened while it is being walked; one that becomes so is inserted at its place at once
+    // (and reached in this very run if that place is still ahead).
+    struct StepList {
+        std::vector<Component*> items;
+        bool Component::*skip;    // the component has no such step
+        bool Component::*listed;  // the component is in `items`
+        bool running = false;
+        std::ptrdiff_t cursor = 0;  // while running: the index being called
+    };
+    void Enlist(Component& c);  // into every list whose step it has, once it is live and started
+    void Enlist(StepList& list, Component& c);
+    void Delist(StepList& list, Component& c);
     template <class F>
-    void RunStep(std::vector<Component*>& list, bool Component::*skip, const char* step, F&& call);
+    void RunStep(StepList& list, const char* step, F&& call);
     void RunLateUpdates();
     void RunRoutines();
     void RunDestroys();
@@ -315,9 +329,11 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> updaters_;  // every live component, in activation order
-    // The same, per frame step, without the components found not to have that step (they leave the
-    // list after their first call), so a frame touches only the components that do something in it.
-    std::vector<Component*> updateList_, fixedList_, lateList_;
+    // Per frame step, only the components it calls, so a frame touches only those that do something in it.
+    StepList updateList_{{}, &Component::skipUpdate_, &Component::inUpdate_};
+    StepList fixedList_{{}, &Component::skipFixedUpdate_, &Component::inFixed_};
+    StepList lateList_{{}, &Component::skipLateUpdate_, &Component::inLate_};
+    uint64_t registered_ = 0;  // registrations so far: each component's order_
     std::vector<Component*> startQueue_;
     // Live components by their exact type, one bucket per type in the order the types first appeared;
     // a component's bucket index is kept in it.

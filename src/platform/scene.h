@@ -154,6 +154,8 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;  // OnDestroy has run
     bool skipUpdate_ = false, skipLateUpdate_ = false, skipFixedUpdate_ = false;
+    bool inUpdate_ = false, inLate_ = false, inFixed_ = false;  // in the engine's list of that step
+    uint64_t order_ = 0;  // when it was registered with the engine (0: never): the order of frame steps
 };
 
 // Position, rotation and scale of an object relative to its parent; y is up and forward is +z.

@@ -87,6 +87,46 @@ TEST_F(SceneTest, HidingDisablesChildrenAndShowingEnablesThemAgain) {
     EXPECT_EQ(c->updates, updates + 1);
 }
 
+// Traces its updates and runs a hook in them.
+class Hook : public Component {
+public:
+    std::function<void()> onUpdate;
+
+protected:
+    void Update() override {
+        if (g_trace) g_trace->push_back(name() + ".Update");
+        if (auto f = std::exchange(onUpdate, nullptr)) f();
+    }
+};
+
+// The engine keeps only the components that a step calls in its list for that step, so hiding and showing
+// must keep each one's place in the order of registration, and one shown during the step is called in that
+// same step only if its place is still ahead.
+TEST_F(SceneTest, UpdatesKeepTheirOrderThroughHidingAndShowingEvenDuringTheStep) {
+    auto* a = world.Add<Hook>("A");
+    auto* b = world.Add<Hook>("B");
+    auto* c = world.Add<Hook>("C");
+    auto* d = world.Add<Hook>("D");
+    world.Frame();
+    b->gameObject().SetActive(false);
+    d->gameObject().SetActive(false);
+    trace.clear();
+    world.Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"A.Update", "C.Update"}));
+    c->onUpdate = [&] {
+        d->gameObject().SetActive(true);
+        b->gameObject().SetActive(true);
+        a->gameObject().SetActive(false);
+        a->gameObject().SetActive(true);
+    };
+    trace.clear();
+    world.Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"A.Update", "C.Update", "D.Update"}));
+    trace.clear();
+    world.Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"A.Update", "B.Update", "C.Update", "D.Update"}));
+}
+
 TEST_F(SceneTest, AnObjectCreatedHiddenAwakesOnlyWhenFirstShown) {
     GameObject* g = world.Object("H");
     g->SetActive(false);
