@@ -39,17 +39,6 @@ class Analytics;
 class App;
 class Resources;
 
-namespace detail {
-// A small number for each type it is asked about, the same for the whole process: engines index their
-// per-type tables (services, look-ups) by it instead of searching by type name.
-uint32_t NewTypeKey();
-template <class T>
-uint32_t TypeKey() {
-    static const uint32_t key = NewTypeKey();
-    return key;
-}
-}  // namespace detail
-
 // An asynchronous scene load or unload.
 class AsyncOperation {
 public:
@@ -245,14 +234,9 @@ private:
     static bool IsA(Component* c) {
         return dynamic_cast<T*>(c) != nullptr;
     }
-    // A component found in a bucket of a type derived from T (or T itself) is a T: no search is needed
-    // unless T is reached sideways (an interface).
     template <class T>
     static T* Cast(Component* c) {
-        if constexpr (requires(Component * p) { static_cast<T*>(p); })
-            return static_cast<T*>(c);
-        else
-            return dynamic_cast<T*>(c);
+        return detail::KnownAs<T>(c);
     }
     static bool IsLive(const Component& c) {
         const GameObject* g = c.gameObject_;

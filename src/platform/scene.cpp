@@ -117,8 +117,7 @@ Vector3 Transform::position() const {
 
 void Transform::SetPosition(Vector3 pos) {
     Transform* p = parent();
-    localPosition_ = p ? p->InverseTransformPoint(pos) : pos;
-    Touch();
+    Assign(localPosition_, p ? p->InverseTransformPoint(pos) : pos);
 }
 
 Quaternion Transform::rotation() const {
@@ -128,8 +127,7 @@ Quaternion Transform::rotation() const {
 
 void Transform::SetRotation(Quaternion q) {
     Transform* p = parent();
-    localRotation_ = (p ? p->rotation().Inverse() * q : q).Normalized();
-    Touch();
+    Assign(localRotation_, (p ? p->rotation().Inverse() * q : q).Normalized());
 }
 
 Vector3 Transform::lossyScale() const {
@@ -143,8 +141,7 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 }
 
 void Transform::Rotate(Vector3 eulerDegrees) {
-    localRotation_ = (localRotation_ * Quaternion::Euler(eulerDegrees)).Normalized();
-    Touch();
+    Assign(localRotation_, (localRotation_ * Quaternion::Euler(eulerDegrees)).Normalized());
 }
 
 Transform* Transform::parent() const {
@@ -324,6 +321,8 @@ const ComponentType* ComponentRegistry::Find(std::type_index type) const {
 }
 
 const ComponentType& ComponentRegistry::Add(ComponentType t) {
+    t.isA = std::make_unique<std::atomic<int8_t>[]>(ComponentType::kKnownKinds);
+    for (uint32_t i = 0; i < ComponentType::kKnownKinds; ++i) t.isA[i].store(-1, std::memory_order_relaxed);
     types_.push_back(std::make_unique<ComponentType>(std::move(t)));
     const ComponentType* added = types_.back().get();
     byName_.try_emplace(added->name, added);

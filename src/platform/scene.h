@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,25 @@ class Collider;
 struct ComponentType;
 
 namespace detail {
+// A small number for each type it is asked about, the same for the whole process: engines index their
+// per-type tables (services, look-ups) by it, and component types their answers to "is this a T?".
+uint32_t NewTypeKey();
+template <class T>
+uint32_t TypeKey() {
+    static const uint32_t key = NewTypeKey();
+    return key;
+}
+template <class T>
+bool IsA(const Component& c);
+// A component known to be a T: no search is needed unless T is reached sideways (an interface).
+template <class T>
+T* KnownAs(Component* c) {
+    if constexpr (requires(Component * p) { static_cast<T*>(p); })
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+
 // One entry of the process-wide handle table. A slot's generation changes when its object is freed,
 // so every Ref to the old object reads as none from then on, even after the engine itself is gone.
 struct Slot {
@@ -162,29 +182,14 @@ private:
 class Transform final : public Component {
 public:
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) {
-        localPosition_ = p;
-        Touch();
-    }
+    void SetLocalPosition(Vector3 p) { Assign(localPosition_, p); }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) {
-        localRotation_ = q.Normalized();
-        Touch();
-    }
+    void SetLocalRotation(Quaternion q) { Assign(localRotation_, q.Normalized()); }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) {
-        localScale_ = s;
-        Touch();
-    }
-    void SetLocalScale(float s) {
-        localScale_ = {s, s, s};
-        Touch();
-    }
+    void SetLocalScale(Vector3 s) { Assign(localScale_, s); }
+    void SetLocalScale(float s) { Assign(localScale_, Vector3{s, s, s}); }
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) {
-        localRotation_ = Quaternion::Euler(e);
-        Touch();
-    }
+    void SetLocalEulerAngles(Vector3 e) { Assign(localRotation_, Quaternion::Euler(e)); }
 
     Vector3 position() const;
     void SetPosition(Vector3 p);
@@ -227,6 +232,14 @@ private:
     friend class Engine;
     friend class GameObject;
     void Touch() { stamp_ = ++*clock_; }
+    // Sets a local value, stamping the transform only when that changes a bit of it: code that sets the
+    // same scale every frame must not make the physics rebuild everything beneath.
+    template <class V>
+    void Assign(V& field, const V& value) {
+        if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+        field = value;
+        Touch();
+    }
     static inline uint64_t detachedClock_ = 0;  // for a Transform made outside an object's creation
 
     Vector3 localPosition_;
@@ -250,6 +263,7 @@ public:
     // Render and physics layer, 0..31 (names in Engine::LayerName).
     int layer() const { return layer_; }
     void SetLayer(int layer) {
+        if (layer_ == (layer & 31)) return;
         layer_ = layer & 31;
         TouchTransform();  // physics and drawing re-read an object whose layer changed
     }
@@ -271,14 +285,14 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (detail::IsA<T>(*c)) return detail::KnownAs<T>(c.get());
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (detail::IsA<T>(*c)) out.push_back(detail::KnownAs<T>(c.get()));
         return out;
     }
     // Depth first, this object first. Inactive objects are skipped unless includeInactive.
@@ -352,6 +366,9 @@ private:
 
 // One registered component type: its name in files, how to make one, its fields and named methods.
 struct ComponentType {
+    // How many looked-up types (by detail::TypeKey) a type keeps its answers for; past that it asks each time.
+    static constexpr uint32_t kKnownKinds = 512;
+
     std::string name;
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
@@ -364,6 +381,9 @@ struct ComponentType {
             if (n == m) return &f;
         return nullptr;
     }
+    // Whether components of this type are a T, by detail::TypeKey<T>(): -1 until first asked. Set by the
+    // registry; shared by every engine of the process, hence atomic.
+    std::unique_ptr<std::atomic<int8_t>[]> isA;
 };
 
 // Methods a component type exposes by name; a class lists them in `static void Methods(MethodTable<C>&)`.
@@ -440,20 +460,35 @@ T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();
 }
 
+// Whether a component is a T: asked of its registered type once and then remembered, since the casts'
+// search compares type names.
+template <class T>
+bool detail::IsA(const Component& c) {
+    const ComponentType* type = c.type();
+    const uint32_t key = TypeKey<T>();
+    if (!type || key >= ComponentType::kKnownKinds) return dynamic_cast<const T*>(&c) != nullptr;
+    int8_t known = type->isA[key].load(std::memory_order_relaxed);
+    if (known < 0) {
+        known = dynamic_cast<const T*>(&c) != nullptr ? 1 : 0;
+        type->isA[key].store(known, std::memory_order_relaxed);
+    }
+    return known != 0;
+}
+
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
     std::vector<Component*> out;
-    CollectInChildren(out, includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
-    return out.empty() ? nullptr : static_cast<T*>(dynamic_cast<T*>(out.front()));
+    CollectInChildren(out, includeInactive, [](Component* c) { return detail::IsA<T>(*c); });
+    return out.empty() ? nullptr : detail::KnownAs<T>(out.front());
 }
 
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<Component*> found;
-    CollectInChildren(found, includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    CollectInChildren(found, includeInactive, [](Component* c) { return detail::IsA<T>(*c); });
     std::vector<T*> out;
     out.reserve(found.size());
-    for (auto* c : found) out.push_back(dynamic_cast<T*>(c));
+    for (auto* c : found) out.push_back(detail::KnownAs<T>(c));
     return out;
 }
 

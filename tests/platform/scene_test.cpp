@@ -337,9 +337,14 @@ TEST_F(SceneTest, EveryChangeOfPlaceOrLayerStampsTheTransform) {
         EXPECT_EQ(world.engine.changeClock(), t.changeStamp()) << name;
         EXPECT_GT(world.engine.changeClock(), clock) << name;
     }
+    // Reading, and setting what is already there, is no change.
     const uint64_t stamp = t.changeStamp();
     (void)t.position(), (void)t.rotation(), (void)t.lossyScale(), (void)g->layer();
-    t.SetParent(nullptr);  // already a root: nothing changes
+    t.SetParent(nullptr);
+    t.SetLocalPosition(t.localPosition());
+    t.SetLocalRotation(t.localRotation());
+    t.SetLocalScale(t.localScale());
+    g->SetLayer(g->layer());
     EXPECT_EQ(t.changeStamp(), stamp);
     EXPECT_EQ(world.engine.changeClock(), stamp);
 }
