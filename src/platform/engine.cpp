@@ -305,6 +305,7 @@ GameObject* Engine::NewObject(std::string name, GameObject* parent, Scene* scene
         g->scene_ = scene;
         scene->roots_.push_back(g);
     }
+    TreeChanged(*g, true);
     return g;
 }
 
@@ -320,6 +321,7 @@ Component* Engine::AttachComponent(GameObject& go, std::unique_ptr<Component> c,
     raw->gameObject_ = &go;
     raw->type_ = type;
     go.components_.push_back(std::move(c));
+    TreeChanged(go, true);
     if (go.live_) {
         Register(*raw);
         if (go.activeInHierarchy_) {
@@ -355,6 +357,7 @@ void Engine::Activate(GameObject& root) {
         order.push_back(g);
         for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
     }
+    TreeChanged(root, true);
     for (GameObject* g : order) {
         g->live_ = true;
         GameObject* p = g->parent_;
@@ -375,6 +378,7 @@ void Engine::Activate(GameObject& root) {
 
 void Engine::EnableComponent(Component& c) {
     c.live_ = true;
+    TreeChanged(*c.gameObject_, false);
     Enlist(c);
     Guarded(*this, c, "OnEnable", [&c] { c.OnEnable(); });
     if (!c.started_ && !c.startQueued_ && !IsTransform(c)) {
@@ -385,6 +389,7 @@ void Engine::EnableComponent(Component& c) {
 
 void Engine::DisableComponent(Component& c) {
     c.live_ = false;
+    TreeChanged(*c.gameObject_, false);
     Guarded(*this, c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
@@ -399,6 +404,7 @@ void Engine::RefreshActive(GameObject& go, bool parentActive) {
     bool now = parentActive && go.activeSelf_;
     if (now == go.activeInHierarchy_) return;
     go.activeInHierarchy_ = now;
+    TreeChanged(go, false);
     for (std::size_t i = 0; i < go.components_.size(); ++i) {
         Component* c = go.components_[i].get();
         if (c->destroyed_) continue;
@@ -425,6 +431,7 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
         return;
     }
     if (object->scene_ == persistentScene_) return;
+    TreeChanged(*object, true);
     if (object->scene_) std::erase(object->scene_->roots_, object);
     object->scene_ = persistentScene_;
     persistentScene_->roots_.push_back(object);
@@ -501,6 +508,7 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->live_) DisableComponent(*c);
     if (c->awake_) Guarded(*this, *c, "OnDestroy", [c] { c->OnDestroy(); });
     c->destroyed_ = true;
+    TreeChanged(*c->gameObject_, true);
     Unregister(*c);
     auto& list = c->gameObject_->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
@@ -519,7 +527,16 @@ void Engine::Unregister(Component& c) {
     if (c.bucket_ < buckets_.size()) std::erase(buckets_[c.bucket_].items, &c);
 }
 
+void Engine::TreeChanged(GameObject& object, bool structure) {
+    ++hierarchyVersion_;
+    if (structure) ++structureVersion_;
+    GameObject* top = &object;
+    while (top->parent_) top = top->parent_;
+    top->treeVersion_ = hierarchyVersion_;
+}
+
 void Engine::DestroyNow(GameObject* root) {
+    TreeChanged(*root, true);
     std::vector<GameObject*> all;
     std::vector<GameObject*> stack{root};
     while (!stack.empty()) {

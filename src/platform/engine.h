@@ -196,6 +196,20 @@ public:
     // A counter that goes up whenever any transform of this engine (or an object's layer) changes; see
     // Transform::changeStamp(). Unchanged since a reading means nothing has moved since then.
     uint64_t changeClock() const { return changeClock_; }
+    // Counters of changes to the object tree, for caches of it: structureVersion() goes up when objects
+    // or components are made, destroyed, re-parented or renamed; hierarchyVersion() on those and whenever
+    // an object is shown or hidden or a component enabled or disabled (see also GameObject::treeVersion).
+    uint64_t structureVersion() const { return structureVersion_; }
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
+    // Calls f(T*) on every object FindObjectsOfType<T>() would list, in the same order, without making the
+    // list; f returns false to stop. f must not make or destroy components.
+    template <class T, class F>
+    void ForEachObjectOfType(F&& f) {
+        for (uint32_t b : LookupOrder<T>())
+            for (Component* c : buckets_[b].items)
+                if (IsLive(*c) && !f(Cast<T>(c))) return;
+    }
 
     // --- application
     // Tells every active component that the application was paused or resumed.
@@ -256,6 +270,8 @@ private:
     void AddService(uint32_t key, std::type_index type, std::unique_ptr<EngineService> service);
     void Register(Component& c);
     void Unregister(Component& c);
+    // Records a change in the tree of `object`: of its structure, or only of what is shown.
+    void TreeChanged(GameObject& object, bool structure);
 
     // frame phases
     void ProcessSceneOperations();
@@ -363,6 +379,7 @@ private:
     std::size_t liveRoutines_ = 0;
     double fixedAccumulator_ = 0;
     uint64_t changeClock_ = 0;
+    uint64_t structureVersion_ = 1, hierarchyVersion_ = 1;
 };
 
 }  // namespace nb

@@ -203,6 +203,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
     Scene* oldScene = go.scene();
+    GameObject* oldParent = go.parent_;
 
     // Detach.
     auto& oldList = go.parent_ ? go.parent_->children_ : (go.scene_ ? go.scene_->roots_ : go.children_);
@@ -226,7 +227,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
     Touch();
-    if (go.live_) engine().RefreshActive(go, np ? np->activeInHierarchy_ : true);
+    if (go.live_) {
+        if (oldParent) engine().TreeChanged(*oldParent, true);
+        engine().TreeChanged(go, true);
+        engine().RefreshActive(go, np ? np->activeInHierarchy_ : true);
+    }
 }
 
 void Transform::Fields(FieldTable<Transform>&) {}
@@ -235,6 +240,17 @@ void Transform::Fields(FieldTable<Transform>&) {}
 // GameObject
 
 GameObject::~GameObject() = default;
+
+void GameObject::SetName(std::string name) {
+    name_ = std::move(name);
+    if (live_) engine_->TreeChanged(*this, true);
+}
+
+uint64_t GameObject::treeVersion() const {
+    const GameObject* g = this;
+    while (g->parent_) g = g->parent_;
+    return g->treeVersion_;
+}
 
 Scene* GameObject::scene() const {
     const GameObject* g = this;

@@ -256,7 +256,7 @@ public:
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -280,6 +280,9 @@ public:
     Scene* scene() const;
     // True for a template's objects, which never run and are only copied.
     bool isTemplate() const { return template_; }
+    // The engine's hierarchy version (Engine::hierarchyVersion) when anything in this object's whole tree
+    // (from its root down) last changed: caches of one tree, such as a canvas', stay valid while it holds.
+    uint64_t treeVersion() const;
 
     // The first component of type T (or derived from it) on this object.
     template <class T>
@@ -339,7 +342,8 @@ private:
     bool template_ = false;
     bool live_ = false;  // built and activated; takes part in look-ups and the frame loop
     bool destroyQueued_ = false;
-    std::size_t index_ = 0;  // position in the engine's object list
+    std::size_t index_ = 0;     // position in the engine's object list
+    uint64_t treeVersion_ = 0;  // on a root: see treeVersion()
 };
 
 // A loaded (or loading) scene: a named set of root objects.
@@ -366,7 +370,8 @@ private:
 
 // One registered component type: its name in files, how to make one, its fields and named methods.
 struct ComponentType {
-    // How many looked-up types (by detail::TypeKey) a type keeps its answers for; past that it asks each time.
+    // How many looked-up types (by detail::TypeKey) a type keeps its answers for; past that it asks each
+    // time.
     static constexpr uint32_t kKnownKinds = 512;
 
     std::string name;
