@@ -67,9 +67,6 @@ struct Physics::Impl {
         uint32_t serial = 0;  // registration order; 0 for a free slot
         bool valid = false;   // has a volume and is in the grid
         bool problemLogged = false;
-        bool bodyKnown = false;
-        uint64_t bodyVersion = 0;
-        const GameObject* body = nullptr;
         physics::Shape shape;
         std::vector<const Transform*> ancestors;  // the chain above the collider's own transform
         std::string problem;  // why the shape has no volume, or what was wrong with its fields
@@ -111,8 +108,15 @@ struct Physics::Impl {
         uint32_t serial = 0;
         uint8_t layer = 0;
         bool trigger = false;
+        bool valid = false;  // has a volume and is in the grid
     };
     std::vector<Tag> tags;
+    // The moving body each slot belongs to, as of bodiesVersion `known` (0: not worked out).
+    struct BodyOf {
+        const GameObject* body = nullptr;
+        uint64_t known = 0;
+    };
+    std::vector<BodyOf> bodyOf;
     std::vector<uint32_t> freeSlots;
     uint32_t nextSerial = 1;
     std::size_t registered = 0;
@@ -125,6 +129,7 @@ struct Physics::Impl {
     uint64_t syncedAt = 0;        // the engine's change clock at the last sync; nothing moved while it holds
     std::vector<uint32_t> found;  // scratch
     std::vector<Pair> pairs;      // scratch
+    std::vector<uint32_t> triggerSlots, moverSlots;  // scratch of FindPairs
     std::vector<Contact> nextScratch, endedScratch;
     std::vector<uint64_t> begunScratch;
 
@@ -152,8 +157,9 @@ struct Physics::Impl {
             c.KeepSizes();
             e.problemLogged = false;  // a new set of fields deserves its own complaint
         }
-        e.bodyKnown = false;
+        bodyOf[slot].known = 0;
         e.valid = BuildColliderShape(c, e.shape, &e.problem);
+        tags[slot].valid = e.valid;
         problemsPending |= !e.problem.empty() && !e.problemLogged;
         // An invalid collider gets a box that nothing overlaps.
         boxes[slot] = e.valid ? e.shape.bounds : kNoBox;
@@ -226,15 +232,15 @@ struct Physics::Impl {
         list.pop_back();
     }
 
-    const GameObject* Body(Entry& e) {
-        if (!e.bodyKnown || e.bodyVersion != bodiesVersion) {
-            e.body = nullptr;
-            for (const Transform* t = &e.collider->transform(); t && !e.body; t = t->parent())
-                if (bodies.count(&t->gameObject())) e.body = &t->gameObject();
-            e.bodyKnown = true;
-            e.bodyVersion = bodiesVersion;
+    const GameObject* Body(uint32_t slot) {
+        BodyOf& b = bodyOf[slot];
+        if (b.known != bodiesVersion) {
+            b.body = nullptr;
+            for (const Transform* t = &entries[slot].collider->transform(); t && !b.body; t = t->parent())
+                if (bodies.count(&t->gameObject())) b.body = &t->gameObject();
+            b.known = bodiesVersion;
         }
-        return e.body;
+        return b.body;
     }
 
     // --- contacts
@@ -271,39 +277,51 @@ struct Physics::Impl {
 
     void FindPairs() {
         pairs.clear();
-        std::size_t triggers = 0, movers = 0;
-        for (uint32_t slot = 0; slot < entries.size(); ++slot) {
-            if (!entries[slot].serial || !entries[slot].valid) continue;
-            triggers += tags[slot].trigger;
-            movers += Body(entries[slot]) != nullptr;
+        triggerSlots.clear();
+        moverSlots.clear();
+        for (uint32_t slot = 0; slot < tags.size(); ++slot) {
+            if (!tags[slot].serial || !tags[slot].valid) continue;
+            if (tags[slot].trigger) triggerSlots.push_back(slot);
+            if (Body(slot)) moverSlots.push_back(slot);
         }
         // Every contact has a trigger and a moving body in it: search from whichever kind is rarer.
-        const bool fromTriggers = triggers <= movers;
+        const bool fromTriggers = triggerSlots.size() <= moverSlots.size();
         auto searched = [&](uint32_t slot) {
-            return fromTriggers ? tags[slot].trigger : Body(entries[slot]) != nullptr;
+            return fromTriggers ? tags[slot].trigger : Body(slot) != nullptr;
         };
-        for (uint32_t a = 0; a < entries.size(); ++a) {
+        for (uint32_t a : fromTriggers ? triggerSlots : moverSlots) {
             Entry& ea = entries[a];
-            if (!ea.serial || !ea.valid || !searched(a)) continue;
+            auto consider = [&](uint32_t b) {
+                if (b == a || !boxes[a].Overlaps(boxes[b], kTouch)) return;
+                Entry& eb = entries[b];
+                // A pair of two searched colliders is taken up from the earlier one only.
+                if (searched(b) && eb.serial < ea.serial) return;
+                const bool ta = tags[a].trigger, tb = tags[b].trigger;
+                if (!ta && !tb) return;
+                const GameObject *ba = Body(a), *bb = Body(b);
+                if (!ba && !bb) return;
+                if (ba == bb) return;  // parts of one moving body never touch each other
+                if (&ea.collider->gameObject() == &eb.collider->gameObject()) return;
+                if (!physics::Overlaps(ea.shape, eb.shape)) return;
+                // The trigger side is the trigger, or of two triggers the earlier one.
+                bool aIsTrigger = ta && (!tb || ea.serial < eb.serial);
+                uint32_t t = aIsTrigger ? a : b, o = aIsTrigger ? b : a;
+                pairs.push_back({Key(entries[t].serial, entries[o].serial), t, o});
+            };
+            // A trigger that does not move can only touch moving bodies, and a moving solid only
+            // triggers: when those are fewer than the cells its box covers, they are tried directly.
+            // Pairs are sorted below, so the way they are found leaves no trace.
             const physics::Aabb& box = ea.shape.bounds;
-            grid.VisitArea(box.min.x - kTouch, box.min.z - kTouch, box.max.x + kTouch, box.max.z + kTouch,
-                           [&](uint32_t b) {
-                               if (b == a || !boxes[a].Overlaps(boxes[b], kTouch)) return;
-                               Entry& eb = entries[b];
-                               // A pair of two searched colliders is taken up from the earlier one only.
-                               if (searched(b) && eb.serial < ea.serial) return;
-                               const bool ta = tags[a].trigger, tb = tags[b].trigger;
-                               if (!ta && !tb) return;
-                               const GameObject *ba = Body(ea), *bb = Body(eb);
-                               if (!ba && !bb) return;
-                               if (ba == bb) return;  // parts of one moving body never touch each other
-                               if (&ea.collider->gameObject() == &eb.collider->gameObject()) return;
-                               if (!physics::Overlaps(ea.shape, eb.shape)) return;
-                               // The trigger side is the trigger, or of two triggers the earlier one.
-                               bool aIsTrigger = ta && (!tb || ea.serial < eb.serial);
-                               uint32_t t = aIsTrigger ? a : b, o = aIsTrigger ? b : a;
-                               pairs.push_back({Key(entries[t].serial, entries[o].serial), t, o});
-                           });
+            const float x0 = box.min.x - kTouch, z0 = box.min.z - kTouch;
+            const float x1 = box.max.x + kTouch, z1 = box.max.z + kTouch;
+            const bool ta = tags[a].trigger, moves = Body(a) != nullptr;
+            const std::vector<uint32_t>* partners = ta && !moves   ? &moverSlots
+                                                    : !ta && moves ? &triggerSlots
+                                                                   : nullptr;
+            if (partners && partners->size() <= 4 * grid.CellsCovered(x0, z0, x1, z1))
+                for (uint32_t b : *partners) consider(b);
+            else
+                grid.VisitArea(x0, z0, x1, z1, consider);
         }
         std::sort(pairs.begin(), pairs.end());
     }
@@ -406,6 +424,7 @@ void Physics::Register(Collider& c) {
         m.watch.emplace_back();
         m.boxes.emplace_back();
         m.tags.emplace_back();
+        m.bodyOf.emplace_back();
     }
     m.watch[slot].collider = &c;
     m.AddSwept(slot);
