@@ -293,9 +293,9 @@ GameObject* Engine::NewObject(std::string name, GameObject* parent, Scene* scene
     g->index_ = objects_.size();
     objects_.push_back(std::move(go));
     auto t = std::unique_ptr<Component>(new Transform());
-    t->gameObject_ = g;
     t->type_ = TransformType();
     g->transform_ = static_cast<Transform*>(t.get());
+    t->SetOwner(*g);
     g->transform_->clock_ = &changeClock_;
     g->components_.push_back(std::move(t));
     if (parent) {
@@ -318,7 +318,7 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 
 Component* Engine::AttachComponent(GameObject& go, std::unique_ptr<Component> c, const ComponentType* type) {
     Component* raw = c.get();
-    raw->gameObject_ = &go;
+    raw->SetOwner(go);
     raw->type_ = type;
     go.components_.push_back(std::move(c));
     TreeChanged(go, true);

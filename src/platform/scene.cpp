@@ -55,11 +55,10 @@ Object::~Object() {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const {
-    return *gameObject_->transform_;
-}
-Engine& Component::engine() const {
-    return *gameObject_->engine_;
+void Component::SetOwner(GameObject& owner) {
+    gameObject_ = &owner;
+    engine_ = owner.engine_;
+    transform_ = owner.transform_;
 }
 const std::string& Component::name() const {
     return gameObject_->name();

@@ -120,8 +120,8 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
-    Engine& engine() const;
+    Transform& transform() const { return *transform_; }
+    Engine& engine() const { return *engine_; }
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
 
@@ -163,7 +163,13 @@ protected:
 private:
     friend class Engine;
     friend class GameObject;
+    // Puts the component on `owner`, whose engine and transform it keeps at hand: frame steps reach
+    // them constantly, and going through the object would cost a memory access each time.
+    void SetOwner(GameObject& owner);
+
     GameObject* gameObject_ = nullptr;
+    Engine* engine_ = nullptr;
+    Transform* transform_ = nullptr;
     const ComponentType* type_ = nullptr;
     std::vector<uint32_t> routines_;
     uint32_t bucket_ = UINT32_MAX;  // the engine's bucket of its exact type, once registered
