@@ -101,9 +101,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 Engine::~Engine() {
     // Routine frames first: their locals may point at components.
     for (auto& r : routines_)
-        if (r && r->alive) {
-            r->h.destroy();
-            r->alive = false;
+        if (r.alive) {
+            r.h.destroy();
+            r.alive = false;
         }
     // Then the components' own farewells, the way a quitting game says goodbye.
     std::vector<GameObject*> roots;
@@ -157,6 +157,7 @@ void Engine::SetLayerName(int index, std::string name) {
 void Engine::Step(double realSeconds) {
     if (realSeconds < 0) realSeconds = 0;
     time_.frameCount_++;
+    frameStartSequence_ = waitSequence_;
     time_.unscaledDeltaTime_ = static_cast<float>(realSeconds);
     time_.deltaTime_ = static_cast<float>(realSeconds * time_.timeScale_);
     time_.unscaledTime_ += time_.unscaledDeltaTime_;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -225,8 +226,6 @@ private:
     friend class Transform;
     friend class Resources;
     friend struct EngineBuildAccess;
-    friend void detail::WaitSeconds(Routine::Handle, double, bool);
-    friend void detail::WaitFrame(Routine::Handle);
     friend void detail::WaitCondition(Routine::Handle, std::function<bool()>);
 
     struct SceneSource;
@@ -308,9 +307,13 @@ private:
     // routines
     RoutineRecord* Record(uint32_t id);
     const RoutineRecord* Record(uint32_t id) const;
-    void ResumeRoutine(uint32_t id);
+    // Runs the routine's next step and files the wait it ends on.
+    void ResumeRoutine(uint32_t id, Routine::Handle h);
+    void SettleRoutine(uint32_t id);  // after a step that did not end on a frame wait
     void FreeRoutine(uint32_t id);
-    void Suspend(uint32_t id);
+    struct Candidate;
+    // Tests a due condition wait; false when the routine is not to be resumed (not yet, or failed).
+    bool ConditionHolds(const Candidate& c);
 
     EngineConfig config_;
     Engine* previous_ = nullptr;
@@ -362,20 +365,24 @@ private:
     std::vector<std::unique_ptr<SceneSource>> sceneSources_;
     std::vector<std::unique_ptr<PendingLoad>> pendingLoads_;
 
-    std::vector<std::unique_ptr<RoutineRecord>> routines_;
+    // Routines by id - 1. Every wait gets the next sequence number; waitingSeq_ holds the one a routine is
+    // waiting on (0 while it runs or after it ended), so a list entry of another is seen to be stale.
+    std::vector<RoutineRecord> routines_;
+    std::vector<uint64_t> waitingSeq_;
+    std::vector<std::function<bool()>> conditions_;  // for the routines waiting on one
     std::vector<uint32_t> freeRoutineIds_;
-    std::vector<uint32_t> frameWaiters_;
-    std::vector<TimedWait> timedWaits_, realtimeWaits_;  // min-heaps on the due time
-    std::vector<uint32_t> conditionWaiters_;
-    std::vector<uint32_t> runningStack_;
     struct Candidate {
         uint64_t seq;
+        Routine::Handle h;
         uint32_t id;
-        uint32_t generation;
     };
-    std::vector<Candidate> due_;
-    std::vector<uint32_t> scratch_;
+    // Each list in the order its routines started waiting (by seq).
+    std::vector<Candidate> frameWaiters_, conditionWaiters_;
+    std::vector<TimedWait> timedWaits_, realtimeWaits_;                    // min-heaps on the due time
+    std::vector<Candidate> frameDue_, timedDue_, conditionDue_, scratch_;  // scratch of RunRoutines
+    std::vector<TimedWait> laterScratch_;
     uint64_t waitSequence_ = 0;
+    uint64_t frameStartSequence_ = 0;  // waitSequence_ when this frame began: later waits are this frame's
     std::size_t liveRoutines_ = 0;
     double fixedAccumulator_ = 0;
     uint64_t changeClock_ = 0;

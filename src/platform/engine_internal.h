@@ -10,27 +10,20 @@
 
 namespace nb {
 
+// A started routine. While it waits, Engine::waitingSeq_ holds its wait's sequence number (0 while it runs
+// or once it has ended).
 struct Engine::RoutineRecord {
-    enum class State { Running, Waiting };
-    enum class WaitKind { None, Frame, Timed, Realtime, Condition };
     Routine::Handle h;
     Component* owner = nullptr;
     uint32_t generation = 1;
     bool alive = false;
     bool stopRequested = false;
-    State state = State::Running;
-    WaitKind kind = WaitKind::None;
-    double due = 0;
-    uint64_t seq = 0;         // order in which routines started their current wait
-    uint64_t yieldFrame = 0;  // frame in which the current wait started
-    std::function<bool()> condition;
 };
 
 struct Engine::TimedWait {
     double due;
     uint64_t seq;
     uint32_t id;
-    uint32_t generation;
     // Min-heap order: earliest due first, then the earlier wait.
     bool operator<(const TimedWait& o) const { return due != o.due ? due > o.due : seq > o.seq; }
 };
