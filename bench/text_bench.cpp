@@ -50,13 +50,15 @@ void BM_PugixmlParse(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * f.xml.size()));
 }
 
-// A load into a fresh manager, as at start-up; putting the previous manager away is not timed.
+// A load into a fresh manager, as at start-up of a fresh process; putting the previous manager and its
+// worksheet away is not timed.
 void BM_LoadWorksheet(benchmark::State& state) {
     Fixture f;
     if (f.xml.empty()) return state.SkipWithError("no worksheet");
     for (auto _ : state) {
         state.PauseTiming();
         f.engine.DestroyImmediate(&f.manager->gameObject());
+        statics::ResetAll();  // a fresh process state: the records of earlier loads go
         f.manager = f.engine.CreateObject("Localization")->AddComponent<LocalizationManager>();
         state.ResumeTiming();
         f.manager->LoadFromText(f.xml);

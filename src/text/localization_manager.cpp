@@ -12,15 +12,18 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
+#include "platform/statics.h"
 
 namespace nb {
 
 // Deques: growing them never moves what is already there, and the tables point into them. The arena takes the
-// many small pieces (ids, table nodes, deque blocks) and gives them back all at once.
+// many small pieces (ids, table nodes, deque blocks) in one piece sized from the worksheet.
 struct LocalizationManager::Loaded {
-    std::pmr::monotonic_buffer_resource arena{32 * 1024};
+    explicit Loaded(std::size_t bytes) : arena(bytes) {}
+    std::pmr::monotonic_buffer_resource arena;
     std::pmr::deque<std::string> texts{&arena};
     std::pmr::deque<StringInfo> records{&arena};
+    LanguageMap tables;
 
     // A copy of `s` that lives as long as this block.
     std::string_view Keep(std::string_view s) {
@@ -124,21 +127,62 @@ std::string LineAt(std::string_view text, std::ptrdiff_t offset) {
                                   LineAt(xml, at.offset_debug()) + ": " + what);
 }
 
+// Names are short: compared here, inline, rather than through a call per name.
+bool SameName(const char* a, const char* b) {
+    for (; *a && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
 // A missing attribute aborts the load like a wrong element does: the worksheet is not what it claims to be.
+// The worksheet writes the wanted attribute first, so that one is tried before a search.
 std::string_view RequiredAttribute(const pugi::xml_node& node, const char* name, std::string_view xml) {
-    pugi::xml_attribute a = node.attribute(name);
+    pugi::xml_attribute a = node.first_attribute();
+    if (!a || !SameName(a.name(), name)) a = node.attribute(name);
     if (!a) Fail(xml, node, std::string("<") + node.name() + "> has no attribute '" + name + "'");
     return a.value();
 }
 
 void ExpectElement(const pugi::xml_node& node, const char* expected, const char* parent,
                    std::string_view xml) {
-    if (std::strcmp(node.name(), expected) != 0)
+    if (!SameName(node.name(), expected))
         Fail(xml, node,
              std::string("<") + node.name() + "> inside <" + parent + ">, expected <" + expected + ">");
 }
 
 }  // namespace
+
+namespace {
+// Blocks no manager holds any more, kept for the handles and lookups that may still point into them.
+struct RetiredBlocks {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<void>> blocks;
+};
+RetiredBlocks& Retired() {
+    static RetiredBlocks* retired = [] {
+        auto* r = new RetiredBlocks();
+        statics::OnReset([r] {
+            std::lock_guard lock(r->mutex);
+            r->blocks.clear();
+        });
+        return r;
+    }();
+    return *retired;
+}
+}  // namespace
+
+void LocalizationManager::Retire(std::unique_ptr<Loaded> block) {
+    if (!block) return;
+    RetiredBlocks& retired = Retired();
+    std::lock_guard lock(retired.mutex);
+    retired.blocks.push_back(std::shared_ptr<Loaded>(std::move(block)));
+}
+
+LocalizationManager::LocalizationManager() = default;
+
+LocalizationManager::~LocalizationManager() {
+    Retire(std::move(loaded_));
+}
 
 void LocalizationManager::Fields(FieldTable<LocalizationManager>& f) {
     f.Add("localizationFile", &LocalizationManager::localizationFile)
@@ -183,11 +227,12 @@ void LocalizationManager::Awake() {
 void LocalizationManager::LoadFromText(std::string_view xml) {
     {
         std::lock_guard lock(_lockCurLang);
-        currentLocalizationSet = nullptr;
+        currentLocalizationSet.store(nullptr, std::memory_order_release);
         currentLangNum = -1;
-        // The tables live in the old arena: they go first.
-        localsDict.reset();
-        loaded_ = std::make_shared<Loaded>();
+        localsDict = nullptr;
+        Retire(std::move(loaded_));
+        // Ids, table nodes and records take about as many bytes as the worksheet's text.
+        loaded_ = std::make_unique<Loaded>(xml.size() + 4096);
     }
     languagesIDs.clear();
 
@@ -205,7 +250,7 @@ void LocalizationManager::LoadFromText(std::string_view xml) {
         for (pugi::xml_node str = sheet.first_child(); str; str = str.next_sibling())
             strings += str.type() == pugi::node_element;
 
-    localsDict.emplace();
+    localsDict = &loaded_->tables;
     std::vector<std::string> declared;
     for (pugi::xml_node sheet : root.children())
         if (sheet.type() == pugi::node_element) LoadWorkSheet(sheet, xml, declared, strings);
@@ -229,10 +274,15 @@ void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::st
     }
 
     Log& log = engine().log();
-    // Translations come in the same few languages over and over: remember the last table found.
-    std::string_view lastLanguage;
-    StringTable* lastTable = nullptr;
-    for (pugi::xml_node str : sheetRoot.children()) {
+    // Translations come in the same few languages over and over: those met so far are compared before
+    // the map is searched.
+    struct Met {
+        std::string_view language;
+        StringTable* table;
+    };
+    Met met[8];
+    std::size_t metCount = 0;
+    for (pugi::xml_node str = sheetRoot.first_child(); str; str = str.next_sibling()) {
         if (str.type() != pugi::node_element) continue;
         ExpectElement(str, "string", "sheet", xml);
         std::string_view idAttribute = RequiredAttribute(str, "id", xml);
@@ -240,31 +290,34 @@ void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::st
         const std::string* description =
             &loaded.texts.emplace_back(RequiredAttribute(str, "description", xml));
         const std::string_view id = loaded.Keep(idAttribute);
-        for (pugi::xml_node tr : str.children()) {
+        for (pugi::xml_node tr = str.first_child(); tr; tr = tr.next_sibling()) {
             if (tr.type() != pugi::node_element) continue;
             ExpectElement(tr, "translation", "string", xml);
             std::string_view language = RequiredAttribute(tr, "language", xml);
             std::string value = TextContent(tr);
             if (urlDecodeStrings) DecodePercentEscapes(value);
-            if (!lastTable || language != lastLanguage) {
-                auto found = localsDict->find(language);
-                if (found == localsDict->end())
+            StringTable* found = nullptr;
+            for (std::size_t i = 0; i < metCount && !found; ++i)
+                if (met[i].language == language) found = met[i].table;
+            if (!found) {
+                auto it = localsDict->find(language);
+                if (it == localsDict->end())
                     Fail(xml, tr,
                          "string '" + std::string(id) + "' has a translation in language '" +
                              std::string(language) + "', which no sheet up to here declares");
-                lastLanguage = found->first;
-                lastTable = &found->second;
+                found = &it->second;
+                if (metCount < std::size(met)) met[metCount++] = {it->first, found};
             }
-            StringTable& table = *lastTable;
+            StringTable& table = *found;
             const StringInfo* info = &loaded.records.emplace_back(StringInfo::WorksheetKey(), worksheetName,
                                                                   description, std::move(value));
-            auto [it, inserted] = table.strings.try_emplace(id, info);
+            auto [slot, inserted] = table.strings.try_emplace(id, info);
             if (inserted) {
                 table.order.push_back(id);
             } else {
                 if (debugErrorOnDuplicates)
                     log.Error("Localization manager - string duplicate! String id:" + std::string(id));
-                it->second = info;
+                *slot = info;
             }
             if (debugLogLoadedStrings)
                 log.Info("LocalizationManager string loaded. String :" + std::string(id) + "=" +
@@ -338,7 +391,8 @@ void LocalizationManager::SetPrevLanguage() {
 void LocalizationManager::SetLanguageIndex(int index) {
     {
         std::lock_guard lock(_lockCurLang);
-        currentLocalizationSet = &localsDict->at(languagesIDs[static_cast<std::size_t>(index)]);
+        currentLocalizationSet.store(&localsDict->at(languagesIDs[static_cast<std::size_t>(index)]),
+                                     std::memory_order_release);
         currentLangNum = index;
         SaveCurrentLanguageNoLock();
     }
@@ -395,7 +449,7 @@ void LocalizationManager::EnumStringsForLanguage(const std::string& langId,
 // Lookups
 
 const LocalizationManager::StringTable* LocalizationManager::TableFor(std::string_view languageCode) const {
-    if (languageCode.empty()) return currentLocalizationSet;
+    if (languageCode.empty()) return currentLocalizationSet.load(std::memory_order_acquire);
     const std::string* lang = GetLanguageId(languageCode);
     if (!lang) return nullptr;
     auto it = localsDict->find(*lang);
@@ -413,13 +467,15 @@ StringInfoPtr LocalizationManager::GetString(std::string_view stringId, std::str
         std::transform(normalized.begin(), normalized.end(), normalized.begin(), fold);
         lookup = normalized;
     }
-    {
+    if (languageCode.empty()) {
+        // The current language's table needs no lock: it is published whole, and a table stays while any
+        // lookup may hold it (see Retire).
+        if (const StringTable* table = currentLocalizationSet.load(std::memory_order_acquire))
+            if (const StringInfo* info = table->strings.find(lookup)) return StringInfoPtr(info);
+    } else {
         std::lock_guard lock(_lockCurLang);
-        if (const StringTable* table = TableFor(languageCode)) {
-            auto it = table->strings.find(lookup);
-            // Shares the whole load's block: no copy, and valid for as long as the caller keeps it.
-            if (it != table->strings.end()) return StringInfoPtr(loaded_, it->second);
-        }
+        if (const StringTable* table = TableFor(languageCode))
+            if (const StringInfo* info = table->strings.find(lookup)) return StringInfoPtr(info);
     }
     engine().log().Warning("LocalizationManager - string not found! String ID:" + std::string(lookup) +
                            " (original string id:" + std::string(stringId) + ").");

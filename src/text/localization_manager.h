@@ -1,6 +1,8 @@
 // The localization manager: the worksheet of every user-visible text, the current language and lookups by id.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "platform/data.h"
 #include "platform/scene.h"
 #include "text/event.h"
+#include "text/string_index.h"
 
 namespace pugi {
 class xml_node;
@@ -36,10 +39,9 @@ public:
     // A record that owns its texts (the not-found and empty-id records, tests).
     StringInfo(std::string worksheetName, std::string description, std::string stringValue,
                float scaleMultiplier)
-        : ownedName_(std::move(worksheetName)),
-          ownedDescription_(std::move(description)),
-          worksheetName_(&ownedName_),
-          description_(&ownedDescription_),
+        : owned_(std::make_unique<Owned>(Owned{std::move(worksheetName), std::move(description)})),
+          worksheetName_(&owned_->name),
+          description_(&owned_->description),
           stringValue_(std::move(stringValue)),
           scaleMultiplier_(scaleMultiplier) {}
 
@@ -66,13 +68,41 @@ public:
     float scaleMultiplier() const { return scaleMultiplier_; }
 
 private:
-    std::string ownedName_, ownedDescription_;
+    // Only made records own their sheet name and description: a worksheet's thousands stay small.
+    struct Owned {
+        std::string name, description;
+    };
+    std::unique_ptr<Owned> owned_;
     const std::string* worksheetName_;
     const std::string* description_;
     std::string stringValue_;
     float scaleMultiplier_ = 1.0f;
 };
-using StringInfoPtr = std::shared_ptr<const StringInfo>;
+// A looked-up text. A worksheet's record is only pointed at: the manager keeps every record it loaded
+// for as long as the process runs (until statics::ResetAll), so copying this handle counts nothing and
+// it stays valid across a later load or the manager's end. A record made for the call (a missing or
+// empty id) is owned by the handles that share it.
+class StringInfoPtr {
+public:
+    StringInfoPtr() = default;
+    StringInfoPtr(std::nullptr_t) {}
+    // Takes a made record.
+    StringInfoPtr(std::shared_ptr<const StringInfo> made) : info_(made.get()), made_(std::move(made)) {}
+
+    const StringInfo* get() const { return info_; }
+    const StringInfo* operator->() const { return info_; }
+    const StringInfo& operator*() const { return *info_; }
+    explicit operator bool() const { return info_ != nullptr; }
+    // The same record.
+    bool operator==(const StringInfoPtr& o) const { return info_ == o.info_; }
+    bool operator==(std::nullptr_t) const { return info_ == nullptr; }
+
+private:
+    friend class LocalizationManager;
+    explicit StringInfoPtr(const StringInfo* worksheetRecord) : info_(worksheetRecord) {}
+    const StringInfo* info_ = nullptr;
+    std::shared_ptr<const StringInfo> made_;
+};
 
 // The worksheet is not what the loader expects. what() is "Incorrect format of localization file!" (or the
 // XML reader's own message for text that is not well-formed XML); detail() says where and what was wrong.
@@ -99,6 +129,9 @@ using EnumStringDelegate = std::function<void(const std::string& key, const std:
 
 class LocalizationManager : public Singleton<LocalizationManager, SingletoPolicyCreate> {
 public:
+    LocalizationManager();
+    ~LocalizationManager() override;
+
     // The message of every structural fault of a worksheet.
     static constexpr const char* kFormatErrorMessage = "Incorrect format of localization file!";
     // The stored-settings key of the current language.
@@ -150,7 +183,7 @@ public:
     // order. Throws std::out_of_range when no language is exactly `langId`.
     void EnumStringsForLanguage(const std::string& langId, const EnumStringDelegate& enumDelegate) const;
     // True once loading has created the language map (also when it failed afterwards).
-    bool Initialized() const { return localsDict.has_value(); }
+    bool Initialized() const { return localsDict != nullptr; }
     // Index of the current language in the declared order; -1 while none is set.
     int currentLanguageIndex() const { return currentLangNum; }
 
@@ -173,14 +206,17 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    // Everything one load read: each sheet name, id and description once, and every record. Records are
-    // handed out as pointers that share this block, so they outlive a later load or the manager itself.
+    // Everything one load read: each sheet name, id and description once, every record, and the tables.
+    // A block is never freed while the process state lasts (see Retire), so records and tables handed out
+    // outlive a later load or the manager itself.
     struct Loaded;
+    // Keeps a block that is no longer any manager's until statics::ResetAll.
+    static void Retire(std::unique_ptr<Loaded> block);
     // One language's strings by id (the keys view ids held by Loaded); `order` is the worksheet order. Both
     // allocate from the load's arena, so they must go before it.
     struct StringTable {
         explicit StringTable(std::pmr::memory_resource* arena) : strings(arena), order(arena) {}
-        std::pmr::unordered_map<std::string_view, const StringInfo*> strings;
+        StringIndex strings;
         std::pmr::vector<std::string_view> order;
     };
     using LanguageMap = std::unordered_map<std::string, StringTable, StringHash, std::equal_to<>>;
@@ -193,9 +229,10 @@ private:
     void SetLanguageIndex(int index);
     const StringTable* TableFor(std::string_view languageCode) const;
 
-    std::shared_ptr<Loaded> loaded_;
-    std::optional<LanguageMap> localsDict;
-    const StringTable* currentLocalizationSet = nullptr;
+    std::unique_ptr<Loaded> loaded_;
+    LanguageMap* localsDict = nullptr;  // the tables of loaded_, once the worksheet has been parsed
+    // The current language's table, published whole: lookups in it take no lock.
+    std::atomic<const StringTable*> currentLocalizationSet{nullptr};
     std::vector<std::string> languagesIDs;
     int32_t currentLangNum = -1;
     // One lock for every manager. Nothing called under it calls back into a manager (listeners run after

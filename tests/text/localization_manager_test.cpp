@@ -93,6 +93,23 @@ TEST(LocalizationManagerTest, AFoundRecordIsSharedAndKeepsItsLanguageAfterASwitc
     EXPECT_EQ(m->GetString("ID_LEVEL", "")->stringValue(), "Уровень");
 }
 
+// Handles count nothing: what they point at must stay where it is through a later load and the manager's
+// end (the sanitizer build would see a record that went away).
+TEST(LocalizationManagerTest, ARecordOutlivesALaterLoadAndItsManager) {
+    test::TextWorld world;
+    auto* m = world.Manager(kLookupSheet);
+    StringInfoPtr first = m->GetString("ID_LEVEL", "");
+    StringInfoPtr russian = m->GetString("ID_LEVEL", "ru");
+    m->LoadFromText(Worksheet({{"Other", "en", Str("ID_LEVEL", {{"en", "Stage"}}, "new word")}}));
+    EXPECT_EQ(m->GetString("ID_LEVEL", "")->stringValue(), "Stage");
+    EXPECT_NE(m->GetString("ID_LEVEL", ""), first);
+    world.engine.DestroyImmediate(&m->gameObject());
+    EXPECT_EQ(first->stringValue(), "Level");
+    EXPECT_EQ(first->worksheetName(), "Main");
+    EXPECT_EQ(first->description(), "level word");
+    EXPECT_EQ(russian->stringValue(), "Уровень");
+}
+
 struct OrderCase {
     const char* label;
     std::vector<std::string> sheetLanguages;
