@@ -4,7 +4,9 @@
     alloc_report.py STACKS FRAMES SOURCE_ROOT
 
 Each allocation is put in a phase by the functions on its stack:
-  steady     inside Engine::Step, but not while objects are made, copied or destroyed or a scene loads
+  steady     inside Engine::Step, but none of the below
+  files      inside Engine::Step, while a file is written or a data asset read (the periodic snapshot, the
+             first use of an asset)
   lifecycle  inside Engine::Step, while objects are made, copied or destroyed, or a scene loads
   outside    outside the frame: boot, the bot and the script, the runner, the report
 and given an owner by its innermost frame in our sources: engine (src/platform), runner and bot (src/app),
@@ -15,6 +17,8 @@ import os
 import subprocess
 import sys
 
+FILES = ("nb::Files::", "nb::Resources::Load", " nb::WriteRecord<", "nb::DataDocument::Parse",
+         " nb::ReadRecord<", "nb::Resources::ReadRecordWith")
 LIFECYCLE = ("nb::Engine::ProcessSceneOperations", "nb::Engine::Instantiate", "nb::Engine::CreateObject",
              "nb::Engine::DestroyNow", "nb::Engine::DestroyComponentNow", "nb::Engine::LoadScene",
              "nb::Engine::CloneHierarchy", "nb::Engine::Activate", "nb::Resources::")
@@ -72,7 +76,12 @@ def main():
             frames.extend(names.get(module, {}).get(off, [("?", module, "0")]))
         funcs = [fn for fn, _, _ in frames]
         if any(fn.startswith("nb::Engine::Step") for fn in funcs):
-            phase = "lifecycle" if any(fn.startswith(LIFECYCLE) for fn in funcs) else "steady"
+            if any(fn.startswith(LIFECYCLE) for fn in funcs):
+                phase = "lifecycle"
+            elif any(fn.startswith(FILES) or any(f in fn for f in FILES) for fn in funcs):
+                phase = "files"
+            else:
+                phase = "steady"
         else:
             phase = "outside"
         owner, where = "library", []
@@ -93,13 +102,13 @@ def main():
     frames = nframes
     print("allocations over %d frames; per frame = count / frames" % frames)
     print("%-11s %-15s %12s %14s %12s" % ("phase", "owner", "per frame", "bytes/frame", "total"))
-    for phase in ("steady", "lifecycle", "outside"):
+    for phase in ("steady", "files", "lifecycle", "outside"):
         for owner in ("engine", "game", "runner and bot", "library"):
             n = totals[(phase, owner)]
             if not n:
                 continue
             print("%-11s %-15s %12.2f %14.1f %12d" % (phase, owner, n / frames, bytes_[(phase, owner)] / frames, n))
-    for phase, count in (("steady", 15), ("lifecycle", 8)):
+    for phase, count in (("steady", 15), ("files", 5), ("lifecycle", 5)):
         stacks = [(where, n) for (p, where), n in top.most_common() if p == phase][:count]
         if not stacks:
             print("\nno engine allocation in %s frames" % phase)

@@ -209,8 +209,10 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunStarts() {
+    // Swapped with a list of the engine's own, so that neither gives up its storage.
+    std::vector<Component*>& batch = startBatch_;
     while (!startQueue_.empty()) {
-        auto batch = std::move(startQueue_);
+        batch.swap(startQueue_);
         startQueue_.clear();
         for (Component* c : batch) {
             c->startQueued_ = false;
@@ -219,6 +221,7 @@ void Engine::RunStarts() {
             Enlist(*c);
             Guarded(*this, *c, "Start", [c] { c->Start(); });
         }
+        batch.clear();
     }
 }
 
@@ -421,8 +424,18 @@ void Engine::RefreshActive(GameObject& go, bool parentActive) {
             if (c->live_) DisableComponent(*c);
         }
     }
-    auto children = go.children_;  // a handler may re-parent
-    for (GameObject* ch : children) RefreshActive(*ch, go.activeInHierarchy_);
+    // Taken first, as a handler may re-parent; on the stack for the usual few children.
+    const std::size_t n = go.children_.size();
+    GameObject* few[8];
+    std::vector<GameObject*> many;
+    GameObject** children = few;
+    if (n > std::size(few)) {
+        many.assign(go.children_.begin(), go.children_.end());
+        children = many.data();
+    } else {
+        std::copy(go.children_.begin(), go.children_.end(), few);
+    }
+    for (std::size_t i = 0; i < n; ++i) RefreshActive(*children[i], go.activeInHierarchy_);
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
@@ -448,19 +461,17 @@ void Engine::SetApplicationPaused(bool paused) {
 
 void Engine::SendTriggerEnter(GameObject& object, Collider& other) {
     if (!object.activeInHierarchy_) return;
-    std::vector<Ref<Component>> targets;
-    for (auto& c : object.components_) targets.emplace_back(c.get());
-    for (auto& r : targets)
-        if (Component* c = r.get(); c && !c->destroyed_ && c->awake_)
+    const ComponentSnapshot targets(object.components_);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (Component* c = targets[i]; c && !c->destroyed_ && c->awake_)
             Guarded(*this, *c, "OnTriggerEnter", [c, &other] { c->OnTriggerEnter(other); });
 }
 
 void Engine::SendTriggerExit(GameObject& object, Collider& other) {
     if (!object.activeInHierarchy_) return;
-    std::vector<Ref<Component>> targets;
-    for (auto& c : object.components_) targets.emplace_back(c.get());
-    for (auto& r : targets)
-        if (Component* c = r.get(); c && !c->destroyed_ && c->awake_)
+    const ComponentSnapshot targets(object.components_);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (Component* c = targets[i]; c && !c->destroyed_ && c->awake_)
             Guarded(*this, *c, "OnTriggerExit", [c, &other] { c->OnTriggerExit(other); });
 }
 

@@ -337,7 +337,7 @@ private:
     StepList fixedList_{{}, &Component::skipFixedUpdate_, &Component::inFixed_};
     StepList lateList_{{}, &Component::skipLateUpdate_, &Component::inLate_};
     uint64_t registered_ = 0;  // registrations so far: each component's order_
-    std::vector<Component*> startQueue_;
+    std::vector<Component*> startQueue_, startBatch_;
     // Live components by their exact type, one bucket per type in the order the types first appeared;
     // a component's bucket index is kept in it.
     struct Bucket {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 
 namespace nb {
 
@@ -286,11 +287,10 @@ Component* GameObject::GetComponent(std::string_view typeName) const {
 
 int GameObject::SendMessage(std::string_view method) {
     int handled = 0;
-    // Copy: a handler may add or remove components.
-    std::vector<Ref<Component>> targets;
-    for (const auto& c : components_) targets.emplace_back(c.get());
-    for (auto& r : targets) {
-        Component* c = r.get();
+    // Taken first: a handler may add or remove components.
+    const ComponentSnapshot targets(components_);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        Component* c = targets[i];
         if (!c || !c->type_) continue;
         if (auto* m = c->type_->FindMethod(method)) {
             (*m)(*c);
