@@ -233,6 +233,10 @@ public:
     // "controller" and "keepStateOnDisable".
     static void Fields(FieldTable<Animator>& f);
 
+    // Animators have cells of their own (see Component): the frame's pass over them reads memory in order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;

@@ -304,6 +304,7 @@ GameObject* Engine::NewObject(std::string name, GameObject* parent, Scene* scene
     g->components_.push_back(std::move(t));
     if (parent) {
         g->parent_ = parent;
+        g->transform_->parent_ = parent->transform_;
         parent->children_.push_back(g);
     } else if (scene) {
         g->scene_ = scene;
@@ -594,6 +595,7 @@ void Engine::DestroyNow(GameObject* root) {
     else if (root->scene_)
         std::erase(root->scene_->roots_, root);
     root->parent_ = nullptr;
+    root->transform_->parent_ = nullptr;
     root->scene_ = nullptr;
 
     for (GameObject* g : all) {

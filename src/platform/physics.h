@@ -59,8 +59,8 @@ public:
 
     static void Fields(FieldTable<Collider>& f);
 
-    // Colliders are made in blocks of their own, side by side in the order they are made, so that the
-    // pass over every collider that each query begins with reads memory in order.
+    // Colliders have cells of their own (see Component): the pass over every collider that each query
+    // begins with reads memory in order.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/cell_pool.h"
 #include "platform/engine.h"
 #include "platform/engine_internal.h"
 
@@ -12,6 +13,13 @@ namespace {
 // doubles, and a 1 s wait at 50 frames per second must end on the 50th frame, not the 51st.
 constexpr double kDueEpsilon = 1e-5;
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return detail::PoolAllocate(detail::PoolKind::RoutineFrame, size);
+}
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    detail::PoolFree(detail::PoolKind::RoutineFrame, p, size);
+}
 
 Engine::RoutineRecord* Engine::Record(uint32_t id) {
     if (id == 0 || id > routines_.size()) return nullptr;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/cell_pool.h"
 #include "platform/engine.h"
 #include "platform/engine_internal.h"
 
@@ -55,6 +56,25 @@ Object::~Object() {
 // Component
 
 Component::~Component() = default;
+
+void* Component::operator new(std::size_t size) {
+    return detail::PoolAllocate(detail::PoolKind::Component, size);
+}
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    detail::PoolFree(detail::PoolKind::Component, p, size);
+}
+void* Transform::operator new(std::size_t size) {
+    return detail::PoolAllocate(detail::PoolKind::Transform, size);
+}
+void Transform::operator delete(void* p, std::size_t size) noexcept {
+    detail::PoolFree(detail::PoolKind::Transform, p, size);
+}
+void* GameObject::operator new(std::size_t size) {
+    return detail::PoolAllocate(detail::PoolKind::Object, size);
+}
+void GameObject::operator delete(void* p, std::size_t size) noexcept {
+    detail::PoolFree(detail::PoolKind::Object, p, size);
+}
 
 void Component::SetOwner(GameObject& owner) {
     gameObject_ = &owner;
@@ -110,19 +130,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return {div(v.x, localScale_.x), div(v.y, localScale_.y), div(v.z, localScale_.z)};
 }
 
-Vector3 Transform::position() const {
-    Transform* p = parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
-}
-
 void Transform::SetPosition(Vector3 pos) {
     Transform* p = parent();
     Assign(localPosition_, p ? p->InverseTransformPoint(pos) : pos);
-}
-
-Quaternion Transform::rotation() const {
-    Transform* p = parent();
-    return p ? (p->rotation() * localRotation_).Normalized() : localRotation_;
 }
 
 void Transform::SetRotation(Quaternion q) {
@@ -142,11 +152,6 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 
 void Transform::Rotate(Vector3 eulerDegrees) {
     Assign(localRotation_, (localRotation_ * Quaternion::Euler(eulerDegrees)).Normalized());
-}
-
-Transform* Transform::parent() const {
-    GameObject* p = gameObject().parent_;
-    return p ? p->transform_ : nullptr;
 }
 
 int Transform::childCount() const {
@@ -210,11 +215,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (go.parent_ || go.scene_) std::erase(oldList, &go);
     go.parent_ = nullptr;
     go.scene_ = nullptr;
+    parent_ = nullptr;
 
     // Attach.
     if (np) {
         np->children_.push_back(&go);
         go.parent_ = np;
+        parent_ = np->transform_;
     } else if (oldScene) {
         oldScene->roots_.push_back(&go);
         go.scene_ = oldScene;

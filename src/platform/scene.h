@@ -145,6 +145,11 @@ public:
     // The registered type (name and fields), or nullptr for a type that was never registered.
     const ComponentType* type() const { return type_; }
 
+    // Components come from cells of their own, by size, side by side in the order they are made: a
+    // frame step over thousands of them reads memory in order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
 protected:
     Component() = default;
 
@@ -197,9 +202,11 @@ public:
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { Assign(localRotation_, Quaternion::Euler(e)); }
 
-    Vector3 position() const;
+    Vector3 position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
     void SetPosition(Vector3 p);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+    }
     void SetRotation(Quaternion q);
     Vector3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
@@ -218,7 +225,7 @@ public:
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
 
-    Transform* parent() const;
+    Transform* parent() const { return parent_; }
     // Re-parents; with worldPositionStays the world position, rotation and scale are kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const;
@@ -226,6 +233,10 @@ public:
     int GetSiblingIndex() const;
     // A descendant by name path ("Model/Bar"); nullptr when absent.
     Transform* Find(std::string_view path) const;
+
+    // Transforms have cells of their own (see Component).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // The engine's change clock (Engine::changeClock()) when this transform's local values or parent, or
     // its object's layer, last changed. A world pose is unchanged since clock value v when neither this
@@ -251,6 +262,7 @@ private:
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
+    Transform* parent_ = nullptr;  // the parent object's transform, kept with GameObject's parent
     uint64_t stamp_ = 0;
     uint64_t* clock_ = &detachedClock_;
 };
@@ -323,6 +335,10 @@ public:
     // Calls the named method (registered in the component's type) on every component that has one.
     // Returns the number of components that handled it.
     int SendMessage(std::string_view method);
+
+    // Objects have cells of their own (see Component).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
 private:
     friend class Engine;

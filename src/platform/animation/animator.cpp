@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/animation.h"
+#include "platform/cell_pool.h"
 #include "platform/log.h"
 
 namespace nb {
@@ -69,7 +71,38 @@ struct detail::AnimatorProgram {
     }
 };
 
-// One animator's playback: small, and all the frame's step writes.
+namespace {
+// A fixed-size array kept in place when it holds at most N elements: an animator's few parameter values
+// and its one layer sit in the same block as the rest of its playback.
+template <class T, std::size_t N>
+class InPlace {
+public:
+    InPlace() = default;
+    InPlace(const InPlace&) = delete;
+    InPlace& operator=(const InPlace&) = delete;
+    void resize(std::size_t n) {
+        size_ = n;
+        if (n <= N) {
+            data_ = local_;
+            for (std::size_t i = 0; i < n; ++i) local_[i] = T{};
+        } else {
+            heap_ = std::make_unique<T[]>(n);
+            data_ = heap_.get();
+        }
+    }
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+
+private:
+    T local_[N] = {};
+    T* data_ = local_;
+    std::size_t size_ = 0;
+    std::unique_ptr<T[]> heap_;
+};
+}  // namespace
+
+// One animator's playback: small, in one block, and all the frame's step writes.
 struct detail::AnimatorRuntime {
     // One layer: `state` is current; during a fade `next` is the target and runs from the fade's start.
     struct Layer {
@@ -88,8 +121,14 @@ struct detail::AnimatorRuntime {
     std::shared_ptr<const AnimatorController> held;
     std::shared_ptr<const AnimatorProgram> program;  // of `held`; an empty one without a controller
     uint32_t epoch = 0;                              // counts bindings: a swapped controller is noticed
-    std::vector<double> values;                      // parameter values, by the program's index
-    std::vector<Layer> layers;
+    InPlace<double, 4> values;                       // parameter values, by the program's index
+    InPlace<Layer, 1> layers;
+    static void* operator new(std::size_t size) {
+        return detail::PoolAllocate(detail::PoolKind::AnimatorState, size);
+    }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        detail::PoolFree(detail::PoolKind::AnimatorState, p, size);
+    }
 };
 
 namespace {
@@ -208,6 +247,13 @@ void StartAtInitial(Runtime::Layer& l, const Program::Layer& pl) {
 
 }  // namespace
 
+void* Animator::operator new(std::size_t size) {
+    return detail::PoolAllocate(detail::PoolKind::Animator, size);
+}
+void Animator::operator delete(void* p, std::size_t size) noexcept {
+    detail::PoolFree(detail::PoolKind::Animator, p, size);
+}
+
 Animator::Animator() = default;
 Animator::~Animator() = default;
 
@@ -236,8 +282,8 @@ void Animator::Bind() const {
         rt->program = none;
     }
     const Program& program = *rt->program;
-    rt->values.reserve(program.parameters.size());
-    for (const auto& p : program.parameters) rt->values.push_back(p.defaultValue);
+    rt->values.resize(program.parameters.size());
+    for (std::size_t i = 0; i < rt->values.size(); ++i) rt->values[i] = program.parameters[i].defaultValue;
     rt->layers.resize(program.layers.size());
     for (std::size_t i = 0; i < rt->layers.size(); ++i) StartAtInitial(rt->layers[i], program.layers[i]);
     rt_ = std::move(rt);
@@ -523,10 +569,12 @@ Animator::StepResult Animator::FireEvents(int layer, int state, double from, dou
     }
     // A handler that swaps the controller may free the program these events belong to: after a call,
     // nothing of it is read again unless the binding is the same (`e` is read only when no handler ran).
-    Ref<Animator> self(this);
+    // Most steps fire nothing: the handle that notices a destroyed animator is only taken for a call.
+    Ref<Animator> self;
     for (int64_t k = first; k <= last; ++k) {
         for (const auto& e : s.events) {
             if (!inRange(static_cast<double>(k) + e.time)) continue;
+            if (!self) self = this;
             int handled = gameObject().SendMessage(e.function);
             if (!self || !isActiveAndEnabled()) return StepResult::Gone;
             if (handled == 0) WarnOnce("animation event '" + e.function + "' has no receiver");

@@ -1,10 +1,9 @@
 // The collider and Rigidbody components: their file fields, their world shapes and their registration.
 #include <cmath>
 #include <cstdio>
-#include <mutex>
-#include <new>
 #include <vector>
 
+#include "platform/cell_pool.h"
 #include "platform/physics.h"
 #include "platform/physics/shapes.h"
 
@@ -64,78 +63,12 @@ bool ReadPose(const Transform& t, Pose& p, std::string* problem) {
 // ---------------------------------------------------------------------------------------------------------
 // Collider memory
 
-namespace {
-
-// Free lists of fixed-size cells (64-byte steps) carved from blocks that live as long as the process.
-// Address sanitizer builds use the plain heap, so that it still sees every collider's lifetime.
-class ColliderPool {
-public:
-    static constexpr std::size_t kStep = 64, kClasses = 8, kCellsPerBlock = 64;
-
-    void* Take(std::size_t size) {
-        const std::size_t k = (size + kStep - 1) / kStep - 1;
-        std::lock_guard lock(mutex_);
-        if (!free_[k]) Grow(k);
-        Cell* c = free_[k];
-        free_[k] = c->next;
-        return c;
-    }
-    void Give(void* p, std::size_t size) {
-        const std::size_t k = (size + kStep - 1) / kStep - 1;
-        std::lock_guard lock(mutex_);
-        auto* c = static_cast<Cell*>(p);
-        c->next = free_[k];
-        free_[k] = c;
-    }
-
-private:
-    struct Cell {
-        Cell* next;
-    };
-    void Grow(std::size_t k) {
-        const std::size_t cell = (k + 1) * kStep;
-        auto* block = static_cast<char*>(::operator new (cell* kCellsPerBlock, std::align_val_t{kStep}));
-        blocks_.push_back(block);
-        // Threaded so that the first cell handed out is the block's first: made in order, laid out in order.
-        for (std::size_t i = kCellsPerBlock; i-- > 0;) {
-            auto* c = reinterpret_cast<Cell*>(block + i * cell);
-            c->next = free_[k];
-            free_[k] = c;
-        }
-    }
-    std::mutex mutex_;
-    Cell* free_[kClasses] = {};
-    std::vector<char*> blocks_;  // kept for the process' lifetime: cells go back to the lists, not the heap
-};
-
-ColliderPool& Pool() {
-    static ColliderPool* pool = new ColliderPool();  // never destroyed: colliders may outlive static teardown
-    return *pool;
-}
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
-
-}  // namespace
-
 void* Collider::operator new(std::size_t size) {
-    if (!kPooled || size > ColliderPool::kStep * ColliderPool::kClasses) return ::operator new(size);
-    return Pool().Take(size);
+    return detail::PoolAllocate(detail::PoolKind::Collider, size);
 }
 
 void Collider::operator delete(void* p, std::size_t size) noexcept {
-    if (!p) return;
-    if (!kPooled || size > ColliderPool::kStep * ColliderPool::kClasses) return ::operator delete(p);
-    Pool().Give(p, size);
+    detail::PoolFree(detail::PoolKind::Collider, p, size);
 }
 
 // ---------------------------------------------------------------------------------------------------------
