@@ -67,7 +67,6 @@ struct Physics::Impl {
         uint32_t serial = 0;  // registration order; 0 for a free slot
         bool valid = false;   // has a volume and is in the grid
         bool problemLogged = false;
-        physics::Shape shape;
         std::vector<const Transform*> ancestors;  // the chain above the collider's own transform
         std::string problem;  // why the shape has no volume, or what was wrong with its fields
     };
@@ -98,7 +97,10 @@ struct Physics::Impl {
     explicit Impl(Engine& e) : engine(e) {}
 
     Engine& engine;
-    std::vector<Entry> entries;   // by slot
+    std::vector<Entry> entries;  // by slot
+    // The world shape and object of each slot, side by side for the queries and the pair search.
+    std::vector<physics::Shape> shapes;
+    std::vector<const GameObject*> objects;
     std::vector<Watch> watch;     // by slot
     std::vector<Swept> swept[4];  // by Collider::Kind
     // World bounds, layer and trigger flag by slot, side by side, so that queries reject most candidates
@@ -158,13 +160,13 @@ struct Physics::Impl {
             e.problemLogged = false;  // a new set of fields deserves its own complaint
         }
         bodyOf[slot].known = 0;
-        e.valid = BuildColliderShape(c, e.shape, &e.problem);
+        e.valid = BuildColliderShape(c, shapes[slot], &e.problem);
         tags[slot].valid = e.valid;
         problemsPending |= !e.problem.empty() && !e.problemLogged;
         // An invalid collider gets a box that nothing overlaps.
-        boxes[slot] = e.valid ? e.shape.bounds : kNoBox;
+        boxes[slot] = e.valid ? shapes[slot].bounds : kNoBox;
         if (e.valid) {
-            const physics::Aabb& b = e.shape.bounds;
+            const physics::Aabb& b = shapes[slot].bounds;
             // Padded by the touch distance, so that whatever touches the shape finds it in its cells.
             grid.Place(slot, b.min.x - kTouch, b.min.z - kTouch, b.max.x + kTouch, b.max.z + kTouch);
         } else {
@@ -290,28 +292,27 @@ struct Physics::Impl {
             return fromTriggers ? tags[slot].trigger : Body(slot) != nullptr;
         };
         for (uint32_t a : fromTriggers ? triggerSlots : moverSlots) {
-            Entry& ea = entries[a];
             auto consider = [&](uint32_t b) {
                 if (b == a || !boxes[a].Overlaps(boxes[b], kTouch)) return;
-                Entry& eb = entries[b];
+                const uint32_t sa = tags[a].serial, sb = tags[b].serial;
                 // A pair of two searched colliders is taken up from the earlier one only.
-                if (searched(b) && eb.serial < ea.serial) return;
+                if (searched(b) && sb < sa) return;
                 const bool ta = tags[a].trigger, tb = tags[b].trigger;
                 if (!ta && !tb) return;
                 const GameObject *ba = Body(a), *bb = Body(b);
                 if (!ba && !bb) return;
                 if (ba == bb) return;  // parts of one moving body never touch each other
-                if (&ea.collider->gameObject() == &eb.collider->gameObject()) return;
-                if (!physics::Overlaps(ea.shape, eb.shape)) return;
+                if (objects[a] == objects[b]) return;
+                if (!physics::Overlaps(shapes[a], shapes[b])) return;
                 // The trigger side is the trigger, or of two triggers the earlier one.
-                bool aIsTrigger = ta && (!tb || ea.serial < eb.serial);
+                bool aIsTrigger = ta && (!tb || sa < sb);
                 uint32_t t = aIsTrigger ? a : b, o = aIsTrigger ? b : a;
-                pairs.push_back({Key(entries[t].serial, entries[o].serial), t, o});
+                pairs.push_back({Key(tags[t].serial, tags[o].serial), t, o});
             };
             // A trigger that does not move can only touch moving bodies, and a moving solid only
             // triggers: when those are fewer than the cells its box covers, they are tried directly.
             // Pairs are sorted below, so the way they are found leaves no trace.
-            const physics::Aabb& box = ea.shape.bounds;
+            const physics::Aabb& box = shapes[a].bounds;
             const float x0 = box.min.x - kTouch, z0 = box.min.z - kTouch;
             const float x1 = box.max.x + kTouch, z1 = box.max.z + kTouch;
             const bool ta = tags[a].trigger, moves = Body(a) != nullptr;
@@ -389,12 +390,13 @@ struct Physics::Impl {
     void DrawAll() {
         std::unordered_set<uint32_t> touching;
         for (const Contact& c : contacts) touching.insert(static_cast<uint32_t>(c.key >> 32));
-        for (auto& e : entries) {
+        for (uint32_t slot = 0; slot < entries.size(); ++slot) {
+            const Entry& e = entries[slot];
             if (!e.serial || !e.valid) continue;
             Color color = !e.collider->isTrigger     ? kSolidColor
                           : touching.count(e.serial) ? kContactColor
                                                      : kTriggerColor;
-            Draw(e.shape, color);
+            Draw(shapes[slot], color);
         }
     }
 };
@@ -425,8 +427,11 @@ void Physics::Register(Collider& c) {
         m.boxes.emplace_back();
         m.tags.emplace_back();
         m.bodyOf.emplace_back();
+        m.shapes.emplace_back();
+        m.objects.emplace_back();
     }
     m.watch[slot].collider = &c;
+    m.objects[slot] = &c.gameObject();
     m.AddSwept(slot);
     Impl::Entry& e = m.entries[slot];
     e.collider = &c;
@@ -506,8 +511,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, Laye
                          if (!m.boxes[slot].Overlaps(query, kTouch)) return;
                          const Impl::Tag tag = m.tags[slot];
                          if (!mask.Contains(tag.layer) || (!includeTriggers && tag.trigger)) return;
-                         if (physics::OverlapsSphere(m.entries[slot].shape, center, radius))
-                             m.found.push_back(slot);
+                         if (physics::OverlapsSphere(m.shapes[slot], center, radius)) m.found.push_back(slot);
                      });
     std::sort(m.found.begin(), m.found.end(),
               [&](uint32_t a, uint32_t b) { return m.tags[a].serial < m.tags[b].serial; });
@@ -538,11 +542,11 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, Laye
             if (!RayMeetsBox(m.boxes[slot], origin, d, std::min(best, maxDistance))) return;
             const Impl::Tag tag = m.tags[slot];
             if (!mask.Contains(tag.layer) || (!includeTriggers && tag.trigger)) return;
-            const Impl::Entry& e = m.entries[slot];
             float t;
-            if (!physics::Raycast(e.shape, origin, d, maxDistance, &t)) return;
-            if (t < best || (t == best && e.serial < bestSerial))
-                best = t, bestSlot = slot, bestSerial = e.serial;
+            if (!physics::Raycast(m.shapes[slot], origin, d, maxDistance, &t)) return;
+            const uint32_t serial = tag.serial;
+            if (t < best || (t == best && serial < bestSerial))
+                best = t, bestSlot = slot, bestSerial = serial;
         },
         // Whatever lies in cells further on is hit later than the end of this one.
         [&](float cellExit) { return best < cellExit; });
