@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -131,6 +132,7 @@ struct Physics::Impl {
     uint64_t syncedAt = 0;        // the engine's change clock at the last sync; nothing moved while it holds
     std::vector<uint32_t> found;  // scratch
     std::vector<Pair> pairs;      // scratch
+    std::vector<Pair> pairScratch;
     std::vector<uint32_t> triggerSlots, moverSlots;  // scratch of FindPairs
     std::vector<Contact> nextScratch, endedScratch;
     std::vector<uint64_t> begunScratch;
@@ -324,7 +326,32 @@ struct Physics::Impl {
             else
                 grid.VisitArea(x0, z0, x1, z1, consider);
         }
-        std::sort(pairs.begin(), pairs.end());
+        SortPairs();
+    }
+
+    // Pairs by key. Keys are unique, so any sort gives the same order; a crowd yields tens of thousands
+    // of pairs a step, so they go by radix, one pass per key byte that differs between them.
+    void SortPairs() {
+        const std::size_t n = pairs.size();
+        if (n < 256) {
+            std::sort(pairs.begin(), pairs.end());
+            return;
+        }
+        uint32_t counts[8][256] = {};
+        for (const Pair& p : pairs)
+            for (int d = 0; d < 8; ++d) ++counts[d][(p.key >> (8 * d)) & 0xff];
+        pairScratch.resize(n);
+        Pair* from = pairs.data();
+        Pair* to = pairScratch.data();
+        for (int d = 0; d < 8; ++d) {
+            uint32_t* c = counts[d];
+            if (c[(from[0].key >> (8 * d)) & 0xff] == n) continue;  // every key has this byte
+            uint32_t at = 0;
+            for (int b = 0; b < 256; ++b) at += std::exchange(c[b], at);
+            for (std::size_t i = 0; i < n; ++i) to[c[(from[i].key >> (8 * d)) & 0xff]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != pairs.data()) pairs.swap(pairScratch);
     }
 
     void Step() {
