@@ -2,8 +2,10 @@
 // find.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <pugixml.hpp>
 
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +18,15 @@
 
 namespace nb {
 namespace {
+
+// Freed heap pages stay with the process from one iteration to the next. Left to itself, glibc hands the
+// top of the heap back when a load's blocks are put away (untimed) and the next load faults each page in
+// again, a cost of the loop rather than of the load, which a parse alone, whose blocks stay below the
+// threshold, never pays. MALLOC_TRIM_THRESHOLD_ in the environment (131072 is glibc's own) overrides.
+const bool kKeepHeapPages = [] {
+    if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 EngineConfig Config() {
     EngineConfig c;

@@ -21,7 +21,8 @@ namespace nb {
 struct LocalizationManager::Loaded {
     explicit Loaded(std::size_t bytes) : arena(bytes) {}
     std::pmr::monotonic_buffer_resource arena;
-    std::pmr::deque<std::string> texts{&arena};
+    std::pmr::deque<std::string> sheetNames{&arena};
+    std::pmr::deque<detail::LazyText> descriptions{&arena};
     std::pmr::deque<StringInfo> records{&arena};
     LanguageMap tables;
 
@@ -96,15 +97,16 @@ std::vector<std::string> SplitLanguages(std::string_view list) {
     }
 }
 
-// All text inside an element, nested elements included, entities already decoded by the reader.
+// All text inside an element, nested elements included, entities already decoded by the reader: the
+// reader's own text in the common case of one piece, else gathered in `scratch`.
 void AppendText(const pugi::xml_node& node, std::string& out);
-std::string TextContent(const pugi::xml_node& node) {
+std::string_view TextContent(const pugi::xml_node& node, std::string& scratch) {
     pugi::xml_node first = node.first_child();
     if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
-        return first.value();  // the common case: one piece of text
-    std::string out;
-    AppendText(node, out);
-    return out;
+        return first.value();
+    scratch.clear();
+    AppendText(node, scratch);
+    return scratch;
 }
 void AppendText(const pugi::xml_node& node, std::string& out) {
     for (pugi::xml_node child : node.children()) {
@@ -151,6 +153,15 @@ void ExpectElement(const pugi::xml_node& node, const char* expected, const char*
 }
 
 }  // namespace
+
+const std::string& detail::LazyText::Make() const {
+    auto* fresh = new std::string(text_);
+    const std::string* first = nullptr;
+    if (made_.compare_exchange_strong(first, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return *fresh;
+    delete fresh;  // another reader made it first
+    return *first;
+}
 
 namespace {
 // Blocks no manager holds any more, kept for the handles and lookups that may still point into them.
@@ -231,8 +242,8 @@ void LocalizationManager::LoadFromText(std::string_view xml) {
         currentLangNum = -1;
         localsDict = nullptr;
         Retire(std::move(loaded_));
-        // Ids, table nodes and records take about as many bytes as the worksheet's text.
-        loaded_ = std::make_unique<Loaded>(xml.size() + 4096);
+        // Texts, ids, table nodes and records take up to about twice the worksheet's text: one piece.
+        loaded_ = std::make_unique<Loaded>(2 * xml.size() + 4096);
     }
     languagesIDs.clear();
 
@@ -265,7 +276,8 @@ void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::st
                                         std::vector<std::string>& declared, std::size_t stringCount) {
     ExpectElement(sheetRoot, "sheet", "localizations", xml);
     Loaded& loaded = *loaded_;
-    const std::string* worksheetName = &loaded.texts.emplace_back(RequiredAttribute(sheetRoot, "name", xml));
+    const std::string* worksheetName =
+        &loaded.sheetNames.emplace_back(RequiredAttribute(sheetRoot, "name", xml));
     for (std::string& lang : SplitLanguages(RequiredAttribute(sheetRoot, "languages", xml))) {
         auto [table, added] = localsDict->try_emplace(lang, &loaded.arena);
         if (!added) continue;
@@ -282,20 +294,26 @@ void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::st
     };
     Met met[8];
     std::size_t metCount = 0;
+    std::string scratch;  // a text in pieces, or one being decoded
     for (pugi::xml_node str = sheetRoot.first_child(); str; str = str.next_sibling()) {
         if (str.type() != pugi::node_element) continue;
         ExpectElement(str, "string", "sheet", xml);
         std::string_view idAttribute = RequiredAttribute(str, "id", xml);
         if (idAttribute.empty()) continue;
-        const std::string* description =
-            &loaded.texts.emplace_back(RequiredAttribute(str, "description", xml));
+        const detail::LazyText* description =
+            &loaded.descriptions.emplace_back(loaded.Keep(RequiredAttribute(str, "description", xml)));
         const std::string_view id = loaded.Keep(idAttribute);
         for (pugi::xml_node tr = str.first_child(); tr; tr = tr.next_sibling()) {
             if (tr.type() != pugi::node_element) continue;
             ExpectElement(tr, "translation", "string", xml);
             std::string_view language = RequiredAttribute(tr, "language", xml);
-            std::string value = TextContent(tr);
-            if (urlDecodeStrings) DecodePercentEscapes(value);
+            std::string_view value = TextContent(tr, scratch);
+            if (urlDecodeStrings && value.find('%') != std::string_view::npos) {
+                if (value.data() != scratch.data()) scratch.assign(value);
+                DecodePercentEscapes(scratch);
+                value = scratch;
+            }
+            value = loaded.Keep(value);
             StringTable* found = nullptr;
             for (std::size_t i = 0; i < metCount && !found; ++i)
                 if (met[i].language == language) found = met[i].table;
@@ -309,8 +327,8 @@ void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::st
                 if (metCount < std::size(met)) met[metCount++] = {it->first, found};
             }
             StringTable& table = *found;
-            const StringInfo* info = &loaded.records.emplace_back(StringInfo::WorksheetKey(), worksheetName,
-                                                                  description, std::move(value));
+            const StringInfo* info =
+                &loaded.records.emplace_back(StringInfo::WorksheetKey(), worksheetName, description, value);
             auto [slot, inserted] = table.strings.try_emplace(id, info);
             if (inserted) {
                 table.order.push_back(id);

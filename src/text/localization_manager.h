@@ -33,26 +33,58 @@ class Engine;
 enum class IDSProcessing : int32_t { NoProcessing = 0, Uppercase = 1, Lowercase = 2 };
 NB_ENUM_NAMES(IDSProcessing, "NoProcessing", "Uppercase", "Lowercase");
 
+namespace detail {
+// A worksheet text kept as a view into the loaded block; the std::string that callers are handed is made
+// on the first read and is the same object on every read after. Most texts of a worksheet (the other
+// languages, the unshown ones) are never read, so none of them costs an allocation at load. Readers on
+// any thread may race to make it: one wins, the rest drop theirs.
+class LazyText {
+public:
+    LazyText() = default;
+    explicit LazyText(std::string_view text) : text_(text) {}
+    // A text that is a std::string already, kept by the caller for as long as this lives.
+    explicit LazyText(const std::string* kept) : text_(*kept), made_(kept), borrowed_(true) {}
+    LazyText(const LazyText&) = delete;
+    LazyText& operator=(const LazyText&) = delete;
+    ~LazyText() {
+        if (!borrowed_) delete made_.load(std::memory_order_relaxed);
+    }
+
+    // The text as a std::string, made once.
+    const std::string& get() const {
+        if (const std::string* s = made_.load(std::memory_order_acquire)) return *s;
+        return Make();
+    }
+
+private:
+    const std::string& Make() const;
+    std::string_view text_;
+    mutable std::atomic<const std::string*> made_{nullptr};
+    bool borrowed_ = false;
+};
+}  // namespace detail
+
 // One looked-up text. Immutable and shared: every lookup of a worksheet string gets the same record.
 class StringInfo {
 public:
     // A record that owns its texts (the not-found and empty-id records, tests).
     StringInfo(std::string worksheetName, std::string description, std::string stringValue,
                float scaleMultiplier)
-        : owned_(std::make_unique<Owned>(Owned{std::move(worksheetName), std::move(description)})),
+        : owned_(std::make_unique<Owned>(std::move(worksheetName), std::move(description),
+                                         std::move(stringValue))),
           worksheetName_(&owned_->name),
           description_(&owned_->description),
-          stringValue_(std::move(stringValue)),
+          value_(&owned_->valueText),
           scaleMultiplier_(scaleMultiplier) {}
 
-    // Only the manager makes records whose sheet name and description live in its loaded worksheet.
+    // Only the manager makes records whose texts live in its loaded worksheet.
     class WorksheetKey {
         friend class LocalizationManager;
         WorksheetKey() = default;
     };
-    StringInfo(WorksheetKey, const std::string* worksheetName, const std::string* description,
-               std::string stringValue)
-        : worksheetName_(worksheetName), description_(description), stringValue_(std::move(stringValue)) {}
+    StringInfo(WorksheetKey, const std::string* worksheetName, const detail::LazyText* description,
+               std::string_view stringValue)
+        : worksheetName_(worksheetName), description_(description), value_(stringValue) {}
 
     // Points at its own members: never copied or moved.
     StringInfo(const StringInfo&) = delete;
@@ -61,21 +93,24 @@ public:
     // The sheet the text came from; "error" for a missing id, empty for the empty id.
     const std::string& worksheetName() const { return *worksheetName_; }
     // The text to show.
-    const std::string& stringValue() const { return stringValue_; }
+    const std::string& stringValue() const { return value_.get(); }
     // The worksheet's description of the string, or "ID Not found" / "empty string".
-    const std::string& description() const { return *description_; }
+    const std::string& description() const { return description_->get(); }
     // Always 1: the worksheet has no attribute for it.
     float scaleMultiplier() const { return scaleMultiplier_; }
 
 private:
-    // Only made records own their sheet name and description: a worksheet's thousands stay small.
+    // Only made records own their texts: a worksheet's thousands point into its loaded block.
     struct Owned {
-        std::string name, description;
+        Owned(std::string n, std::string d, std::string v)
+            : name(std::move(n)), descriptionText(std::move(d)), valueText(std::move(v)) {}
+        std::string name, descriptionText, valueText;
+        detail::LazyText description{&descriptionText};
     };
     std::unique_ptr<Owned> owned_;
     const std::string* worksheetName_;
-    const std::string* description_;
-    std::string stringValue_;
+    const detail::LazyText* description_;
+    detail::LazyText value_;
     float scaleMultiplier_ = 1.0f;
 };
 // A looked-up text. A worksheet's record is only pointed at: the manager keeps every record it loaded

@@ -1,7 +1,9 @@
 // The localization manager: lookups, language order, duplicates, escapes, start language and switching.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/app.h"
@@ -110,6 +112,31 @@ TEST(LocalizationManagerTest, ARecordOutlivesALaterLoadAndItsManager) {
     EXPECT_EQ(russian->stringValue(), "Уровень");
 }
 
+// A text is made on its first read; readers on several threads racing to that first read must all get
+// the one string, and it must read the same to every one of them.
+TEST(LocalizationManagerTest, ReadersRacingToTheFirstReadShareOneText) {
+    test::TextWorld world;
+    auto* m = world.Manager(kLookupSheet);
+    for (const char* language : {"", "ru"}) {
+        SCOPED_TRACE(language);
+        StringInfoPtr info = m->GetString("ID_LEVEL", language);
+        std::atomic<bool> go{false};
+        std::vector<const std::string*> seen(4);
+        std::vector<std::thread> readers;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            readers.emplace_back([&, i] {
+                while (!go.load()) {
+                }
+                seen[i] = &m->GetString("ID_LEVEL", language)->stringValue();
+            });
+        go = true;
+        for (std::thread& t : readers) t.join();
+        for (const std::string* s : seen) EXPECT_EQ(s, &info->stringValue());
+        EXPECT_EQ(info->stringValue(), *language ? "Уровень" : "Level");
+        EXPECT_EQ(&info->description(), &m->GetString("ID_LEVEL", "ru")->description());
+    }
+}
+
 struct OrderCase {
     const char* label;
     std::vector<std::string> sheetLanguages;
@@ -175,6 +202,7 @@ TEST(LocalizationManagerTest, PercentEscapesAndXmlEntities) {
         {"100%", true, "100%"},
         {"Tom &amp; Jerry &lt;3", true, "Tom & Jerry <3"},
         {"a<b>bold</b><![CDATA[<c>]]>", true, "abold<c>"},
+        {"<b>50%25</b> off", true, "50% off"},
     };
     for (const EscapeCase& c : cases) {
         SCOPED_TRACE(c.xmlText);
