@@ -1,4 +1,5 @@
-// nightbeam's entry point: reads the command line, then checks the content or plays a headless run.
+// nightbeam's entry point: reads the command line, then plays in a window, plays a headless run or checks the
+// content.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -8,9 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/balance.h"
 #include "app/runner.h"
+#include "app/window_main.h"
+#include "devtools/dev_mode.h"
 #include "game/register.h"
 #include "platform/app.h"
+#include "platform/bundles.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/resources.h"
@@ -19,27 +24,48 @@ namespace {
 
 struct Options {
     nb::RunOptions run;
-    bool headless = false, help = false, version = false;
+    nb::WindowRunOptions window;
+    bool headless = false, help = false, version = false, check = false;
     std::string scriptFile, reportFile;
     bool dataDirGiven = false;
+    bool worldOrLevelGiven = false;
 };
 
 const char* kUsage =
-    "usage: nightbeam [options]                   load every scene and template and report what loaded\n"
+    "usage: nightbeam [options]                   play in a window, from the boot sequence unless a world,\n"
+    "                                             level or survival is chosen (headless without a display)\n"
     "       nightbeam --headless [options]        play without a window\n"
+    "       nightbeam --check                     load every scene and template and report what loaded\n"
+    "window options:\n"
+    "  --windowed        start in a window (the default)\n"
+    "  --fullscreen      start in desktop fullscreen (F11 or Alt+Enter toggles it)\n"
+    "  --size WxH        the window's size (default: portrait 9:16 fitting the display)\n"
+    "  --fps-cap N       frames per second when vsync is unavailable (default 60; 0 = no cap)\n"
+    "  --frames N        close after N frames and print when the first was drawn (tests, benchmarks)\n"
+    "  --screenshot-at N with --frames: press F12 before frame N (pictures for the docs)\n"
     "options:\n"
-    "  --data-dir DIR    persistent data folder (default: a scratch folder that goes away)\n"
+    "  --data-dir DIR    persistent data folder (default: the player's own in a window, a scratch\n"
+    "                    folder that goes away in headless runs)\n"
     "  --assets DIR      content folder (default: $NIGHTBEAM_ASSETS, else the source tree's assets/)\n"
     "  --seed N          random seed (default 1)\n"
     "  --fps N           frames per second of the fixed frame time (default 60)\n"
     "  --world N         story world to play, from 1 (default 1)\n"
     "  --level N         first level to play, from 1 (default 1); the run goes on to the world's end\n"
     "  --survival        play the survival level instead\n"
-    "  --time-limit S    stop after S seconds of simulated time (default 600; 0 = none)\n"
-    "  --autoplay        the bot plays\n"
-    "  --script FILE     timed inputs from FILE (see README)\n"
-    "  --report FILE     write the JSON report to FILE\n"
+    "  --tutorial        play the tutorial from its saved step (a script may set CombatTutorialProgress)\n"
+    "  --boot            start at the boot scene: permission, logo, terms, content, then menu, tutorial\n"
+    "                    or the saved level, as the game starts (ends when the script is done)\n"
+    "  --content-url URL base address of the content server (default: the build's own bundles)\n"
+    "  --cache-dir DIR   downloaded content (default: DATA-DIR/cache)\n"
+    "  --time-limit S    stop after S seconds of simulated time (default: none for a world, 600 in\n"
+    "                    survival and boot runs; 0 = none)\n"
+    "  --autoplay        the bot plays (in a window too: a demo)\n"
+    "  --script FILE     timed inputs from FILE (see README; in a window too)\n"
+    "  --report FILE     write the JSON report to FILE (- for standard output)\n"
     "  --quiet           no line per wave\n"
+    "  --dev             the developer tools (cheat panels, level list) can be reached\n"
+    "       nightbeam balance [options]        the bot plays every world and survival over many seeds\n"
+    "                                          and tables the results (see nightbeam balance --help)\n"
     "  --version, --help\n";
 
 bool ParseNumber(const std::string& s, double& out) {
@@ -76,12 +102,50 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--check") {
+            o.check = true;
+        } else if (a == "--windowed") {
+            o.window.window.window.fullscreen = false;
+        } else if (a == "--fullscreen") {
+            o.window.window.window.fullscreen = true;
+        } else if (a == "--size") {
+            if (!value()) return false;
+            int w = 0, h = 0;
+            char x = 0, rest = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+                h < 64 || w > 16384 || h > 16384) {
+                error = "--size needs WIDTHxHEIGHT between 64 and 16384, not '" + v + "'";
+                return false;
+            }
+            o.window.window.window.width = w;
+            o.window.window.window.height = h;
+        } else if (a == "--fps-cap") {
+            if (!number(n, 0, 1000)) return false;
+            o.window.window.fpsCap = n;
+        } else if (a == "--frames") {
+            if (!number(n, 1, 1e9)) return false;
+            o.window.quitAfterFrames = static_cast<long long>(n);
+        } else if (a == "--screenshot-at") {
+            if (!number(n, 1, 1e9)) return false;
+            o.window.screenshotAtFrame = static_cast<long long>(n);
         } else if (a == "--autoplay") {
             o.run.autoplay = true;
         } else if (a == "--survival") {
             o.run.survival = true;
+        } else if (a == "--tutorial") {
+            o.run.tutorial = true;
+        } else if (a == "--boot") {
+            o.run.boot = true;
+        } else if (a == "--content-url") {
+            if (!value()) return false;
+            o.run.contentUrl = v;
+        } else if (a == "--cache-dir") {
+            if (!value()) return false;
+            o.run.cacheDir = v;
         } else if (a == "--quiet") {
             o.run.printWaves = false;
+        } else if (a == "--dev") {
+            nb::devtools::SetEnabled(true);
         } else if (a == "--data-dir") {
             if (!value()) return false;
             o.run.dataDir = v;
@@ -104,9 +168,11 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--world") {
             if (!number(n, 1, 1000)) return false;
             o.run.world = static_cast<int>(n) - 1;
+            o.worldOrLevelGiven = true;
         } else if (a == "--level") {
             if (!number(n, 1, 1000)) return false;
             o.run.level = static_cast<int>(n) - 1;
+            o.worldOrLevelGiven = true;
         } else if (a == "--time-limit") {
             if (!number(n, 0, 1e7)) return false;
             o.run.timeLimit = n;
@@ -115,12 +181,22 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (!o.headless && (o.run.autoplay || !o.scriptFile.empty() || !o.reportFile.empty() || o.run.survival)) {
-        error = "--autoplay, --script, --report and --survival need --headless";
+    // In a window the bot or a script may play (a demo, pictures for the docs); a report is the headless runs'.
+    if (!o.headless && !o.reportFile.empty()) {
+        error = "--report needs --headless";
         return false;
     }
-    if (o.run.autoplay && !o.scriptFile.empty()) {
-        error = "use either --autoplay or --script";
+    if (o.run.tutorial && (o.run.survival || o.run.boot)) {
+        error = "use --tutorial alone, not with --survival or --boot";
+        return false;
+    }
+    if (o.run.boot && (o.run.survival || o.worldOrLevelGiven)) {
+        error = "--boot chooses the start itself (no --world, --level or --survival)";
+        return false;
+    }
+    // At boot the script taps the flow's controls (terms, play) and the bot plays the levels.
+    if (o.run.autoplay && !o.scriptFile.empty() && !o.run.boot) {
+        error = "use either --autoplay or --script (both only with --boot)";
         return false;
     }
     return true;
@@ -141,6 +217,20 @@ int CheckContent(const Options& opt) {
     std::printf("data:   %s\n", engine.files().DataDirectory().string().c_str());
 
     std::size_t errorsBefore = engine.log().Count(nb::LogLevel::Error, "");
+    // The downloadable content's scenes are checked from the build's bundles, the way the game gets them.
+#ifdef NB_BUILT_CONTENT_DIR
+    std::error_code bec;
+    for (std::filesystem::directory_iterator it(NB_BUILT_CONTENT_DIR, bec), end; !bec && it != end; it.increment(bec)) {
+        if (it->path().extension() != ".bundle") continue;
+        std::string why;
+        if (auto bundle = nb::ContentBundle::Open(it->path(), why)) {
+            bundle->Mount(engine);
+            std::printf("bundle %s: %zu files\n", it->path().filename().c_str(), bundle->files().size());
+        } else {
+            engine.log().Error(it->path().string() + ": " + why);
+        }
+    }
+#endif
     std::vector<std::string> names;
     std::error_code ec;
     auto resources = engine.config().assetsDir / "resources";
@@ -180,17 +270,23 @@ int CheckContent(const Options& opt) {
     return errors ? 1 : 0;
 }
 
-int RunHeadless(Options& opt) {
-    if (!opt.scriptFile.empty()) {
-        std::string error;
-        auto text = nb::Files::ReadAll(opt.scriptFile, &error);
-        if (!text) {
-            std::fprintf(stderr, "nightbeam: cannot read the script %s: %s\n", opt.scriptFile.c_str(),
-                         error.c_str());
-            return 2;
-        }
-        opt.run.scriptText = *text;
+// Reads --script's file into the run's options; false with the reason printed.
+bool ReadScript(Options& opt) {
+    if (opt.scriptFile.empty()) return true;
+    std::string error;
+    auto text = nb::Files::ReadAll(opt.scriptFile, &error);
+    if (!text) {
+        std::fprintf(stderr, "nightbeam: cannot read the script %s: %s\n", opt.scriptFile.c_str(), error.c_str());
+        return false;
     }
+    opt.run.scriptText = *text;
+    return true;
+}
+
+int RunHeadless(Options& opt) {
+    if (!ReadScript(opt)) return 2;
+    // Standard output then carries the report alone, so it can be piped into a JSON tool.
+    if (opt.reportFile == "-") opt.run.printWaves = false;
     nb::HeadlessRun run(opt.run);
     std::string error;
     if (!run.Start(error)) {
@@ -202,18 +298,29 @@ int RunHeadless(Options& opt) {
     const std::string& result = run.Run();
     if (!opt.reportFile.empty()) {
         std::string werr;
-        if (!nb::Files::WriteAtomic(opt.reportFile, run.ReportJson(), &werr)) {
+        if (!nb::WriteReport(opt.reportFile, run.ReportJson(), &werr)) {
             std::fprintf(stderr, "nightbeam: cannot write the report %s: %s\n", opt.reportFile.c_str(),
                          werr.c_str());
             return 2;
         }
     }
-    return result == "time limit" ? 3 : 0;
+    if (result == "load error") return 4;
+    return result == "time limit" || result == "stalled" ? 3 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The balance report has options of its own: `nightbeam balance ...` or `--headless --balance ...`.
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if ((a == "balance" && i == 1) || a == "--balance") {
+            std::vector<char*> rest;
+            for (int k = 1; k < argc; ++k)
+                if (k != i && std::string_view(argv[k]) != "--headless") rest.push_back(argv[k]);
+            return nb::BalanceMain(static_cast<int>(rest.size()), rest.data());
+        }
+    }
     Options opt;
     std::string error;
     if (!Parse(argc, argv, opt, error)) {
@@ -229,5 +336,21 @@ int main(int argc, char** argv) {
         std::printf("nightbeam %s\n", engine.app().Version().c_str());
         return 0;
     }
-    return opt.headless ? RunHeadless(opt) : CheckContent(opt);
+    if (opt.check) return CheckContent(opt);
+    if (opt.headless) return RunHeadless(opt);
+    std::string why;
+    if (!nb::DisplayAvailable(why)) {
+        std::printf("nightbeam: no display (%s): playing headless, the bot plays world 1\n", why.c_str());
+        opt.run.autoplay = true;
+        return RunHeadless(opt);
+    }
+    if (!ReadScript(opt)) return 2;
+    opt.window.run = opt.run;
+    opt.window.startAtLevel = opt.worldOrLevelGiven || opt.run.survival || opt.run.tutorial;
+    if (!opt.dataDirGiven) opt.window.run.dataDir.clear();  // the player's own data folder
+    if (int code = nb::RunWindow(opt.window, why); code != 0) {
+        std::fprintf(stderr, "nightbeam: %s\n", why.c_str());
+        return code;
+    }
+    return 0;
 }

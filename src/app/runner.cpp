@@ -1,32 +1,56 @@
 // The headless runner: boot, level start, the frame loop with its inputs, results and the JSON report.
 #include "app/runner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "app/autoplay.h"
 #include "app/script.h"
+#include "app/tutorial_play.h"
+#include "flow/assets_manager.h"
+#include "flow/game_manager.h"
 #include "flow/scene_loader.h"
 #include "game/register.h"
 #include "hud/game_ui.h"
 #include "level/level_controller.h"
 #include "level/spawner.h"
 #include "platform/analytics.h"
+#include "platform/app.h"
 #include "platform/audio.h"
+#include "platform/notifications.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/render.h"
 #include "platform/settings.h"
+#include "platform/statics.h"
+#include "platform/ui.h"
+#include "platform/web.h"
 #include "player/lamp.h"
 #include "player/player.h"
 #include "player/powerups.h"
 
 namespace nb {
 
+bool WriteReport(const std::string& target, std::string_view text, std::string* error) {
+    if (target == "-") {
+        const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                             std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+        if (!written && error) *error = "cannot write to standard output";
+        return written;
+    }
+    // Replacing a link with a file would cut whatever the user linked the report to.
+    const auto file = Files::ResolveLinks(target, error);
+    return file && Files::WriteAtomic(*file, text, error);
+}
+
 HeadlessRun::HeadlessRun(RunOptions options) : options_(std::move(options)) {}
 HeadlessRun::~HeadlessRun() {
     // The bot and the script hold references into the engine; they go first.
     bot_.reset();
     script_.reset();
+    tutorial_.reset();
     engine_.reset();
 }
 
@@ -54,11 +78,19 @@ SceneLoader* HeadlessRun::sceneLoader() const {
 }
 
 bool HeadlessRun::Start(std::string& error) {
+    // A run is a game process of its own: the process-wide values start as a fresh process has them.
+    statics::ResetAll();
     RegisterGameComponents();
     EngineConfig config;
     config.seed = options_.seed;
     config.assetsDir = options_.assetsDir;
     config.dataDir = options_.dataDir;
+    config.cacheDir = options_.cacheDir;
+    if (config.cacheDir.empty() && !config.dataDir.empty()) config.cacheDir = config.dataDir / "cache";
+    config.contentUrl = options_.contentUrl;
+#ifdef NB_BUILT_CONTENT_DIR
+    config.defaultContentUrl = std::string("file://") + NB_BUILT_CONTENT_DIR + "/";
+#endif
     engine_ = std::make_unique<Engine>(config);
     if (options_.prepare) options_.prepare(*engine_);
     if (options_.fps <= 0 || options_.fps > 1000) {
@@ -78,8 +110,13 @@ bool HeadlessRun::Start(std::string& error) {
     }
 
     // A story or survival run plays past the combat tutorial unless the script says otherwise; without
-    // it the levels would run as the tutorial's, which leaves spawning to lessons that are not there.
-    if (!engine_->settings().HasKey("CombatTutorial")) engine_->settings().SetInt("CombatTutorial", 1);
+    // it the levels would run as the tutorial's, which leaves spawning to lessons that are not there. A
+    // boot run starts as the stored settings say, like the game itself; a tutorial run with the tutorial
+    // not done.
+    if (!options_.boot && !engine_->settings().HasKey("CombatTutorial"))
+        engine_->settings().SetInt("CombatTutorial", options_.tutorial ? 0 : 1);
+    // The tutorial's load passes the terms step, which a level run never meets.
+    if (options_.tutorial && !engine_->settings().HasKey("TermsOfUse")) engine_->settings().SetInt("TermsOfUse", 1);
 
     if (!engine_->LoadScene("Boot")) {
         error = "the boot scene could not be loaded (see the log)";
@@ -90,12 +127,25 @@ bool HeadlessRun::Start(std::string& error) {
         error = "the boot scene has no scene loader with its level content";
         return false;
     }
+    loader->onLoadFailed = [this](const std::string& scene, const std::string& reason) {
+        loadError_ = "the scene '" + scene + "' could not be loaded: " + reason;
+    };
+    if (options_.boot) {
+        if (options_.autoplay) bot_ = std::make_unique<Autoplay>(*engine_);
+        if (options_.autoplay) tutorial_ = std::make_unique<TutorialPlay>(*engine_);
+        return true;  // the boot scene's first frame starts everything
+    }
+
     loader->onMainMenuRequested = [this](const char*) { mainMenu_ = true; };
+    // The level is started here, not by the boot sequence.
+    if (AssetsManager* assets = engine_->FindObjectOfType<AssetsManager>()) assets->StartGame = false;
     engine_->Step(1.0 / options_.fps);  // the boot scene's first frame loads the progress record
     ++frames_;
 
     const GameLevels& levels = *loader->Levels();
-    if (options_.survival) {
+    if (options_.tutorial) {
+        if (!StartTutorial(*engine_, *loader, error)) return false;
+    } else if (options_.survival) {
         loader->SelectSurvival();
         loader->StartRoutine(loader->LoadSurvivalScene());
     } else {
@@ -110,20 +160,64 @@ bool HeadlessRun::Start(std::string& error) {
                     std::to_string(options_.level + 1);
             return false;
         }
+        if (!GateContent(w.SceneName, error)) return false;
         loader->Select(options_.world, options_.level);
         loader->StartRoutine(loader->DebugLoadLevelScene(options_.world, options_.level));
     }
     if (options_.autoplay) bot_ = std::make_unique<Autoplay>(*engine_);
+    // The tutorial's panels, and the lessons that open in story levels, are met by any bot-played run.
+    if (options_.autoplay) tutorial_ = std::make_unique<TutorialPlay>(*engine_);
     return true;
+}
+
+bool HeadlessRun::GateContent(const std::string& scene, std::string& error) {
+    if (engine_->GetSceneByName(scene) || GameManager::Asset1Loaded) return true;
+    // A scene the built-in content does not hold comes with the downloadable content, as in the game.
+    if (!engine_->resources().IsBundled("scenes/" + scene + ".json")) return true;
+    AssetsManager* assets = engine_->FindObjectOfType<AssetsManager>();
+    if (!assets) {
+        error = "the scene '" + scene + "' is downloadable content, and the boot scene has no AssetsManager";
+        return false;
+    }
+    assets->DownloadAsset(0);
+    while (assets->IsDownloading()) {
+        WaitForWeb();
+        engine_->Step(1.0 / options_.fps);
+        ++frames_;
+    }
+    if (!GameManager::Asset1Loaded) {
+        error = "the downloadable content with the scene '" + scene + "' could not be loaded";
+        for (const auto& e : engine_->log().entries())
+            if (e.level == LogLevel::Error && e.text.rfind("AssetsManager", 0) == 0) error += ": " + e.text;
+        return false;
+    }
+    return true;
+}
+
+void HeadlessRun::WaitForWeb() {
+    const auto& started = engine_->Service<WebRequests>().started();
+    for (; webDone_ < started.size(); ++webDone_) {
+        // A transfer has limits of its own (connect, stall); this bound only keeps a run from hanging.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (!started[webDone_]->isDone() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void HeadlessRun::FeedInputs() {
+    if (script_) script_->BeforeFrame(*engine_);
+    if (tutorial_) tutorial_->BeforeFrame();
+    if (bot_) bot_->BeforeFrame();
 }
 
 bool HeadlessRun::Step() {
     if (!result_.empty()) return false;
-    if (script_) script_->BeforeFrame(*engine_);
-    if (bot_) bot_->BeforeFrame();
+    FeedInputs();
+    WaitForWeb();
     engine_->Step(1.0 / options_.fps);
     ++frames_;
     TrackWaves();
+    TrackDownload();
     CheckResult();
     return result_.empty();
 }
@@ -160,17 +254,62 @@ void HeadlessRun::TrackWaves() {
     if (Lamp* l = lamp(); l && l->MaxCapacity > 0) cur.battery = std::max(0.0f, l->Capacity / l->MaxCapacity);
 }
 
+void HeadlessRun::TrackDownload() {
+    AssetsManager* a = engine_->FindObjectOfType<AssetsManager>();
+    if (!a) return;
+    DownloadEvent e;
+    e.time = engine_->time().unscaledTime();
+    e.fill = a->fill1 + a->fill2;
+    e.text = a->MegabytesText();
+    auto shown = [](const Ref<GameObject>& o) { return o && o->activeInHierarchy(); };
+    if (shown(a->CanNotReadData))
+        e.panel = "CanNotReadData";
+    else if (shown(a->NotEnoughDiskSpace))
+        e.panel = "NotEnoughDiskSpace";
+    else if (shown(a->Downloading))
+        e.panel = "Downloading";
+    if (!downloads_.empty() && downloads_.back().fill == e.fill && downloads_.back().panel == e.panel) return;
+    if (downloads_.empty() && e.fill == 0 && e.panel.empty()) return;
+    downloads_.push_back(std::move(e));
+}
+
 void HeadlessRun::CheckResult() {
+    if (!loadError_.empty()) return Finish("load error");
+    if (engine_->app().QuitRequested()) return Finish("quit");
+    if (options_.boot) {
+        if (script_ && script_->Finished() && !script_->Waiting()) return Finish("script done");
+        const double bootLimit = options_.timeLimit >= 0 ? options_.timeLimit : RunOptions::kDefaultSurvivalLimit;
+        if (bootLimit > 0 && engine_->time().unscaledTime() >= bootLimit) return Finish("time limit");
+        return;
+    }
     if (mainMenu_) return Finish("main menu");
     if (GameUI* u = ui()) {
         if (u->GameOver && u->DefeatPanel && u->DefeatPanel->activeSelf()) return Finish("defeat");
         // The world's end shows the reward window; the tutorial's end its completion panel.
         bool worldDone = (u->PowerReward && u->PowerReward->gameObject().activeInHierarchy()) ||
                          (u->CompletedWorldPanel && u->CompletedWorldPanel->activeSelf());
-        if (u->Completed && worldDone) return Finish("completed");
+        // The tutorial goes on past its completion panel: its last lessons are there, and its end is the menu.
+        if (u->Completed && worldDone && !options_.tutorial) return Finish("completed");
     }
-    if (options_.timeLimit > 0 && engine_->time().unscaledTime() >= options_.timeLimit)
-        return Finish("time limit");
+    const double now = engine_->time().unscaledTime();
+    const double limit = options_.timeLimit >= 0 ? options_.timeLimit
+                         : options_.survival    ? RunOptions::kDefaultSurvivalLimit
+                                                : 0;
+    if (limit > 0 && now >= limit) return Finish("time limit");
+    if (options_.stallLimit > 0) {
+        // A new wave, a kill, points or a countdown second: the run is moving.
+        long mark = static_cast<long>(waves_.size());
+        if (!waves_.empty()) mark = mark * 1000003L + waves_.back().kills * 7919L + waves_.back().points;
+        if (GameUI* u = ui()) mark = mark * 31 + u->time;
+        if (mark != progressMark_) {
+            progressMark_ = mark;
+            progressAt_ = now;
+        } else if (now - progressAt_ >= options_.stallLimit) {
+            engine_->log().Error("the run made no progress for " + std::to_string(options_.stallLimit) +
+                                 " s; it is stuck");
+            return Finish("stalled");
+        }
+    }
 }
 
 void HeadlessRun::Finish(std::string result) {
@@ -183,6 +322,7 @@ void HeadlessRun::Finish(std::string result) {
     }
     if (options_.printWaves)
         std::printf("result: %s after %.1f s\n", result_.c_str(), engine_->time().unscaledTime());
+    if (!loadError_.empty()) std::fprintf(stderr, "nightbeam: %s\n", loadError_.c_str());
 }
 
 std::string HeadlessRun::ReportJson() const {
@@ -194,7 +334,10 @@ std::string HeadlessRun::ReportJson() const {
     r["fps"] = options_.fps;
     r["frames"] = frames_;
     r["time"] = engine_ ? engine_->time().unscaledTime() : 0.0;
-    if (!engine_) return r.dump(2);
+    // Settings and log lines may hold any bytes (a stored string, a line quoting a file): they are
+    // written with U+FFFD rather than failing the report.
+    const auto dump = [](const Json& j) { return j.dump(2, ' ', false, Json::error_handler_t::replace); };
+    if (!engine_) return dump(r);
     Engine& e = *engine_;
 
     Json settings = Json::array();
@@ -222,6 +365,23 @@ std::string HeadlessRun::ReportJson() const {
         log.push_back({{"level", Log::LevelName(l.level)}, {"text", l.text}});
     r["log"] = log;
     if (e.log().dropped()) r["logDropped"] = e.log().dropped();
+
+    Json scenes = Json::array();
+    for (Scene* sc : e.LoadedScenes()) scenes.push_back(sc->name());
+    r["scenes"] = scenes;
+    r["activeScene"] = e.GetActiveScene() ? e.GetActiveScene()->name() : "";
+    if (!loadError_.empty()) r["loadError"] = loadError_;
+
+    Json downloads = Json::array();
+    for (const auto& d : downloads_)
+        downloads.push_back({{"time", d.time}, {"fill", d.fill}, {"text", d.text}, {"panel", d.panel}});
+    r["downloads"] = downloads;
+
+    Json notifications = Json::array();
+    if (Notifications* n = e.FindService<Notifications>())
+        for (const auto& [id, note] : n->Pending())
+            notifications.push_back({{"id", id}, {"title", note.title}, {"text", note.text}});
+    r["notifications"] = notifications;
 
     Json waves = Json::array();
     for (const auto& w : waves_)
@@ -271,7 +431,7 @@ std::string HeadlessRun::ReportJson() const {
                        {"RechargeLevel", l->RechargeLevel},
                        {"PowerLevel", l->PowerLevel}};
     r["final"] = fin;
-    return r.dump(2);
+    return dump(r);
 }
 
 }  // namespace nb

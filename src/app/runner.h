@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nb {
@@ -15,6 +16,7 @@ namespace nb {
 class Engine;
 class Autoplay;
 class ScriptPlayer;
+class TutorialPlay;
 class GameUI;
 class Spawner;
 class LevelController;
@@ -29,7 +31,20 @@ struct RunOptions {
     double fps = 60;
     int world = 0, level = 0;
     bool survival = false;
-    double timeLimit = 600;  // seconds of simulated real time; 0 = none
+    // Plays the tutorial from its saved step ("CombatTutorialProgress", 0 when not set) instead.
+    bool tutorial = false;
+    // Start at the boot scene with the real start sequence (permission, logo, terms, content, then menu,
+    // tutorial or resume) instead of a chosen level.
+    bool boot = false;
+    std::string contentUrl;           // content server base address; empty: stored, else the build's
+    std::filesystem::path cacheDir;   // empty: "cache" in the data folder
+    // Seconds of simulated real time; 0 = none. Below 0 (the default): none for a world, whose own end
+    // decides, and kDefaultSurvivalLimit in survival and boot runs, which ends only with the player.
+    double timeLimit = -1;
+    static constexpr double kDefaultSurvivalLimit = 600;
+    // A run in which no wave, level or kill moves on for this long (simulated) is stuck: it ends as
+    // "stalled" rather than running for ever. 0 = never.
+    double stallLimit = 600;
     bool autoplay = false;
     std::string scriptText;  // a script's text (see script.h); empty: none
     bool printWaves = true;  // one line per wave on stdout
@@ -43,6 +58,10 @@ struct WaveLine {
     float battery = 0;  // charge as a share of the capacity, 0..1
 };
 
+// Writes a report to `target` as a user would expect: "-" is standard output, a link is followed to the
+// file it names (the link stays), and the file is replaced atomically. False with the reason in `error`.
+bool WriteReport(const std::string& target, std::string_view text, std::string* error);
+
 class HeadlessRun {
 public:
     explicit HeadlessRun(RunOptions options);
@@ -53,10 +72,16 @@ public:
     bool Start(std::string& error);
     // One frame: inputs, then the engine's step. Returns false once the run has a result.
     bool Step();
-    // Steps until a result: "completed", "defeat", "main menu" or "time limit".
+    // The script's and the bot's inputs for the coming frame, for a driver that steps the engine itself (the
+    // window, at the real frame time).
+    void FeedInputs();
+    // Steps until a result: "completed", "defeat", "main menu", "time limit" or "stalled"; a boot run ends
+    // with "script done", "quit", "load error" (failure() says why) or
+    // "time limit".
     const std::string& Run();
 
     const std::string& result() const { return result_; }
+    const std::string& failure() const { return loadError_; }
     Engine& engine() { return *engine_; }
     const std::vector<WaveLine>& waves() const { return waves_; }
     // The report: stored settings, analytics events, sound events, log lines (each in order), the result
@@ -73,17 +98,36 @@ public:
 
 private:
     void TrackWaves();
+    void TrackDownload();
     void CheckResult();
+    // Blocks until every web request started so far is done, so a run's frames never depend on how fast
+    // a transfer is (the same inputs give the same run).
+    void WaitForWeb();
+    // Mounts the downloadable content when a level run's world lives in it; false with `error`.
+    bool GateContent(const std::string& scene, std::string& error);
     void Finish(std::string result);
 
     RunOptions options_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Autoplay> bot_;
     std::unique_ptr<ScriptPlayer> script_;
+    std::unique_ptr<TutorialPlay> tutorial_;
     std::string result_;
     std::vector<WaveLine> waves_;
     int lastWorld_ = -1, lastLevel_ = -2, lastWave_ = -1;
     bool mainMenu_ = false;
+    std::string loadError_;
+    std::size_t webDone_ = 0;  // requests before this index are known to be done
+    struct DownloadEvent {
+        double time = 0;
+        float fill = 0;
+        std::string text;
+        std::string panel;  // the download panel shown: "", "Downloading", "CanNotReadData", "NotEnoughDiskSpace"
+    };
+    std::vector<DownloadEvent> downloads_;
+    // What moves on in a run that is not stuck, and when it last did.
+    long progressMark_ = -1;
+    double progressAt_ = 0;
     uint64_t frames_ = 0;
     std::filesystem::path scratch_;
 };

@@ -5,9 +5,11 @@
 //     set string CurentSelectedWorld neighborhood
 //     wait 2 s                          # seconds of game time (stands still while paused)
 //     wait 30 frames                    # frames, whatever the time scale
+//     wait for PlayButton               # until that control (name or path) shows, uncovered
 //     press RotateRight                 # hold a control down (by object name or path)
 //     release RotateRight
 //     tap TapToContinue                 # press and release at once
+//     type ResetInput RESET             # set an input field's text, as typing it would
 //     key down Space                    # hold a key (names: Space, LeftArrow, RightArrow, S, …)
 //     key up Space
 //     key tap Space                     # down and up before the next frame
@@ -27,16 +29,18 @@ struct ScriptCommand {
         SetString,
         WaitSeconds,
         WaitFrames,
+        WaitFor,
         Press,
         Release,
         Tap,
+        Type,
         KeyDown,
         KeyUp,
         KeyTap
     };
     Kind kind;
     std::string name;   // control, key or settings key
-    std::string text;   // string value
+    std::string text;   // string value, typed text
     double number = 0;  // int value, seconds or frames
     int line = 0;
 };
@@ -57,12 +61,15 @@ public:
     // Runs the commands due before the next frame; logs a warning for a control that cannot be pressed.
     void BeforeFrame(Engine& engine);
     bool Finished() const { return next_ >= script_.commands.size(); }
+    // A wait (of frames or seconds) has not run out yet.
+    bool Waiting() const { return waitFrames_ > 0 || waitUntilTime_ >= 0 || !waitFor_.empty(); }
 
 private:
     Script script_;
     std::size_t next_ = 0;
     double waitUntilTime_ = -1;
     long long waitFrames_ = 0;
+    std::string waitFor_;  // a UI object's name or path to wait for; empty: none
 };
 
 }  // namespace nb

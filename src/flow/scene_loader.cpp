@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <string>
 
+#include "flow/assets_manager.h"
+#include "flow/game_manager.h"
 #include "hud/game_ui.h"
 #include "level/level_controller.h"
 #include "level/spawner.h"
 #include "platform/app.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "player/lamp.h"
+#include "player/localized.h"
 #include "player/player.h"
 #include "progress/snapshot.h"
 
@@ -39,12 +43,20 @@ void SceneLoader::Fields(FieldTable<SceneLoader>& f) {
         .Add("Logo", &SceneLoader::Logo)
         .Add("Terms", &SceneLoader::Terms)
         .Add("LoadingObj", &SceneLoader::LoadingObj)
-        .Add("WorldsMenu", &SceneLoader::WorldsMenu);
+        .Add("WorldsMenu", &SceneLoader::WorldsMenu)
+        .Add("asetsManager", &SceneLoader::asetsManager)
+        .Add("LoadError", &SceneLoader::LoadError)
+        .Add("LoadErrorText", &SceneLoader::LoadErrorText);
 }
 
 void SceneLoader::Methods(MethodTable<SceneLoader>& m) {
     m.Add("InitializeLevel", &SceneLoader::InitializeLevel)
+        .Add("InitializeGame", &SceneLoader::InitializeGame)
         .Add("LoadMainMenu", &SceneLoader::LoadMainMenu)
+        .Add("LoadTutorial", &SceneLoader::LoadTutorial)
+        .Add("LoadTutorialDebug", &SceneLoader::LoadTutorialDebug)
+        .Add("SaveLoadLevel", &SceneLoader::SaveLoadLevel)
+        .Add("CloseLoadError", &SceneLoader::CloseLoadError)
         .Add("LoadLevel", &SceneLoader::LoadLevel)
         .Add("LoadSurvival", &SceneLoader::LoadSurvival)
         .Add("RestartSurvival", &SceneLoader::RestartSurvival)
@@ -52,7 +64,7 @@ void SceneLoader::Methods(MethodTable<SceneLoader>& m) {
 }
 
 void SceneLoader::Start() {
-    _saveManager = engine().FindObjectOfType<SaveSceneManager>();
+    if (!_saveManager) _saveManager = engine().FindObjectOfType<SaveSceneManager>();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -116,11 +128,23 @@ void SceneLoader::InitializeLevel() {
 }
 
 void SceneLoader::LoadMainMenu() {
-    // The menus are not part of this build: whoever drives the game (the headless runner) takes over here.
     if (onMainMenuRequested)
         onMainMenuRequested("main menu");
     else
-        engine().log().Warning("SceneLoader.LoadMainMenu: there is no main menu to go to");
+        StartRoutine(LoadMainMenuScene());
+}
+
+void SceneLoader::LoadTutorial() {
+    StartRoutine(LoadTutorialScene());
+}
+void SceneLoader::LoadTutorialDebug() {
+    StartRoutine(LoadTutorialSceneDebug());
+}
+void SceneLoader::ReloadLevelScene(const std::string& name) {
+    StartRoutine(ReloadLevel(name));
+}
+void SceneLoader::SaveLoadLevel() {
+    StartRoutine(SaveLoadLevelScene());
 }
 
 void SceneLoader::DebugLoadLevel(int world, int level) {
@@ -137,6 +161,10 @@ void SceneLoader::RestartSurvival() {
 }
 void SceneLoader::LoadNextLevel() {
     StartRoutine(LoadNextLevelScene());
+}
+
+void SceneLoader::CloseLoadError() {
+    if (LoadError) LoadError->SetActive(false);
 }
 
 void SceneLoader::OpenUrl(const std::string& url) {
@@ -206,18 +234,52 @@ Routine SceneLoader::RunLoad(LoadPlan plan) {
         if (plan.showBar) SetFill(load->progress());
         co_await Wait::Frame();
     }
-    if (!plan.showBar) co_return;
     if (load->failed()) {
-        ShowLoading(false);
+        LoadFailed(plan.scene, load->error());
         co_return;
     }
+    ApplyAfterLoad();
     if (plan.initialize) {
         engine().SetActiveScene(SceneName);
         LookUpLevel();
         InitializeLoaded();
     }
+    if (plan.after) plan.after();
+    if (!plan.showBar) co_return;
     if (plan.hideAFrameLater) co_await Wait::Frame();
     ShowLoading(false);
+}
+
+void SceneLoader::LoadFailed(const std::string& scene, const std::string& reason) {
+    engine().log().Error("SceneLoader: the scene '" + scene + "' could not be loaded: " +
+                         (reason.empty() ? std::string("no reason given") : reason));
+    ShowLoading(false);
+    if (onLoadFailed) {
+        onLoadFailed(scene, reason);
+        return;
+    }
+    if (LoadErrorText) LoadErrorText->text = LocalizedText("ID_LOAD_FAILED");
+    if (LoadError) LoadError->SetActive(true);
+    // The menu is the way on. When the menu itself failed, or the way there did, there is nowhere to go
+    // but the message (trying again would go round for ever).
+    if (scene == kMainMenuScene || _recovering) return;
+    if (Scene* menu = engine().GetSceneByName(kMainMenuScene); menu && menu->isLoaded()) return;
+    _recovering = true;
+    StartRoutine(LoadMainMenuScene());
+}
+
+void SceneLoader::StartContentGate() {
+    if (GameManager::Asset1Loaded) return;
+    if (!asetsManager) asetsManager = engine().FindObjectOfType<AssetsManager>();
+    if (AssetsManager* assets = asetsManager.get()) {
+        if (!assets->IsDownloading()) assets->DownloadAsset(0);
+    } else {
+        engine().log().Error("SceneLoader: no AssetsManager; the downloadable content never comes");
+    }
+}
+
+void SceneLoader::ApplyAfterLoad() {
+    GameManager::ApplySoundSwitches(engine());
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -236,6 +298,7 @@ void SceneLoader::LookUpLevel() {
     _levelUI = e.FindObjectOfType<GameUI>();
     _player = e.FindObjectOfType<Player>();
     _spawner = e.FindObjectOfType<Spawner>();
+    _lamp = e.FindObjectOfType<Lamp>();
 }
 
 void SceneLoader::InitializeLoaded() {

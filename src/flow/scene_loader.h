@@ -20,6 +20,9 @@ class Lamp;
 class LevelController;
 class Spawner;
 class SaveSceneManager;
+class AssetsManager;
+class Text;
+struct SaveSceneData;
 
 class SceneLoader : public Component {
 public:
@@ -38,10 +41,21 @@ public:
     Ref<Spawner> _spawner;
     bool _firstStart = false;
     Ref<SaveSceneManager> _saveManager;
+    Ref<AssetsManager> asetsManager;  // editor-set
+    // editor-set: the message shown when a scene cannot be loaded, and its text label
+    Ref<GameObject> LoadError;
+    Ref<Text> LoadErrorText;
 
-    // Called where the game would go to the main menu, until the menus exist; the headless runner ends
-    // its run there.
+    // When set, the way to the main menu hands over to it instead (the headless runner ends a level run
+    // there).
     std::function<void(const char* reason)> onMainMenuRequested;
+    // When set, a scene that cannot be loaded is reported to it (the headless runner ends with an error)
+    // instead of going back to the menu with a message.
+    std::function<void(const std::string& scene, const std::string& reason)> onLoadFailed;
+
+    // Chooses the start: resume the snapshot when "SaveGame" is set and the snapshot is whole, else the
+    // story menu after the combat tutorial, else the tutorial.
+    void InitializeGame();
 
     // Selects world `world` (pointing into LevelsEditor) and a copy of its level `level`; false, with an
     // error logged, when either is outside the content.
@@ -52,17 +66,37 @@ public:
     // Starts the selected level of the loaded world scene (play pressed in the menu): unloads "MainMenu",
     // activates the world scene, then Player, LevelController, Spawner and GameUI start in that order.
     void InitializeLevel();
-    // Goes to the main menu: hands over to onMainMenuRequested until the menus exist.
+    // Goes to the main menu (LoadMainMenuScene), or hands over to onMainMenuRequested when it is set.
     void LoadMainMenu();
     // Each starts the routine of the same name below.
+    void LoadTutorial();
+    void LoadTutorialDebug();
+    void ReloadLevelScene(const std::string& name);
+    void SaveLoadLevel();
     void DebugLoadLevel(int world, int level);
     void LoadLevel();
     void LoadSurvival();
     void RestartSurvival();
     void LoadNextLevel();
+    // Hides the message of a failed load (its OK control).
+    void CloseLoadError();
     // Opens an address in the browser.
     void OpenUrl(const std::string& url);
 
+    // Boot into the story menu: content gate, logo, terms, the current world's scene, then "MainMenu".
+    Routine Initialize();
+    // Boot into the tutorial at its saved step: logo (once), terms, the tutorial scene and its level.
+    Routine LoadTutorialScene();
+    // The settings window's replay of the tutorial from its first level.
+    Routine LoadTutorialSceneDebug();
+    // Back to the menu from a level: the world scene under "MainMenu" again. While the combat tutorial is
+    // unfinished the tutorial is reloaded at its saved step instead (there is no menu to go to yet).
+    Routine LoadMainMenuScene();
+    // Swaps the world scene under the menu for `name` (the world window's choice).
+    Routine ReloadLevel(std::string name);
+    // Resumes the snapshot read by InitializeGame: its world scene, its level at its wave, with its enemies, points, lamp and
+    // player put back.
+    Routine SaveLoadLevelScene();
     // Swaps the world scene for world `world`'s and starts its level `level`.
     Routine DebugLoadLevelScene(int world, int level);
     // Loads the scene SceneName, nothing more.
@@ -76,6 +110,16 @@ public:
 
     // The level content asset; none when the scene did not name one.
     const GameLevels* Levels() const { return LevelsEditor.get(); }
+
+    // The stored current world ("CurentSelectedWorldId" with its scene name "CurentSelectedWorld"), made
+    // consistent: an id outside the worlds or beyond those opened is clamped, the scene name is always
+    // that world's, and a correction is stored with one warning. None without level content.
+    const WorldData* StoredWorld();
+    // The tutorial level that holds the saved tutorial step (0–3 the first, 4–6 the second, 7 on the
+    // third).
+    static int TutorialLevelFor(int step);
+    // Whether a snapshot is fit to resume against the level content; false with the reason.
+    bool CanResume(const SaveSceneData& data, std::string& why) const;
 
     static void Fields(FieldTable<SceneLoader>& f);
     static void Methods(MethodTable<SceneLoader>& m);
@@ -92,8 +136,16 @@ private:
         bool initialize = true;           // make it active, look the level up and initialize it
         bool hideAFrameLater = false;     // hide the overlay one frame after the initialization
         bool showBar = true;              // the loading bar follows the load, and is hidden at the end
+        std::function<void()> after;      // runs once the scene is in (before the overlay is hidden)
     };
     Routine RunLoad(LoadPlan plan);
+    // A scene that could not be loaded: the error in the log, then back to the menu with a message (or
+    // the onLoadFailed hand-over).
+    void LoadFailed(const std::string& scene, const std::string& reason);
+    // The content gate's start: content 0 is fetched when it is not in and no download runs.
+    void StartContentGate();
+    void ApplyAfterLoad();  // the sound switches hold for what the new scene brought
+    bool _recovering = false;  // on the way to the menu after a failed load
     void LookUpLevel();
     void InitializeLoaded();      // LevelController, Player, Spawner, GameUI, in that order
     void ShowLoading(bool show);  // LoadingUI and LoadingBar (with the fill at 0 when shown)

@@ -21,6 +21,7 @@
 #include "player/player.h"
 #include "player/powerups.h"
 #include "progress/character.h"
+#include "progress/snapshot.h"
 #include "progress/upgrades.h"
 
 namespace nb {
@@ -188,8 +189,9 @@ Routine GameUI::SetTimeLeft() {
     SetText(TimeLeft, ToTime(time));
     if (time <= 0) co_return;
     for (;;) {
-        // The spawner raises IsLevelPause as the timed wave ends; the loop itself never looks at `time`.
-        while (!IsLevelPause) {
+        // The spawner raises IsLevelPause as the timed wave ends. In the frame where the wave's last second
+        // is up, this routine may resume before the spawner's; stopping at zero keeps it from counting on.
+        while (!IsLevelPause && time > 0) {
             time -= 1;
             co_await Wait::Seconds(1);
             SetText(TimeLeft, ToTime(time));
@@ -200,6 +202,7 @@ Routine GameUI::SetTimeLeft() {
 }
 
 std::string GameUI::ToTime(int var) {
+    if (var < 0) var = 0;  // a clock that overshot still reads 0:00, never "0:0-1"
     int minutes = 0, seconds = var;
     if (var >= 60) {
         minutes = var / 60;
@@ -224,7 +227,7 @@ void GameUI::PlayWaveComplete() {
 // Results
 
 void GameUI::BankRun() {
-    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    CurrencyManager::AddPoints(RunPoints());
     Settings& s = engine().settings();
     s.SetInt("Points", CurrencyManager::Points());
     s.SetInt("SaveGame", 0);
@@ -295,8 +298,11 @@ void GameUI::ShowResultCompleted() {
         return;
     }
 
-    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    CurrencyManager::AddPoints(RunPoints());
     settings.SetInt("Points", CurrencyManager::Points());
+    // The run is banked: a snapshot of it must never be resumed (and paid) again.
+    settings.SetInt("SaveGame", 0);
+    if (SaveSceneManager* saves = engine().FindObjectOfType<SaveSceneManager>()) saves->DisableSaveGame();
     if (CharacterManager::CombatTutorialCompleted && worldId >= CharacterManager::MaxWorldCompleted) {
         CharacterManager::MaxWorldCompleted += 1;
         settings.SetInt("MaxWorldCompleted", CharacterManager::MaxWorldCompleted);
@@ -333,7 +339,7 @@ void GameUI::ShowResultTutorial() {
         NextLevel();
         return;
     }
-    CurrencyManager::SetPoints(CurrencyManager::Points() + RunPoints());
+    CurrencyManager::AddPoints(RunPoints());
     CharacterManager::TutorLevelCompleted = true;
     settings.SetInt("Points", CurrencyManager::Points());
     settings.SetInt("TutorLevelCompleted", 1);

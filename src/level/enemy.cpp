@@ -98,6 +98,10 @@ void Enemie::Hide() {
     SetModelLayer(invisLayer_);
 }
 
+bool Enemie::AttackUnderWay() const {
+    return _startAttack || (attackRoutine_ && engine().IsRoutineRunning(attackRoutine_));
+}
+
 bool Enemie::IsShown() const {
     bool any = false;
     for (const auto& child : ModelChild) {
@@ -199,7 +203,9 @@ void Enemie::Update() {
     if (Health <= 0) Death();
     if (Health > 0)
         transform().SetPosition(Vector3::MoveTowards(transform().position(), _playerPosition, _speed * dt));
-    if (UI->Completed) engine().Destroy(&gameObject());
+    // The level's end clears the field, but an attacker finishes its attack: its routine is what ends the
+    // level lost or clears GameOver after a rescue, and removing it would leave GameOver set for good.
+    if (UI->Completed && !AttackUnderWay()) engine().Destroy(&gameObject());
     if (!_startAttack) Visibility();
     if (Health <= 0 && BeaconPoint) BeaconPoint->SetActive(false);
 }
@@ -264,7 +270,7 @@ void Enemie::OnTriggerEnter(Collider& other) {
     const bool nearby = PlayerDistance <= kLampReach;
     if (other.CompareTag("Player") && LevelRunning() && Health > 0) {
         _startAttack = true;
-        StartRoutine(StartAttack());
+        attackRoutine_ = StartRoutine(StartAttack());
     }
     if (other.CompareTag("Beam") && LevelRunning() && !_hitTheBeam) {
         if (nearby && LampOn())

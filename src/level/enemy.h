@@ -105,6 +105,9 @@ public:
     // Sets the int parameter `animation` + "Value" and fires the trigger `animation`.
     void SetAnimation(const std::string& animation, int value);
 
+    // Its attack on the player is not over yet: still biting, or the rescue after it still running.
+    bool AttackUnderWay() const;
+
     // Visible to the game camera: the model's children are on layer "Enemy" (else "Invis").
     bool IsShown() const;
 
@@ -145,6 +148,7 @@ private:
     int healthBarShown_ = -1;
     void ShowHealthBar(bool shown);
     bool modelMade_ = false;  // the first frame has made the model
+    RoutineHandle attackRoutine_;
     SetupErrors errors_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/format.h"
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "player/abilities.h"
@@ -71,6 +72,10 @@ bool Spawner::IsSurvival() const {
     return levelController && levelController->LevelId == -1;
 }
 
+bool Spawner::AttackUnderWay() const {
+    return UI && UI->GameOver;
+}
+
 bool Spawner::AfterTutorial() const {
     return CharacterManager::CombatTutorialCompleted;
 }
@@ -92,6 +97,7 @@ void Spawner::Start() {
 }
 
 void Spawner::Update() {
+    DrawSpawnGizmos();
     // Developer shortcut: holding S ends the running kill wave.
     if (engine().Service<Input>().GetKey(Key::S)) {
         Spawn = 999;
@@ -335,6 +341,8 @@ void Spawner::FireWaveNumberStart() {
 
 void Spawner::SetUpWave(int i, const Wave& w) {
     ++waveSerial_;
+    // Before anything saves: the snapshot's WaveID is this wave from its first moment.
+    CurentWave = i;
     TapToContinue = false;
     MinSeconds = w.SpawnMin;
     MaxSeconds = w.SpawnMax;
@@ -411,6 +419,10 @@ void Spawner::ShowTapToContinue(int i) {
 void Spawner::FinishLevel() {
     AbulytyGenerated = false;
     startVave = 0;
+    // The level is over: the save on the way to the next point must not carry this level's last wave or
+    // its offer into the next one.
+    CurentWave = 0;
+    abilityItemsGenerated = {-1, -1, -1};
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI; the level's result is not shown")) return;
     LevelController* controller = UI->levelController ? UI->levelController.get() : levelController.get();
     if (errors_.Check(controller != nullptr, *this, "no UI.levelController")) controller->IsCompleted = true;
@@ -422,8 +434,10 @@ void Spawner::FinishLevel() {
 
 Routine Spawner::StartWawe() {
     const int record = engine().settings().GetInt("SurvivalRecord");
+    const bool resumed = KeepStartVave;
+    KeepStartVave = false;
     if (IsSurvival()) {
-        if (_gameLevels)
+        if (_gameLevels && !resumed)
             for (const SurvivalCheckPoint& c : _gameLevels->survivalCheckPoint)
                 if (c.Level <= record) startVave = c.StartedLevel;
         std::string event = Format("Survival_start_{0:d2}", startVave + 1);
@@ -450,11 +464,15 @@ Routine Spawner::StartWawe() {
             if (AfterTutorial()) {
                 EnableSpawner = true;
                 // Left-overs of the previous wave go without dying, so they count for nothing. One that is
-                // in the middle of its attack (a hold-out wave can end while it bites) stays to finish it:
-                // removing it would end its attack routine and leave the level lost but never over.
+                // in the middle of its attack (a hold-out wave can end while it bites) stays to finish it,
+                // rescue included: removing it would end its attack routine and leave GameOver set.
                 for (Enemie* e : engine().FindObjectsOfType<Enemie>())
-                    if (!e->_startAttack) engine().Destroy(&e->gameObject());
+                    if (!e->AttackUnderWay()) engine().Destroy(&e->gameObject());
             }
+            // Kills made since the last wave (survivors of a hold-out burned in its pause) belong to no
+            // wave; counted here they would end this one a kill early. The tutorial's lessons read the
+            // running count, so it is left alone there.
+            if (AfterTutorial()) SpawnKill = 0;
             if (!AbulytyGenerated) {
                 GenereteAbility();
                 AbulytyGenerated = true;
@@ -518,7 +536,10 @@ Routine Spawner::StartWawe() {
         ++i;
     }
 
-    // Level end: story and tutorial levels only; survival always has a next wave.
+    // Level end: story and tutorial levels only; survival always has a next wave. An enemy may have
+    // reached the player at the last moment: its attack is settled first, so a rescue ends the level as
+    // usual and a defeat (which stops this routine) ends the run, never both at once.
+    while (AttackUnderWay()) co_await Wait::Frame();
     FirstWave = false;
     if (AfterTutorial()) {
         ShowAbilityWindow(FirstWave);
@@ -526,7 +547,29 @@ Routine Spawner::StartWawe() {
     }
     // The ability window pauses the game, so this lasts until the player has chosen.
     co_await Wait::Seconds(0.2);
+    while (AttackUnderWay()) co_await Wait::Frame();
     FinishLevel();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Debug drawing
+
+void Spawner::DrawSpawnGizmos() {
+    Gizmos& gizmos = engine().Service<Gizmos>();
+    if (!gizmos.active()) return;
+    std::vector<Vector3> ring;
+    for (int k = 0; k < 64; ++k) {
+        const float a = kTwoPi * static_cast<float>(k) / 64;
+        ring.push_back({SpawnPoint.x + Distance * std::cos(a), 0.05f, SpawnPoint.z + Distance * std::sin(a)});
+    }
+    gizmos.WirePolygon(ring, Color(1, 0.35f, 0.3f, 0.9f));
+    // Each free point once, however many copies its weight adds.
+    const Vector3* last = nullptr;
+    for (const Vector3& p : SpavnerPoints) {
+        if (last && last->ExactlyEqual(p)) continue;
+        gizmos.WireSphere(p, 0.15f, Color(1, 0.8f, 0.3f, 0.9f));
+        last = &p;
+    }
 }
 
 }  // namespace nb

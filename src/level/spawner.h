@@ -41,6 +41,7 @@ public:
     int Spawn = 0;
     int SpawnKill = 0;
     int startVave = 0;
+    bool KeepStartVave = false;  // set by the resume: the next level start begins at startVave, even in survival
     float _timeToSpawn = 0;
     std::shared_ptr<const GameLevels> _gameLevels;
     Ref<SceneLoader> _sceneLoader;
@@ -95,6 +96,8 @@ protected:
     void Update() override;
 
 private:
+    // The spawn ring and its free points, through the engine's gizmos while the debug overlay is on.
+    void DrawSpawnGizmos();
     Routine StartWawe();
     Routine SpawnEnemies();
     // The synchronous parts of a wave, between the routine's waits.
@@ -105,6 +108,8 @@ private:
     void ShowTapToContinue(int i);
     void FinishLevel();
     bool AfterTutorial() const;
+    // An enemy's attack on the player is being resolved (or the level is lost).
+    bool AttackUnderWay() const;
     void LookUp();
     // The weighted index list of the current `enemies`.
     std::vector<int> BuildWeightedList() const;

@@ -27,7 +27,11 @@
 //             default 1, >= 0), speedParameter (optional float parameter that multiplies the speed; a
 //             negative value counts as 0), events (time: normalised 0..1 within one pass; function: the
 //             method called through GameObject::SendMessage), localYaw (optional [time, degrees] keys:
-//             while the state is current, the object's local rotation turns about y along the curve).
+//             while the state is current, the object's local rotation turns about y along the curve),
+//             localScale (optional [time, factor] keys: the object's local scale, the same on every axis),
+//             localAlpha (optional [time, alpha] keys: the alpha of the object's CanvasGroup, which fades
+//             everything drawn beneath it; a warning once when the object has none). Tracks use the same
+//             normalised time as events, the fraction of a pass for looping states.
 // transitions from (a state, or "Any" for every state), to, trigger (optional trigger parameter),
 //             conditions (all must hold: parameter, mode "equals"/"notEquals"/"greater"/"less" against
 //             value for int and float parameters, "true"/"false" for bools), duration (cross-fade length
@@ -97,6 +101,8 @@ struct AnimatorState {
     // Optional: the animated object's local yaw in degrees over one pass (normalised time → degrees), as
     // a sweeping radar needs; empty leaves the transform alone.
     Curve localYaw;
+    // Optional, the same way: uniform local scale, and the alpha of the object's CanvasGroup.
+    Curve localScale, localAlpha;
     static void Fields(FieldTable<AnimatorState>& f);
 };
 

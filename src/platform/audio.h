@@ -5,7 +5,8 @@
 // Which group and clip an event belongs to is content: the data asset "Audio"
 // (assets/resources/Audio.json),
 //     { "events": { "LampOn": { "group": "Menu", "clip": "lamp_on" },
-//                   "PlayMusic0": { "clip": "music_world_1", "volume": 0.8 } } }
+//                   "PlayMusic0": { "clip": "music_world_1", "volume": 0.8 } },
+//       "groups": { "SpawnZombie": { "volume": 0.9, "spatial": true } } }
 // Without that asset every event is ungrouped, which is not an error.
 #pragma once
 
@@ -33,9 +34,20 @@ struct SoundEvent {
     static void Fields(FieldTable<SoundEvent>& f);
 };
 
-// The "Audio" asset: event name → its group and clip.
+// How a sound group is heard: its volume, and whether its sounds are placed where they fire (panned and
+// fainter with distance from the main camera) or heard as interface sounds, centred and at full level.
+struct SoundGroup {
+    float volume = 1;
+    bool spatial = false;
+
+    static void Fields(FieldTable<SoundGroup>& f);
+};
+
+// The "Audio" asset: event name → its group and clip; group name → how it is heard (a group not listed
+// plays at volume 1, not spatial).
 struct AudioEvents {
     std::map<std::string, SoundEvent, std::less<>> events;
+    std::map<std::string, SoundGroup, std::less<>> groups;
 
     static void Fields(FieldTable<AudioEvents>& f);
 };

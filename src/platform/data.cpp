@@ -1,10 +1,13 @@
 // JSON documents, writers and the plain-type readers behind data.h (nlohmann::ordered_json keeps file order).
 #include "platform/data.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+
+#include "platform/utf8.h"
 
 namespace nb {
 
@@ -50,9 +53,23 @@ bool DataNode::AsBool() const {
 int64_t DataNode::AsInt() const {
     if (!json_) return 0;
     const Json& j = J(json_);
+    // Saturated, never wrapped: 18446744073709551615 must not read as -1.
+    if (j.is_number_unsigned())
+        return j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : j.get<int64_t>();
     if (j.is_number_integer()) return j.get<int64_t>();
-    if (j.is_number_float()) return static_cast<int64_t>(j.get<double>());
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (d >= 0x1p63) return INT64_MAX;
+        if (d < -0x1p63) return INT64_MIN;
+        return static_cast<int64_t>(d);
+    }
     return 0;
+}
+bool DataNode::IsUnsignedInteger() const {
+    return json_ && J(json_).is_number_unsigned();
+}
+uint64_t DataNode::AsUnsigned() const {
+    return IsUnsignedInteger() ? J(json_).get<uint64_t>() : 0;
 }
 double DataNode::AsDouble() const {
     return json_ && J(json_).is_number() ? J(json_).get<double>() : 0.0;
@@ -84,7 +101,9 @@ std::vector<std::string_view> DataNode::Keys() const {
     return keys;
 }
 std::string DataNode::Dump(int indent) const {
-    return json_ ? J(json_).dump(indent) : std::string();
+    // Strings set by the game may hold bytes that are not UTF-8 (a stored setting, a file name); they are
+    // written with U+FFFD instead of failing the whole document.
+    return json_ ? J(json_).dump(indent, ' ', false, Json::error_handler_t::replace) : std::string();
 }
 
 const char* DataNode::KindName(Kind k) {
@@ -121,15 +140,123 @@ DataDocument::~DataDocument() = default;
 DataDocument::DataDocument(DataDocument&&) noexcept = default;
 DataDocument& DataDocument::operator=(DataDocument&&) noexcept = default;
 
+namespace {
+
+// Builds the document through the library's own DOM builder while keeping track of where it is, so that a
+// refused value (too deep, a number past the double range) is reported with its member path, and so that
+// nesting stays bounded before anything recursive (copies, dumps, our readers) walks the document.
+class BoundedDomBuilder {
+public:
+    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+    BoundedDomBuilder(Json& root, std::string_view text)
+        : dom_(root, /*allow_exceptions=*/false), text_(text) {}
+
+    bool null() { return Value() && dom_.null(); }
+    bool boolean(bool v) { return Value() && dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return Value() && dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Value() && dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) {
+        return Value() && dom_.number_float(v, s);
+    }
+    bool string(Json::string_t& v) { return Value() && dom_.string(v); }
+    bool binary(Json::binary_t& v) { return Value() && dom_.binary(v); }
+    bool start_object(std::size_t n) { return Open(false) && dom_.start_object(n); }
+    bool key(Json::string_t& k) {
+        frames_.back().key = k;
+        return dom_.key(k);
+    }
+    bool end_object() {
+        frames_.pop_back();
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) { return Open(true) && dom_.start_array(n); }
+    bool end_array() {
+        frames_.pop_back();
+        return dom_.end_array();
+    }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        if (e.id == 406)  // a number the double type cannot hold
+            error_ = Path(true) + ": number out of range: '" + utf8::Printable(token, 40) + "' (" +
+                     Where(position >= token.size() ? position - token.size() : 0) + ")";
+        else
+            error_ = std::string("not well-formed JSON: ") + e.what();
+        return false;
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    struct Frame {
+        bool array = false;
+        std::size_t index = 0, next = 0;  // arrays: the element last started, and the one after it
+        std::string key;                  // objects: the member last named
+    };
+
+    // Marks the start of a value inside the enclosing array.
+    bool Value() {
+        if (!frames_.empty() && frames_.back().array) frames_.back().index = frames_.back().next++;
+        return true;
+    }
+    bool Open(bool array) {
+        Value();
+        if (frames_.size() >= static_cast<std::size_t>(kMaxDataDepth)) {
+            error_ = Path(false) + ": nested deeper than " + std::to_string(kMaxDataDepth) + " levels";
+            return false;
+        }
+        frames_.push_back({array, 0, 0, {}});
+        return true;
+    }
+    // The member path as LoadContext writes it ("Steps[1].Length"); `pending` names the value being read
+    // in the innermost frame rather than the last one finished. Long paths keep their first steps.
+    std::string Path(bool pending) const {
+        std::string p;
+        constexpr std::size_t kShownSteps = 12;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            if (i == kShownSteps) {
+                p += "…";
+                break;
+            }
+            const Frame& f = frames_[i];
+            const bool innermost = i + 1 == frames_.size();
+            if (f.array)
+                p += "[" + std::to_string(innermost && pending ? f.next : f.index) + "]";
+            else
+                p += (p.empty() ? "" : ".") + utf8::Printable(f.key, 60);
+        }
+        return p.empty() ? "(root)" : p;
+    }
+    // "line L, column C" (both from 1) of the byte at `offset`.
+    std::string Where(std::size_t offset) const {
+        const std::size_t at = std::min(offset, text_.size());
+        const std::size_t lineStart = at == 0 ? std::string_view::npos : text_.rfind('\n', at - 1);
+        const std::size_t column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
+        return "line " + std::to_string(utf8::LineOf(text_, at)) + ", column " + std::to_string(column);
+    }
+
+    Dom dom_;
+    std::string_view text_;
+    std::vector<Frame> frames_;
+    std::string error_;
+};
+
+}  // namespace
+
 std::optional<DataDocument> DataDocument::Parse(std::string_view text, std::string* error) {
     DataDocument doc;
+    BoundedDomBuilder builder(doc.impl_->json, text);
+    bool ok = false;
+    std::string message;
     try {
-        doc.impl_->json = Json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
-    } catch (const Json::parse_error& e) {
-        if (error) *error = std::string("not well-formed JSON: ") + e.what();
-        return std::nullopt;
+        ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
+                             /*strict=*/true, /*ignore_comments=*/true);
+        message = builder.error();
+    } catch (const Json::exception& e) {
+        // Nothing else of the library should throw here; whatever does is still an error, not an end.
+        message = std::string("not readable as JSON: ") + e.what();
     }
-    return doc;
+    if (ok) return doc;
+    if (error) *error = message.empty() ? "not well-formed JSON" : message;
+    return std::nullopt;
 }
 
 DataNode DataDocument::root() const {
@@ -245,18 +372,27 @@ void Read(const DataNode& n, bool& v, LoadContext& ctx) {
 
 template <class I>
 static void ReadInteger(const DataNode& n, I& v, LoadContext& ctx) {
-    if (n.kind() == DataNode::Kind::Integer) {
-        int64_t x = n.AsInt();
-        if (x < static_cast<int64_t>(std::numeric_limits<I>::min()) ||
-            x > static_cast<int64_t>(std::numeric_limits<I>::max())) {
+    constexpr auto lo = std::numeric_limits<I>::min();
+    constexpr auto hi = std::numeric_limits<I>::max();
+    if (n.IsUnsignedInteger()) {
+        // Read as unsigned first: a value past INT64_MAX would wrap if taken as signed.
+        const uint64_t u = n.AsUnsigned();
+        if (u > static_cast<uint64_t>(hi)) {
+            ctx.Error("integer out of range: " + std::to_string(u));
+            return;
+        }
+        v = static_cast<I>(u);
+    } else if (n.kind() == DataNode::Kind::Integer) {
+        const int64_t x = n.AsInt();  // negative here
+        if (!std::is_signed_v<I> || x < static_cast<int64_t>(lo)) {
             ctx.Error("integer out of range: " + std::to_string(x));
             return;
         }
         v = static_cast<I>(x);
     } else if (n.kind() == DataNode::Kind::Float && std::floor(n.AsDouble()) == n.AsDouble()) {
-        double d = n.AsDouble();  // 3.0 written by a tool is still an integer
-        if (d < static_cast<double>(std::numeric_limits<I>::min()) ||
-            d > static_cast<double>(std::numeric_limits<I>::max())) {
+        const double d = n.AsDouble();  // 3.0 written by a tool is still an integer
+        // hi + 1 is a power of two and exact as a double, unlike hi itself for 64-bit types.
+        if (d < static_cast<double>(lo) || d >= static_cast<double>(hi) + 1.0) {
             ctx.Error("integer out of range: " + n.Dump());
             return;
         }
@@ -275,9 +411,21 @@ void Read(const DataNode& n, uint32_t& v, LoadContext& ctx) {
     ReadInteger(n, v, ctx);
 }
 
+// A double narrowed to a float field; false (with an error) when it lies past the float range, where
+// the conversion would give infinity.
+static bool ToFloat(const DataNode& n, float& out, LoadContext& ctx) {
+    const double d = n.AsDouble();
+    if (std::fabs(d) > static_cast<double>(FLT_MAX)) {
+        ctx.Error("number out of range for a float: " + n.Dump());
+        return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+}
+
 void Read(const DataNode& n, float& v, LoadContext& ctx) {
     if (n.IsNumber())
-        v = static_cast<float>(n.AsDouble());
+        ToFloat(n, v, ctx);
     else
         Expect(ctx, "a number", n);
 }
@@ -307,12 +455,12 @@ static bool ReadNumbers(const DataNode& n, float (&out)[N], const char* const (&
             return false;
         }
         for (std::size_t i = 0; i < N; ++i) {
+            auto s = ctx.Index(i);
             if (!n[i].IsNumber()) {
-                auto s = ctx.Index(i);
                 Expect(ctx, "a number", n[i]);
                 return false;
             }
-            out[i] = static_cast<float>(n[i].AsDouble());
+            if (!ToFloat(n[i], out[i], ctx)) return false;
         }
         return true;
     }
@@ -328,12 +476,12 @@ static bool ReadNumbers(const DataNode& n, float (&out)[N], const char* const (&
         for (std::size_t i = 0; i < N; ++i) {
             DataNode m = n.Member(names[i]);
             if (m.IsMissing()) continue;  // absent components keep their value
+            auto s = ctx.Member(names[i]);
             if (!m.IsNumber()) {
-                auto s = ctx.Member(names[i]);
                 Expect(ctx, "a number", m);
                 return false;
             }
-            out[i] = static_cast<float>(m.AsDouble());
+            if (!ToFloat(m, out[i], ctx)) return false;
         }
         return true;
     }
@@ -413,8 +561,9 @@ void ReadEnum(const DataNode& n, int& v, const std::string_view* names, std::siz
     }
     if (n.kind() == DataNode::Kind::Integer) {
         int64_t x = n.AsInt();
-        if (count && (x < 0 || x >= static_cast<int64_t>(count))) {
-            ctx.Error("enumeration value out of range: " + std::to_string(x));
+        const int64_t end = count ? static_cast<int64_t>(count) : int64_t{INT32_MAX} + 1;
+        if (x < (count ? 0 : int64_t{INT32_MIN}) || x >= end) {
+            ctx.Error("enumeration value out of range: " + n.Dump());
             return;
         }
         v = static_cast<int>(x);

@@ -23,6 +23,10 @@ class Object;
 // ---------------------------------------------------------------------------------------------------------
 // Documents
 
+// Deepest nesting of arrays and objects a document may have: real content stays far below it, and every
+// reader and writer that recurses over a document stays far from the end of the stack.
+inline constexpr int kMaxDataDepth = 512;
+
 // Read-only view of one value inside a DataDocument. Cheap to copy; valid while the document lives.
 class DataNode {
 public:
@@ -37,7 +41,12 @@ public:
     bool IsObject() const { return kind() == Kind::Object; }
 
     bool AsBool() const;
+    // An integer (a whole float is truncated), saturated at the int64 limits.
     int64_t AsInt() const;
+    // True for an integer written without a minus sign; AsUnsigned() then reads it whole, also past
+    // INT64_MAX.
+    bool IsUnsignedInteger() const;
+    uint64_t AsUnsigned() const;
     double AsDouble() const;
     std::string_view AsString() const;
 
@@ -69,7 +78,9 @@ public:
     DataDocument(DataDocument&&) noexcept;
     DataDocument& operator=(DataDocument&&) noexcept;
 
-    // Parses JSON text; nullopt with a message (line and column) when it is not well-formed.
+    // Parses JSON text; nullopt with a message (line and column) when it is not well-formed, nests deeper
+    // than kMaxDataDepth, or holds a number outside the double range (then the message starts with the
+    // member path of the value).
     static std::optional<DataDocument> Parse(std::string_view text, std::string* error);
     DataNode root() const;
 

@@ -549,29 +549,41 @@ void Engine::TreeChanged(GameObject& object, bool structure) {
 }
 
 void Engine::DestroyNow(GameObject* root) {
-    TreeChanged(*root, true);
+    DestroyNow(std::vector<GameObject*>{root});
+}
+
+void Engine::DestroyNow(const std::vector<GameObject*>& roots) {
+    // Farewells root by root, in order, as single destroys would give them; the frame lists, look-ups and
+    // the object table are then cleaned in one pass each, so a scene of many roots unloads in linear time.
     std::vector<GameObject*> all;
-    std::vector<GameObject*> stack{root};
-    while (!stack.empty()) {
-        GameObject* g = stack.back();
-        stack.pop_back();
-        all.push_back(g);
-        for (GameObject* ch : g->children_) stack.push_back(ch);
-    }
     std::vector<Component*> comps;
-    for (GameObject* g : all)
-        for (auto& c : g->components_) comps.push_back(c.get());
-    for (Component* c : comps) StopAllRoutines(*c);
-    for (Component* c : comps) {
-        if (c->destroyed_) continue;
-        if (c->live_) DisableComponent(*c);
+    std::unordered_set<GameObject*> deadObjects;
+    std::vector<GameObject*> detached;
+    for (GameObject* root : roots) {
+        if (!deadObjects.insert(root).second) continue;  // inside a root destroyed before it
+        TreeChanged(*root, true);
+        detached.push_back(root);
+        const std::size_t firstComp = comps.size();
+        std::vector<GameObject*> stack{root};
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            all.push_back(g);
+            for (auto& c : g->components_) comps.push_back(c.get());
+            // A child named as a root of its own earlier in `roots` is gone already.
+            for (GameObject* ch : g->children_)
+                if (deadObjects.insert(ch).second) stack.push_back(ch);
+        }
+        for (std::size_t i = firstComp; i < comps.size(); ++i) StopAllRoutines(*comps[i]);
+        for (std::size_t i = firstComp; i < comps.size(); ++i)
+            if (Component* c = comps[i]; !c->destroyed_ && c->live_) DisableComponent(*c);
+        for (std::size_t i = firstComp; i < comps.size(); ++i) {
+            Component* c = comps[i];
+            if (c->destroyed_) continue;
+            if (c->awake_) Guarded(*this, *c, "OnDestroy", [c] { c->OnDestroy(); });
+            c->destroyed_ = true;
+        }
     }
-    for (Component* c : comps) {
-        if (c->destroyed_) continue;
-        if (c->awake_) Guarded(*this, *c, "OnDestroy", [c] { c->OnDestroy(); });
-        c->destroyed_ = true;
-    }
-    // Remove from the frame lists in one pass each, not one search per component.
     std::unordered_set<Component*> dead(comps.begin(), comps.end());
     auto gone = [&](Component* c) { return dead.count(c) != 0; };
     std::erase_if(updaters_, gone);
@@ -587,16 +599,27 @@ void Engine::DestroyNow(GameObject* root) {
             std::find(touched.begin(), touched.end(), c->bucket_) == touched.end())
             touched.push_back(c->bucket_);
     for (uint32_t b : touched) std::erase_if(buckets_[b].items, gone);
-    std::unordered_set<GameObject*> deadObjects(all.begin(), all.end());
-    std::erase_if(destroyQueue_, [&](GameObject* g) { return deadObjects.count(g) != 0 && g != root; });
+    // A dead object left in the queue would be looked at after it is freed.
+    std::erase_if(destroyQueue_, [&](GameObject* g) { return deadObjects.count(g) != 0; });
 
-    if (root->parent_)
-        std::erase(root->parent_->children_, root);
-    else if (root->scene_)
-        std::erase(root->scene_->roots_, root);
-    root->parent_ = nullptr;
-    root->transform_->parent_ = nullptr;
-    root->scene_ = nullptr;
+    // Out of their parents' and scenes' lists: one pass per list that held any of them.
+    std::unordered_set<GameObject*> detachedSet(detached.begin(), detached.end());
+    std::unordered_set<GameObject*> parents;
+    std::unordered_set<Scene*> scenes;
+    for (GameObject* root : detached) {
+        if (root->parent_)
+            parents.insert(root->parent_);
+        else if (root->scene_)
+            scenes.insert(root->scene_);
+    }
+    auto isDetached = [&](GameObject* g) { return detachedSet.count(g) != 0; };
+    for (GameObject* p : parents) std::erase_if(p->children_, isDetached);
+    for (Scene* sc : scenes) std::erase_if(sc->roots_, isDetached);
+    for (GameObject* root : detached) {
+        root->parent_ = nullptr;
+        root->transform_->parent_ = nullptr;
+        root->scene_ = nullptr;
+    }
 
     for (GameObject* g : all) {
         std::size_t i = g->index_;

@@ -69,12 +69,24 @@ public:
     virtual void FrameEnd() {}     // after the deferred destroys
 };
 
+// Deepest object hierarchy that scene files and templates may build (a root is at depth 1; templates
+// nested inside templates count their levels too). Deeper content is refused with an error, which keeps
+// every walk over a hierarchy far from the end of the stack.
+inline constexpr int kMaxObjectDepth = 128;
+
 struct EngineConfig {
     uint64_t seed = 0;
     // Content root (assets/). Empty: $NIGHTBEAM_ASSETS, else the source tree's assets folder.
     std::filesystem::path assetsDir;
     // Persistent data folder. Empty: nothing is written to disk (in-memory settings, no analytics file).
     std::filesystem::path dataDir;
+    // Downloaded content bundles. Empty: see BundleCache.
+    std::filesystem::path cacheDir;
+    // Base address of the content server, against which relative bundle addresses are resolved. Empty:
+    // the stored setting, else defaultContentUrl (the build's own bundles, so a fresh machine plays
+    // offline).
+    std::string contentUrl;
+    std::string defaultContentUrl;
 };
 
 class Engine {
@@ -242,6 +254,8 @@ private:
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     void DestroyNow(GameObject* go);
+    // Destroys each root with its hierarchy, in order; the lists are cleaned once for all of them.
+    void DestroyNow(const std::vector<GameObject*>& roots);
     void DestroyComponentNow(Component* c);
     template <class T>
     static bool IsA(Component* c) {
@@ -298,7 +312,8 @@ private:
     void RunDestroys();
 
     // scenes and building
-    bool BuildScene(Scene& scene, const std::string& source, std::string_view text);
+    bool BuildScene(Scene& scene, const std::string& source, std::string_view text,
+                    std::string* error = nullptr);
     GameObject* CloneHierarchy(const GameObject& original, GameObject* parent, Scene* scene, bool asTemplate);
     SceneSource* FindSceneSource(std::string_view name);
     Scene* NewScene(std::string name);

@@ -26,7 +26,10 @@ void ReadLayer(Engine& e, const DataNode& n, GameObject& g, LoadContext& ctx) {
 
 void ReadScale(const DataNode& n, Transform& t, LoadContext& ctx) {
     if (n.IsNumber()) {
-        t.SetLocalScale(static_cast<float>(n.AsDouble()));
+        float uniform = 0;
+        const std::size_t errors = ctx.errors().size();
+        data::Read(n, uniform, ctx);
+        if (ctx.errors().size() == errors) t.SetLocalScale(uniform);
         return;
     }
     Vector3 s = t.localScale();
@@ -44,6 +47,32 @@ void CopyComponentFields(const Component& src, Component& dst, LoadContext& ctx,
     t->read(dst, doc.root(), ctx);
 }
 
+// Levels of the hierarchy under (and including) `root`, counted without recursion.
+int HierarchyHeight(const GameObject& root) {
+    int height = 0;
+    std::vector<std::pair<const Transform*, int>> stack{{&root.transform(), 1}};
+    while (!stack.empty()) {
+        auto [t, level] = stack.back();
+        stack.pop_back();
+        height = std::max(height, level);
+        for (int i = 0; i < t->childCount(); ++i) stack.emplace_back(t->GetChild(i), level + 1);
+    }
+    return height;
+}
+
+// Object descriptions being built at this moment on this thread, templates inside templates included:
+// what bounds the stack, whatever the nesting of files.
+thread_local int buildNesting = 0;
+
+struct NestingScope {
+    NestingScope() { ++buildNesting; }
+    ~NestingScope() { --buildNesting; }
+    NestingScope(const NestingScope&) = delete;
+    NestingScope& operator=(const NestingScope&) = delete;
+};
+
+constexpr const char* kTooDeep = "objects nested deeper than ";
+
 }  // namespace
 
 struct EngineBuildAccess {
@@ -58,9 +87,16 @@ struct EngineBuildAccess {
     }
 };
 
-// Builds one object (and its children) from its description. The objects are not live yet.
+// Builds one object (and its children) from its description at `depth` in its hierarchy (a root is 1), or
+// applies the description to `existing` (a child that came with a template). The objects are not live yet.
 static GameObject* BuildObject(Engine& e, const DataNode& n, GameObject* parent, Scene* scene,
-                               bool asTemplate, LoadContext& ctx) {
+                               bool asTemplate, LoadContext& ctx, int depth, GameObject* existing = nullptr) {
+    NestingScope nesting;
+    if (depth > kMaxObjectDepth || buildNesting > kMaxObjectDepth) {
+        ctx.Error(kTooDeep + std::to_string(kMaxObjectDepth) + " levels" +
+                  (depth > kMaxObjectDepth ? "" : " (counting templates inside templates)"));
+        return nullptr;
+    }
     if (!n.IsObject()) {
         ctx.Error(std::string("expected an object description, found ") + DataNode::KindName(n.kind()));
         return nullptr;
@@ -74,15 +110,22 @@ static GameObject* BuildObject(Engine& e, const DataNode& n, GameObject* parent,
         }
 
     std::string name = n.Member("name").IsString() ? std::string(n.Member("name").AsString()) : "GameObject";
-    GameObject* g = nullptr;
-    if (DataNode tpl = n.Member("template"); !tpl.IsMissing()) {
+    GameObject* g = existing;
+    bool fromTemplate = false;
+    if (DataNode tpl = n.Member("template"); !g && !tpl.IsMissing()) {
         auto s = ctx.Member("template");
         GameObject* proto = tpl.IsString() ? e.resources().LoadTemplate(tpl.AsString()) : nullptr;
-        if (!proto)
+        if (!proto) {
             ctx.Error(tpl.IsString() ? "no template '" + std::string(tpl.AsString()) + "'"
                                      : "expected a template path");
-        else
+        } else if (const int height = HierarchyHeight(*proto); depth + height - 1 > kMaxObjectDepth) {
+            ctx.Error(kTooDeep + std::to_string(kMaxObjectDepth) + " levels (the template is " +
+                      std::to_string(height) + " levels tall)");
+            return nullptr;
+        } else {
             g = EngineBuildAccess::Clone(e, *proto, parent, scene, asTemplate);
+            fromTemplate = g != nullptr;
+        }
     }
     if (!g) g = EngineBuildAccess::NewObject(e, name, parent, scene, asTemplate);
     if (n.Has("name")) {
@@ -164,9 +207,27 @@ static GameObject* BuildObject(Engine& e, const DataNode& n, GameObject* parent,
     if (DataNode ch = n.Member("children"); !ch.IsMissing()) {
         auto s = ctx.Member("children");
         if (!ch.IsArray()) ctx.Error("expected an array");
+        // In a template instance (or inside one) a child named like one the template brought overrides that
+        // child instead of adding another: "children": [{"name": "Buy", "components": [...]}]. Each inherited
+        // child is overridden at most once, in order, so a second description of the name adds a new one.
+        std::vector<GameObject*> inherited;
+        if (fromTemplate || existing)
+            for (int i = 0; i < g->transform().childCount(); ++i)
+                inherited.push_back(&g->transform().GetChild(i)->gameObject());
         for (std::size_t i = 0; i < ch.size(); ++i) {
             auto si = ctx.Index(i);
-            BuildObject(e, ch[i], g, nullptr, asTemplate, ctx);
+            GameObject* over = nullptr;
+            DataNode cn = ch[i];
+            if (cn.IsObject() && cn.Member("name").IsString() && cn.Member("template").IsMissing()) {
+                auto it = std::find_if(inherited.begin(), inherited.end(), [&](GameObject* c) {
+                    return c->name() == cn.Member("name").AsString();
+                });
+                if (it != inherited.end()) {
+                    over = *it;
+                    inherited.erase(it);
+                }
+            }
+            BuildObject(e, cn, g, nullptr, asTemplate, ctx, depth + 1, over);
         }
     }
     return g;
@@ -243,19 +304,19 @@ GameObject* Engine::Instantiate(const GameObject* original, Transform* parent, V
     return g;
 }
 
-bool Engine::BuildScene(Scene& scene, const std::string& source, std::string_view text) {
+bool Engine::BuildScene(Scene& scene, const std::string& source, std::string_view text, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        log_.Error(what);
+        if (error) *error = what;
+        return false;
+    };
     std::string parseError;
     auto doc = DataDocument::Parse(text, &parseError);
-    if (!doc) {
-        log_.Error(source + ": " + parseError);
-        return false;
-    }
+    if (!doc) return fail(source + ": " + parseError);
     DataNode root = doc->root();
     DataNode objects = root.Member("objects");
-    if (!root.IsObject() || !objects.IsArray()) {
-        log_.Error(source + ": a scene file is an object with an \"objects\" array");
-        return false;
-    }
+    if (!root.IsObject() || !objects.IsArray())
+        return fail(source + ": a scene file is an object with an \"objects\" array");
     LoadContext ctx(source, this);
     for (std::string_view key : root.Keys())
         if (key != "objects" && key != "name") {
@@ -266,7 +327,7 @@ bool Engine::BuildScene(Scene& scene, const std::string& source, std::string_vie
         auto s = ctx.Member("objects");
         for (std::size_t i = 0; i < objects.size(); ++i) {
             auto si = ctx.Index(i);
-            BuildObject(*this, objects[i], nullptr, &scene, false, ctx);
+            BuildObject(*this, objects[i], nullptr, &scene, false, ctx, 1);
         }
     }
     ctx.roots = scene.roots_;
@@ -284,7 +345,7 @@ GameObject* Resources::BuildTemplate(const std::string& source, std::string_view
         return nullptr;
     }
     LoadContext ctx(source, &engine_);
-    GameObject* root = BuildObject(engine_, doc->root(), nullptr, nullptr, true, ctx);
+    GameObject* root = BuildObject(engine_, doc->root(), nullptr, nullptr, true, ctx, 1);
     if (!root) {
         errors = ctx.errors();
         return nullptr;
@@ -427,8 +488,14 @@ bool Engine::LoadScene(std::string_view name) {
 }
 
 void Engine::UnloadNow(Scene& scene) {
-    auto roots = scene.roots_;
-    for (GameObject* g : roots) DestroyNow(g);
+    // All roots in one batch: one destroy per root would scan every frame list once per root. A farewell
+    // step may still add an object to this scene; it goes in the next pass.
+    for (int pass = 0; pass < 8 && !scene.roots_.empty(); ++pass)
+        DestroyNow(std::vector<GameObject*>(scene.roots_));
+    if (!scene.roots_.empty())
+        log_.Error("scene '" + scene.name_ + "': objects kept being created while it unloaded; " +
+                   std::to_string(scene.roots_.size()) + " are left in no scene");
+    for (GameObject* g : scene.roots_) g->scene_ = nullptr;
     bool wasActive = activeScene_ == &scene;
     std::erase_if(scenes_, [&](const std::unique_ptr<Scene>& s) { return s.get() == &scene; });
     if (wasActive) {
@@ -475,9 +542,10 @@ void Engine::ProcessSceneOperations() {
             op.progress_ = 0.45f;
             p->stage = 1;
         } else if (p->stage == 1) {
-            if (!BuildScene(*p->scene, source, p->text)) {
+            std::string error;
+            if (!BuildScene(*p->scene, source, p->text, &error)) {
                 op.failed_ = op.done_ = true;
-                op.error_ = source + " could not be read (see the log)";
+                op.error_ = error;
                 UnloadNow(*p->scene);
                 finished.push_back(p);
                 continue;

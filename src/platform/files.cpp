@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -62,6 +63,9 @@ bool WriteFully(int fd, std::string_view bytes) {
 }
 
 std::atomic<unsigned> tempCounter{0};
+
+// A write takes milliseconds; a temporary this old belongs to a write that will never commit.
+constexpr auto kAbandonedTempAge = std::chrono::minutes(10);
 
 }  // namespace
 
@@ -121,9 +125,16 @@ std::optional<std::string> Files::ReadAll(const fs::path& file, std::string* err
 }
 
 std::optional<fs::path> Files::WriteTemp(const fs::path& target, std::string_view bytes, std::string* error) {
-    const fs::path temp = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(tempCounter.fetch_add(1));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // pid and counter make the name unique among this machine's processes; a game in another pid namespace
+    // (a container sharing the folder) may still pick the same one, and then the next number is taken.
+    fs::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+        temp = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+               std::to_string(tempCounter.fetch_add(1));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         SetError(error, temp, "cannot create: " + ErrnoText(errno));
         return std::nullopt;
@@ -161,13 +172,36 @@ bool Files::CommitTemp(const fs::path& temp, const fs::path& target, std::string
 
 void Files::RemoveStaleTemps(const fs::path& target) {
     const std::string prefix = TempPrefix(target);
+    // Another game on the same folder may be between its WriteTemp and CommitTemp right now; only a
+    // temporary that nobody has touched for this long was left by a write that died.
+    const auto abandoned = fs::file_time_type::clock::now() - kAbandonedTempAge;
     std::error_code ec;
     for (fs::directory_iterator it(FolderOf(target), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-            IsTempSuffix(std::string_view(name).substr(prefix.size())) && it->is_regular_file(ec))
-            fs::remove(it->path(), ec);
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            !IsTempSuffix(std::string_view(name).substr(prefix.size())) || !it->is_regular_file(ec))
+            continue;
+        std::error_code timeError;
+        const auto written = fs::last_write_time(it->path(), timeError);
+        if (!timeError && written < abandoned) fs::remove(it->path(), ec);
     }
+}
+
+std::optional<fs::path> Files::ResolveLinks(const fs::path& path, std::string* error) {
+    constexpr int kMaxLinks = 40;  // the kernel's own limit for a path
+    fs::path at = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec) {
+            SetError(error, at, "cannot read the link: " + ec.message());
+            return std::nullopt;
+        }
+        at = target.is_absolute() ? target : FolderOf(at) / target;
+    }
+    SetError(error, path, "too many links (a loop?)");
+    return std::nullopt;
 }
 
 bool Files::WriteAtomic(const fs::path& target, std::string_view bytes, std::string* error) {

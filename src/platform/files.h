@@ -41,8 +41,15 @@ public:
     static bool CommitTemp(const std::filesystem::path& temp, const std::filesystem::path& target,
                            std::string* error = nullptr);
 
-    // Deletes temporaries of `target` left by writes that never committed.
+    // Deletes temporaries of `target` left by writes that never committed: those untouched for ten
+    // minutes, so that a write of another process in flight keeps its temporary.
     static void RemoveStaleTemps(const std::filesystem::path& target);
+
+    // The file `path` names once symbolic links are followed (relative targets from the link's folder), so
+    // a write replaces the file a link points to rather than the link; a path that is no link comes back as
+    // it is. nullopt, with the reason in `error`, for a loop of links.
+    static std::optional<std::filesystem::path> ResolveLinks(const std::filesystem::path& path,
+                                                             std::string* error = nullptr);
 
 private:
     std::filesystem::path dataDirectory_;

@@ -95,6 +95,8 @@ public:
     std::string model;
     Color tint = Color::White();
     bool visible = true;
+    // Drawn in its own colours whatever the lights: markers and effects that must read in the dark.
+    bool unlit = false;
 
     // Drawn: visible, enabled and on an active object.
     bool isDrawn() const { return visible && isActiveAndEnabled(); }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/content_plan.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 
@@ -32,6 +33,7 @@ std::optional<std::string> Resources::ReadSource(const std::string& name,
         }
         std::filesystem::path p = assetsDir_ / "resources" / c;
         std::error_code ec;
+        if (bundledDeclared_.count("resources/" + c)) continue;  // only its bundle provides it
         if (!std::filesystem::is_regular_file(p, ec)) continue;
         auto text = Files::ReadAll(p);
         if (file) *file = std::filesystem::relative(p, assetsDir_, ec).string();
@@ -84,6 +86,37 @@ void Resources::AddSource(std::string name, std::string text) {
     sources_[std::move(name)] = std::move(text);
 }
 
+std::optional<std::string> Resources::ReadFile(std::string_view relativePath) {
+    std::string rel(relativePath);
+    if (rel.empty() || rel.find("..") != std::string::npos || rel.front() == '/') return std::nullopt;
+    if (auto it = files_.find(rel); it != files_.end()) return it->second;
+    if (IsBundled(rel)) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::path p = assetsDir_ / rel;
+    if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+    return Files::ReadAll(p);
+}
+
+void Resources::AddFile(std::string relativePath, std::string bytes) {
+    files_[std::move(relativePath)] = std::move(bytes);
+}
+
+bool Resources::IsBundled(std::string_view relativePath) {
+    if (bundledDeclared_.count(relativePath)) return true;
+    if (!planned_) {
+        // Working out which media only the bundled scenes use reads every scene: done once, when first
+        // asked (the front end asks; the game's own look-ups need only the declared files).
+        planned_ = true;
+        std::vector<std::string> errors;
+        for (const ContentPlan& p : PlanContent(assetsDir_, &errors)) {
+            bundledAll_.insert(p.sceneFiles.begin(), p.sceneFiles.end());
+            bundledAll_.insert(p.assetFiles.begin(), p.assetFiles.end());
+        }
+        ReportErrors(errors);
+    }
+    return bundledAll_.count(relativePath) > 0;
+}
+
 std::vector<std::string> Resources::List(std::string_view folder) const {
     std::vector<std::string> out;
     std::string prefix = folder.empty() ? "" : std::string(folder) + "/";
@@ -93,6 +126,7 @@ std::vector<std::string> Resources::List(std::string_view folder) const {
     std::filesystem::path dir = assetsDir_ / "resources" / std::string(folder);
     for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file()) continue;
+        if (bundledDeclared_.count("resources/" + prefix + it->path().filename().string())) continue;
         std::string n = prefix + it->path().stem().string();
         if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
     }
@@ -107,7 +141,15 @@ void Resources::LoadProjectSettings() {
     for (std::filesystem::directory_iterator it(scenes, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file() && it->path().extension() == ".json") files.push_back(it->path());
     std::sort(files.begin(), files.end());
-    for (const auto& f : files) engine_.RegisterScene(f.stem().string(), f);
+    // Scenes of the downloadable content are registered when their bundle is mounted, never from here.
+    std::vector<std::string> errors;
+    for (const ContentPlan& p : ReadDeclaredContent(assetsDir_, &errors)) {
+        bundledDeclared_.insert(p.sceneFiles.begin(), p.sceneFiles.end());
+        bundledDeclared_.insert(p.assetFiles.begin(), p.assetFiles.end());
+    }
+    ReportErrors(errors);
+    for (const auto& f : files)
+        if (!bundledDeclared_.count("scenes/" + f.filename().string())) engine_.RegisterScene(f.stem().string(), f);
 
     std::filesystem::path project = assetsDir_ / "project.json";
     if (!std::filesystem::is_regular_file(project, ec)) return;

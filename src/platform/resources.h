@@ -63,8 +63,17 @@ public:
     // The text of a text resource: `name` as given, else with ".xml" or ".txt" appended.
     std::optional<std::string> LoadText(std::string_view name);
 
-    // Adds an in-memory resource that takes precedence over files (tests, generated content).
+    // Adds an in-memory resource that takes precedence over files (tests, generated content, bundles).
     void AddSource(std::string name, std::string text);
+
+    // Any content file by its path below the content folder ("models/crypt.obj"): a mounted bundle's
+    // copy first, else the file itself unless it belongs to a downloadable content bundle (those are
+    // reachable only once their bundle is mounted). nullopt when there is none.
+    std::optional<std::string> ReadFile(std::string_view relativePath);
+    // Adds a file that ReadFile finds (a mounted bundle's models, sprites, sounds).
+    void AddFile(std::string relativePath, std::string bytes);
+    // True when the built-in look-up leaves this content file to a bundle ("scenes/Cemetery.json").
+    bool IsBundled(std::string_view relativePath);
 
     // Reads assets/project.json (layer names) and registers every scene under assets/scenes/.
     void LoadProjectSettings();
@@ -108,6 +117,10 @@ private:
     std::map<std::string, bool, std::less<>> missingTemplates_;
     std::set<std::string, std::less<>> loading_;
     std::map<std::string, AssetEntry, std::less<>> assets_;
+    std::map<std::string, std::string, std::less<>> files_;  // mounted bundle files
+    std::set<std::string, std::less<>> bundledDeclared_;    // declared in bundles.json (read at start)
+    std::set<std::string, std::less<>> bundledAll_;         // with the files only bundles use (on demand)
+    bool planned_ = false;
 };
 
 // A field that names an object template by resource path ("Enemies/Walker"); reads as the template.

@@ -1,6 +1,8 @@
 // Handles, objects, transforms, components and the type registry behind scene.h.
 #include "platform/scene.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -305,6 +307,27 @@ int GameObject::SendMessage(std::string_view method) {
         }
     }
     return handled;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Written arguments of bound methods: the whole text must convert, in the C locale's number syntax.
+
+bool MethodArgument<int>::Parse(std::string_view s, int& out) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+
+bool MethodArgument<float>::Parse(std::string_view s, float& out) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+}
+
+bool MethodArgument<bool>::Parse(std::string_view s, bool& out) {
+    if (s != "true" && s != "1" && s != "false" && s != "0") return false;
+    out = s == "true" || s == "1";
+    return true;
 }
 
 void GameObject::CollectInChildren(std::vector<Component*>& out, bool includeInactive,

@@ -408,9 +408,60 @@ struct ComponentType {
             if (n == m) return &f;
         return nullptr;
     }
+    // Methods that take one argument, which a binding writes after the name: "BuyPowerUp(2)".
+    struct ArgumentMethod {
+        std::function<bool(std::string_view)> accepts;  // the written argument converts to the parameter
+        std::function<void(Component&, std::string_view)> call;  // converts and calls; needs accepts()
+    };
+    std::vector<std::pair<std::string, ArgumentMethod>> argumentMethods;
+    const ArgumentMethod* FindArgumentMethod(std::string_view m) const {
+        for (auto& [n, f] : argumentMethods)
+            if (n == m) return &f;
+        return nullptr;
+    }
     // Whether components of this type are a T, by detail::TypeKey<T>(): -1 until first asked. Set by the
     // registry; shared by every engine of the process, hence atomic.
     std::unique_ptr<std::atomic<int8_t>[]> isA;
+};
+
+// How a written argument ("2", "0.5", "true", "de", "in_updates") becomes a method's parameter; false when it
+// does not convert. Ints, floats, bools, strings and named enumerations are supported.
+template <class A>
+struct MethodArgument;
+template <>
+struct MethodArgument<int> {
+    static bool Parse(std::string_view s, int& out);
+};
+template <>
+struct MethodArgument<float> {
+    static bool Parse(std::string_view s, float& out);
+};
+template <>
+struct MethodArgument<bool> {
+    static bool Parse(std::string_view s, bool& out);
+};
+template <>
+struct MethodArgument<std::string> {
+    static bool Parse(std::string_view s, std::string& out) {
+        out = std::string(s);
+        return true;
+    }
+};
+template <class E>
+requires std::is_enum_v<E>
+struct MethodArgument<E> {
+    // A value name of the enumeration, or its number.
+    static bool Parse(std::string_view s, E& out) {
+        for (std::size_t i = 0; i < EnumNames<E>::names.size(); ++i)
+            if (EnumNames<E>::names[i] == s) {
+                out = static_cast<E>(i);
+                return true;
+            }
+        int v = 0;
+        if (!MethodArgument<int>::Parse(s, v)) return false;
+        out = static_cast<E>(v);
+        return true;
+    }
 };
 
 // Methods a component type exposes by name; a class lists them in `static void Methods(MethodTable<C>&)`.
@@ -421,7 +472,24 @@ public:
         methods_.emplace_back(std::move(name), [method](Component& c) { (static_cast<C&>(c).*method)(); });
         return *this;
     }
+    // A method of one parameter (by value or const reference) that bindings call with a written argument.
+    template <class P>
+    MethodTable& Add(std::string name, void (C::*method)(P)) {
+        using A = std::remove_cvref_t<P>;
+        ComponentType::ArgumentMethod m;
+        m.accepts = [](std::string_view s) {
+            A a{};
+            return MethodArgument<A>::Parse(s, a);
+        };
+        m.call = [method](Component& c, std::string_view s) {
+            A a{};
+            if (MethodArgument<A>::Parse(s, a)) (static_cast<C&>(c).*method)(a);
+        };
+        argumentMethods_.emplace_back(std::move(name), std::move(m));
+        return *this;
+    }
     std::vector<std::pair<std::string, std::function<void(Component&)>>> methods_;
+    std::vector<std::pair<std::string, ComponentType::ArgumentMethod>> argumentMethods_;
 };
 
 // The one table of type names → factories. Registering twice is harmless.
@@ -449,6 +517,7 @@ public:
             MethodTable<C> m;
             C::Methods(m);
             t.methods = std::move(m.methods_);
+            t.argumentMethods = std::move(m.argumentMethods_);
         }
         return Add(std::move(t));
     }
@@ -491,15 +560,19 @@ T* Component::GetComponent() const {
 // search compares type names.
 template <class T>
 bool detail::IsA(const Component& c) {
-    const ComponentType* type = c.type();
-    const uint32_t key = TypeKey<T>();
-    if (!type || key >= ComponentType::kKnownKinds) return dynamic_cast<const T*>(&c) != nullptr;
-    int8_t known = type->isA[key].load(std::memory_order_relaxed);
-    if (known < 0) {
-        known = dynamic_cast<const T*>(&c) != nullptr ? 1 : 0;
-        type->isA[key].store(known, std::memory_order_relaxed);
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return true;  // every component is one
+    } else {
+        const ComponentType* type = c.type();
+        const uint32_t key = TypeKey<T>();
+        if (!type || key >= ComponentType::kKnownKinds) return dynamic_cast<const T*>(&c) != nullptr;
+        int8_t known = type->isA[key].load(std::memory_order_relaxed);
+        if (known < 0) {
+            known = dynamic_cast<const T*>(&c) != nullptr ? 1 : 0;
+            type->isA[key].store(known, std::memory_order_relaxed);
+        }
+        return known != 0;
     }
-    return known != 0;
 }
 
 template <class T>

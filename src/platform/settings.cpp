@@ -4,13 +4,18 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <ctime>
 #include <iterator>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/log.h"
+#include "platform/utf8.h"
 
 namespace nb {
 
@@ -68,18 +73,31 @@ constexpr int kKindInt = 0;
 constexpr int kKindString = 1;
 // Only another process of the game could hold the lock; waiting long would freeze a frame.
 constexpr int kBusyTimeoutMs = 200;
+// Opening happens once, before the first frame, and may meet another game opening the same new store.
+constexpr int kOpenBusyTimeoutMs = 5000;
 
+// Idempotent and in one transaction, so games first starting on a new folder together all end up with
+// the same single table instead of one of them taking "already exists" for damage.
 constexpr const char* kCreateTable =
-    "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL CHECK (kind IN (0, 1)), "
-    "int_value INTEGER NOT NULL DEFAULT 0, text_value TEXT NOT NULL DEFAULT '')";
+    "BEGIN IMMEDIATE; "
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, "
+    "kind INTEGER NOT NULL CHECK (kind IN (0, 1)), int_value INTEGER NOT NULL DEFAULT 0, "
+    "text_value TEXT NOT NULL DEFAULT ''); "
+    "COMMIT";
 constexpr const char* kColumns[] = {"key", "kind", "int_value", "text_value"};
 
 struct OpenFailure {
     std::string reason;
-    // The file itself is at fault (not a database, corrupt, wrong schema), as opposed to a lock held by
-    // another process, which says nothing about the file.
-    bool damaged = true;
+    // The file itself is at fault (not a database, corrupt, wrong schema). Anything else (a lock held by
+    // another game, a read-only file or folder, a full disk) says nothing about the file, which is kept.
+    bool damaged = false;
 };
+
+// Only these say that the bytes of the file are not a healthy database.
+bool IsDamage(int rc) {
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
 
 std::string Quoted(const fs::path& p) {
     return "\"" + p.string() + "\"";
@@ -116,6 +134,31 @@ std::string TextColumn(sqlite3_stmt* stmt, int column) {
     return text != nullptr ? std::string(text, static_cast<std::size_t>(bytes)) : std::string();
 }
 
+// Reads every row of the table into `into`; SQLITE_OK, or the code of the failure. A hand-edited row
+// that breaks the table's rules is skipped with a warning, and the rest of the settings are kept.
+int LoadRows(sqlite3* db, MemorySettings& into, Log& log, const fs::path& file) {
+    Statement rows;
+    int rc = rows.Prepare(db, "SELECT key, kind, int_value, text_value FROM settings");
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        sqlite3_stmt* s = rows.get();
+        const std::string key = TextColumn(s, 0);
+        const bool hasKey = sqlite3_column_type(s, 0) != SQLITE_NULL;
+        const int kind = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int(s, 1) : -1;
+        const sqlite3_int64 number = sqlite3_column_int64(s, 2);
+        if (hasKey && kind == kKindInt && number >= INT_MIN && number <= INT_MAX) {
+            into.SetInt(key, static_cast<int>(number));
+        } else if (hasKey && kind == kKindString) {
+            into.SetString(key, TextColumn(s, 3));
+        } else {
+            log.Warning("Settings: " + Quoted(file) + ": skipped key \"" + utf8::Printable(key) +
+                        "\" (kind " + (kind < 0 ? std::string("not a number") : std::to_string(kind)) +
+                        ", int " + std::to_string(number) + ")");
+        }
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 class SqliteSettings final : public Settings {
 public:
     SqliteSettings(fs::path file, Log& log) : file_(std::move(file)), log_(log) {}
@@ -129,11 +172,13 @@ public:
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) return Fail(failure, rc, "cannot open");
         sqlite3_extended_result_codes(connection_.db, 1);
-        sqlite3_busy_timeout(connection_.db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(connection_.db, kOpenBusyTimeoutMs);
+        // SQLite falls back to read-only on a file it may not write; such a file is read, not judged.
+        if (sqlite3_db_readonly(connection_.db, "main") == 1) {
+            failure = {"the file or its folder is read-only", false};
+            return false;
+        }
         if (!CheckIntegrity(failure)) return false;
-        // Known only once the file has been read: SQLite falls back to read-only on a write-protected file.
-        if (sqlite3_db_readonly(connection_.db, "main") == 1)
-            return Fail(failure, SQLITE_READONLY, "opened read-only");
         // Read-only checks first: a file that turns out to be damaged must be set aside untouched.
         bool empty = false;
         if (!CheckSchema(empty, failure)) return false;
@@ -151,7 +196,9 @@ public:
         for (int i = 0; i < 3; ++i)
             if (targets[i]->Prepare(connection_.db, sql[i]) != SQLITE_OK)
                 return Fail(failure, sqlite3_errcode(connection_.db), "cannot prepare");
-        return Load(failure);
+        if (!Load(failure)) return false;
+        sqlite3_busy_timeout(connection_.db, kBusyTimeoutMs);
+        return true;
     }
 
     int GetInt(std::string_view key, int def) const override { return mirror_.GetInt(key, def); }
@@ -194,34 +241,78 @@ public:
 
 private:
     bool Fail(OpenFailure& failure, int rc, const std::string& what) {
-        const int primary = rc & 0xFF;
-        failure.damaged = primary != SQLITE_BUSY && primary != SQLITE_LOCKED;
-        failure.reason =
-            what + ": " + (connection_.db != nullptr ? sqlite3_errmsg(connection_.db) : sqlite3_errstr(rc));
+        failure.damaged = IsDamage(rc);
+        const char* message = connection_.db != nullptr ? sqlite3_errmsg(connection_.db) : sqlite3_errstr(rc);
+        failure.reason = what + ": " + message;
+        // SQLite says "disk I/O error"; the system's own reason tells a full disk apart.
+        const int system = connection_.db != nullptr ? sqlite3_system_errno(connection_.db) : 0;
+        if ((rc & 0xFF) == SQLITE_FULL || system == ENOSPC || system == EFBIG || system == EDQUOT)
+            failure.reason += " (no room left on the disk)";
         return false;
     }
 
+    // Open steps run again while another game holds the lock they need: SQLite does not wait by itself
+    // where waiting could deadlock, as when two connections turn a new file to WAL at the same moment.
+    template <class Step>
+    static int Patiently(Step&& step) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenBusyTimeoutMs);
+        for (;;) {
+            const int rc = step();
+            const int primary = rc & 0xFF;
+            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+                std::chrono::steady_clock::now() > deadline)
+                return rc;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     bool Execute(const char* sql, OpenFailure& failure) {
-        const int rc = sqlite3_exec(connection_.db, sql, nullptr, nullptr, nullptr);
+        const int rc = Patiently([&] {
+            const int result = sqlite3_exec(connection_.db, sql, nullptr, nullptr, nullptr);
+            // A statement that failed inside BEGIN … COMMIT leaves the transaction open.
+            if (result != SQLITE_OK && !sqlite3_get_autocommit(connection_.db))
+                sqlite3_exec(connection_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return result;
+        });
         return rc == SQLITE_OK || Fail(failure, rc, sql);
     }
 
     // Runs a statement that yields one text value.
     bool QueryText(const char* sql, std::string& out, OpenFailure& failure) {
         Statement s;
-        int rc = s.Prepare(connection_.db, sql);
-        if (rc == SQLITE_OK) rc = sqlite3_step(s.get());
+        const int rc = Patiently([&] {
+            if (s.get() == nullptr) {
+                if (const int prepared = s.Prepare(connection_.db, sql); prepared != SQLITE_OK)
+                    return prepared;
+            } else {
+                sqlite3_reset(s.get());
+            }
+            return sqlite3_step(s.get());
+        });
         if (rc != SQLITE_ROW) return Fail(failure, rc, sql);
         out = TextColumn(s.get(), 0);
         return true;
     }
 
+    // The file is damaged when the check finds more than rows breaking the table's own rules: such a row
+    // is a hand edit, which Load skips on its own.
     bool CheckIntegrity(OpenFailure& failure) {
-        std::string verdict;
-        if (!QueryText("PRAGMA quick_check", verdict, failure)) return false;
-        if (verdict == "ok") return true;
+        Statement check;
+        int rc = check.Prepare(connection_.db, "PRAGMA quick_check");
+        if (rc != SQLITE_OK) return Fail(failure, rc, "PRAGMA quick_check");
+        std::string problems;
+        while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
+            const std::string line = TextColumn(check.get(), 0);
+            if (line == "ok" || line.rfind("CHECK constraint failed in settings", 0) == 0 ||
+                line.rfind("NULL value in settings.", 0) == 0)
+                continue;
+            problems += (problems.empty() ? "" : "; ") + line;
+        }
+        if (rc != SQLITE_DONE) return Fail(failure, rc, "PRAGMA quick_check");
+        if (problems.empty()) return true;
         failure.damaged = true;
-        failure.reason = "integrity check failed: " + verdict;
+        failure.reason = "integrity check failed: " + problems;
         return false;
     }
 
@@ -271,25 +362,8 @@ private:
     }
 
     bool Load(OpenFailure& failure) {
-        Statement rows;
-        int rc = rows.Prepare(connection_.db, "SELECT key, kind, int_value, text_value FROM settings");
-        if (rc != SQLITE_OK) return Fail(failure, rc, "cannot read the settings");
-        while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-            sqlite3_stmt* s = rows.get();
-            const std::string key = TextColumn(s, 0);
-            const int kind = sqlite3_column_int(s, 1);
-            const sqlite3_int64 number = sqlite3_column_int64(s, 2);
-            if (kind == kKindInt && number >= INT_MIN && number <= INT_MAX) {
-                mirror_.SetInt(key, static_cast<int>(number));
-            } else if (kind == kKindString) {
-                mirror_.SetString(key, TextColumn(s, 3));
-            } else {
-                // A hand-edited row: keep the rest of the settings rather than setting the file aside.
-                log_.Warning("Settings: " + Quoted(file_) + ": skipped key \"" + key + "\" (kind " +
-                             std::to_string(kind) + ", int " + std::to_string(number) + ")");
-            }
-        }
-        return rc == SQLITE_DONE || Fail(failure, rc, "cannot read the settings");
+        const int rc = LoadRows(connection_.db, mirror_, log_, file_);
+        return rc == SQLITE_OK || Fail(failure, rc, "cannot read the settings");
     }
 
     static void BindText(sqlite3_stmt* s, int index, std::string_view text) {
@@ -349,6 +423,54 @@ bool SetAside(const fs::path& file, fs::path& aside, std::string& error) {
 
 }  // namespace
 
+// `file` as an SQLite URI that opens it immutable: read as it stands, without the shared-memory file a
+// read-only folder or a full disk cannot provide.
+std::string ImmutableUri(const fs::path& file) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(file).string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// Reads a store that cannot be opened for writing into `into`. False with the reason when even reading
+// fails. `partial` tells that a journal of recent writes exists that the immutable read could not apply.
+bool ReadOnlyCopy(const fs::path& file, Log& log, MemorySettings& into, bool& partial, std::string& reason) {
+    partial = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Connection c;
+        const std::string name = attempt == 0 ? file.string() : ImmutableUri(file);
+        const int flags = SQLITE_OPEN_READONLY | (attempt == 0 ? 0 : SQLITE_OPEN_URI);
+        int rc = sqlite3_open_v2(name.c_str(), &c.db, flags, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(c.db, 1);
+            sqlite3_busy_timeout(c.db, kOpenBusyTimeoutMs);
+            MemorySettings rows;
+            rc = LoadRows(c.db, rows, log, file);
+            if (rc == SQLITE_OK) {
+                for (const SettingEntry& e : rows.All()) {
+                    if (e.kind == SettingKind::Int)
+                        into.SetInt(e.key, e.intValue);
+                    else
+                        into.SetString(e.key, e.stringValue);
+                }
+                std::error_code ec;
+                partial = attempt == 1 && fs::file_size(file.string() + "-wal", ec) > 0 && !ec;
+                return true;
+            }
+        }
+        reason = c.db != nullptr ? sqlite3_errmsg(c.db) : sqlite3_errstr(rc);
+    }
+    return false;
+}
+
 std::unique_ptr<Settings> OpenSettingsStore(const fs::path& file, Log& log) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
@@ -373,6 +495,24 @@ std::unique_ptr<Settings> OpenSettingsStore(const fs::path& file, Log& log) {
         store = std::make_unique<SqliteSettings>(file, log);
         if (store->Open(failure)) return store;
         store.reset();
+    }
+    if (present) {
+        // A healthy file that cannot be written now (read-only, a full disk, a lock that outlasted the
+        // wait): what it holds still counts this session, and the file stays exactly as it is.
+        auto copy = std::make_unique<MemorySettings>();
+        bool partial = false;
+        std::string readError;
+        if (ReadOnlyCopy(file, log, *copy, partial, readError)) {
+            log.Error("Settings: " + Quoted(file) + " cannot be written (" + failure.reason + "); read " +
+                      std::to_string(copy->All().size()) + " keys from it" +
+                      (partial ? " (the last writes, still in its journal, could not be read)" : "") +
+                      "; the file is kept as it is and this session's changes will not be stored");
+            return copy;
+        }
+        log.Error("Settings: cannot use " + Quoted(file) + " (" + failure.reason +
+                  "; reading it failed too: " + readError +
+                  "); the file is kept as it is; settings will not be kept this session");
+        return std::make_unique<MemorySettings>();
     }
     log.Error("Settings: cannot use " + Quoted(file) + " (" + failure.reason +
               "); settings will not be kept this session");

@@ -66,9 +66,11 @@ private:
 };
 
 // Opens the SQLite store in `file`, creating it and its folder when missing. Every Set is committed at
-// once, so a process killed right after it loses nothing. A file that cannot be opened or is damaged is
-// renamed to "<file>.damaged-<UTC time>" (never deleted), an error naming both paths is logged, and a
-// fresh store starts; when even that fails the error is logged and the settings live in memory only.
+// once, so a process killed right after it loses nothing. Only a damaged file (not a database, a failed
+// integrity check, a table that is not ours) is renamed to "<file>.damaged-<UTC time>" (never deleted),
+// with an error naming both paths, and a fresh store starts. A healthy file that cannot be written (read-
+// only, a full disk, a lock held past the wait) is read and kept untouched: the session's values live in
+// memory, with one error saying so. When nothing can be read or created, the settings live in memory only.
 std::unique_ptr<Settings> OpenSettingsStore(const std::filesystem::path& file, Log& log);
 
 }  // namespace nb

@@ -260,14 +260,35 @@ private:
 
 // Cuts the shape of a mask sprite out of the graphics beneath it in the hierarchy: they show only where
 // the sprite is opaque, or, inverted, only where it is transparent.
+//
+// Where the sprite lies: over the object's own rectangle; or, with `follow`, on the followed object's local
+// x–z plane between followMin and followMax (x, z), seen through the main camera, so a mask can track
+// something in the world (the lamp's beam). Beyond the sprite's edges its border pixels carry on.
+// With `source`, the mask shows that image's sprite instead of its own, and the image itself is not drawn.
 class SoftMask : public Component {
 public:
     ~SoftMask() override;
 
     std::string sprite;
     bool invertMask = false;
+    Ref<GameObject> follow;
+    Vector2 followMin{-0.5f, 0}, followMax{0.5f, 1};
+    Ref<Image> source;
+
+    // The sprite the mask shows: the source image's when there is one, else its own.
+    const std::string& shownSprite() const { return source ? source->sprite : sprite; }
 
     static void Fields(FieldTable<SoftMask>& f);
+};
+
+// Fades everything drawn at or beneath its object: UI graphics, text meshes and models multiply their alpha
+// by the product of the groups above them. Animation alpha tracks drive it.
+// (Everything here is inline, so the animation service can drive it without linking the UI library.)
+class CanvasGroup : public Component {
+public:
+    float alpha = 1;  // 0..1
+
+    static void Fields(FieldTable<CanvasGroup>& f) { f.Add("alpha", &CanvasGroup::alpha); }
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -306,20 +327,23 @@ public:
 class ClickEvent {
 public:
     // A scene binding "ObjectPath#Type.Method": the first component of that registered type on the object,
-    // and one of the type's named methods.
+    // and one of the type's named methods; "ObjectPath#Type.Method(argument)" calls a method of one
+    // parameter with that argument ("ShopWindow.BuyPowerUp(2)", "SettingsWindow.OnLanguage(de)").
     struct Binding {
         Ref<Component> target;
         std::string type;
         std::string method;
+        std::optional<std::string> argument;
     };
 
     // Adds a listener called on every click after the bindings.
     void AddListener(std::function<void()> listener) { listeners_.push_back(std::move(listener)); }
     // Removes the listeners added by code; the scene's bindings stay.
     void RemoveAllListeners() { listeners_.clear(); }
-    // Adds a binding to a component's named method; false (and an error logged) when the component's type
-    // has no such method.
-    bool AddBinding(Component& target, std::string_view method);
+    // Adds a binding to a component's named method (with an argument: a method of one parameter); false
+    // (and an error logged) when the component's type has no such method or the argument does not convert.
+    bool AddBinding(Component& target, std::string_view method,
+                    std::optional<std::string> argument = std::nullopt);
     // Calls every binding and listener. A binding whose target is gone is skipped with a warning.
     void Invoke(Engine& engine, std::string_view owner) const;
 
@@ -346,6 +370,78 @@ public:
     void OnPointerClick(const PointerEventData& eventData) override;
 
     static void Fields(FieldTable<Button>& f);
+};
+
+// Lets bindings show and hide an object: "Menu/Shop#ObjectSwitch.Show" on a button opens a window. A binding
+// reaches its component whatever its object's state, so a hidden window can be shown this way.
+class ObjectSwitch : public Component {
+public:
+    ~ObjectSwitch() override;
+
+    // Shows / hides this component's object; Toggle does whichever it is not.
+    void Show();
+    void Hide();
+    void Toggle();
+
+    static void Methods(MethodTable<ObjectSwitch>& m);
+};
+
+// Calls its bindings each time its object is shown (also when it is first loaded showing): a panel that
+// starts something as it appears. In files "onShow": ["HUD#GameUI.StartRateMe"].
+class ShowEvent : public Component {
+public:
+    ~ShowEvent() override;
+
+    ClickEvent onShow;
+
+    static void Fields(FieldTable<ShowEvent>& f);
+
+protected:
+    void OnEnable() override;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// Text input
+
+// A one-line text box. The front end draws `text()` in textComponent (the placeholder shows while it is
+// empty) and, while the field has the focus, feeds it typed text with Append and Backspace; scripts and tests
+// set the text with SetText. Every change of the text calls onValueChanged. A press on the field gives it the
+// focus; a press anywhere else takes it away.
+class InputField : public Component, public IPointerClickHandler {
+public:
+    ~InputField() override;
+
+    Ref<Text> textComponent;      // shows the text
+    Ref<GameObject> placeholder;  // shown while the text is empty
+    int characterLimit = 0;       // most characters (code points) kept; 0 = no limit
+    bool interactable = true;     // false: no focus and no typing (SetText still works)
+    // Called after every change of the text; in files "onValueChanged": ["Path#Type.Method"].
+    ClickEvent onValueChanged;
+
+    const std::string& text() const { return text_; }
+    // Replaces the text, cut to characterLimit; calls onValueChanged when the text changed.
+    void SetText(std::string_view text);
+    // Typing: appends UTF-8 text (cut to characterLimit; control characters dropped) / removes the last
+    // character. Each calls onValueChanged when the text changed; nothing happens unless interactable.
+    void Append(std::string_view utf8);
+    void Backspace();
+
+    bool isFocused() const;
+    // Takes / gives up the focus (the front end sends typed text to the focused field).
+    void ActivateInputField();
+    void DeactivateInputField();
+
+    void OnPointerClick(const PointerEventData& eventData) override;
+
+    static void Fields(FieldTable<InputField>& f);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Show();  // the text into textComponent, the placeholder while empty
+    std::string text_;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -395,6 +491,14 @@ public:
     bool Release(GameObject& control, int pointerId = 0);
     // Press by name; false (and a warning logged) when no such control exists or it is covered.
     bool Press(std::string_view nameOrPath, int pointerId = 0);
+    // Sets the text of the showing, interactable InputField by that name, as typing it would; false (and a
+    // warning logged) when there is none.
+    bool SetInputText(std::string_view nameOrPath, std::string_view text);
+
+    // The input field that has the focus (typed text goes there); nullptr when none.
+    InputField* FocusedInputField() const { return focused_.get(); }
+    // Gives the focus to a field, or takes it away with nullptr.
+    void SetFocusedInputField(InputField* field) { focused_ = field; }
 
     void FrameEnd() override;
 
@@ -427,6 +531,7 @@ private:
     std::vector<Canvas*> rootCanvases_, sorted_;
     std::unordered_map<const Canvas*, CanvasTree> trees_;
     std::vector<GridLayoutGroup*> grids_;  // active grids, outer ones first
+    Ref<InputField> focused_;
 };
 
 // Registers every component type of the UI, rendering, audio and input services, so files can name them.

@@ -48,7 +48,8 @@ void PowerUpButton::Fields(FieldTable<PowerUpButton>& f) {
     f.Add("powerUpType", &PowerUpButton::type)
         .Add("Count", &PowerUpButton::Count)
         .Add("CountNull", &PowerUpButton::CountNull)
-        .Add("levelController", &PowerUpButton::levelController);
+        .Add("levelController", &PowerUpButton::levelController)
+        .Add("effects", &PowerUpButton::effects);
 }
 
 void PowerUpButton::Methods(MethodTable<PowerUpButton>& m) {
@@ -83,6 +84,7 @@ void PowerUpButton::UsePowerUp() {
         audio.FireCustomEvent("PowerUpNo", transform().position());
         return;
     }
+    if (effects) return UseEffect(stock);
     // Without the level there is no effect to pay for, so the stock is kept.
     LevelController* level = errors_.Need(*this, levelController, "levelController");
     if (!level) return;
@@ -109,6 +111,19 @@ void PowerUpButton::UsePowerUp() {
     engine().settings().SetInt(PowerUpKey(type), stock);
     ShowStock(stock);
     audio.FireCustomEvent(event, transform().position());
+}
+
+void PowerUpButton::UseEffect(int& stock) {
+    static constexpr const char* kEffect[] = {"UseKillAll", "UseBacklight", "UseParalyzer", "UseAccumulator"};
+    static constexpr const char* kSound[] = {"KilAll", "Backlight", "Paralize", "Accumulator"};
+    const auto i = static_cast<std::size_t>(type);
+    const auto* effect = effects->type() ? effects->type()->FindMethod(kEffect[i]) : nullptr;
+    if (!errors_.Check(effect != nullptr, *this, std::string("effects has no ") + kEffect[i])) return;
+    (*effect)(*effects);
+    stock -= 1;
+    engine().settings().SetInt(PowerUpKey(type), stock);
+    ShowStock(stock);
+    engine().Service<AudioManager>().FireCustomEvent(kSound[i], transform().position());
 }
 
 // --- the reward for completing a world

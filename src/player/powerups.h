@@ -35,6 +35,9 @@ public:
     Ref<Text> Count;
     Ref<GameObject> CountNull;
     Ref<LevelController> levelController;  // editor-set
+    // Optional, editor-set: a component whose UseKillAll … UseAccumulator carry out the effect instead
+    // of the level controller's (the tutorial scene's own controller). None: the level controller.
+    Ref<Component> effects;
     Ref<CharacterManager> _characterManager;
     Ref<RectTransform> _rectTransform;
 
@@ -53,6 +56,8 @@ protected:
 private:
     // Shows the stock on the button, and the empty marker when none is left.
     void ShowStock(int stock);
+    // UsePowerUp through `effects`.
+    void UseEffect(int& stock);
     SetupErrors errors_;
 };
 

@@ -102,6 +102,8 @@ public:
     // The points balance (process-wide); whoever changes it writes "Points".
     static int Points() { return _points.Amount; }
     static void SetPoints(int points) { _points.Amount = points; }
+    // Adds a run's points to the balance, held at the int limits rather than wrapping past them.
+    static void AddPoints(int points) { _points.Amount = mathf::AddSaturated(_points.Amount, points); }
     static inline Currency _points;
     // Sets the balance back to its state before the first load.
     static void ResetStatics();

@@ -10,6 +10,7 @@
 #include "level/level_controller.h"
 #include "level/spawner.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
 #include "player/lamp.h"
 #include "player/player.h"
 #include "progress/character.h"
@@ -219,7 +220,18 @@ void SaveSceneManager::Start() {
 }
 
 void SaveSceneManager::ComputePath() {
-    path = (engine().files().DataDirectory() / (FileName + FileFormat)).string();
+    // The name comes from content, so it may say anything: only a plain name stays inside the data folder
+    // (a path would write elsewhere, and the clean-up of stale temporaries would follow it there).
+    std::string name = FileName + FileFormat;
+    const bool plain = !name.empty() && name != "." && name != ".." &&
+                       name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+    if (!plain) {
+        engine().log().Error("SaveSceneManager: \"" + utf8::Printable(name) +
+                             "\" is not a plain file name; the snapshot is kept as \"File.aitd\" in the data "
+                             "folder instead");
+        name = "File.aitd";
+    }
+    path = (engine().files().DataDirectory() / name).string();
 }
 
 void SaveSceneManager::LookUp() {
@@ -231,9 +243,20 @@ void SaveSceneManager::LookUp() {
     _levelController = e.FindObjectOfType<LevelController>();
 }
 
+void SaveSceneManager::HoldSaves(bool hold) {
+    _held = hold;
+    if (hold || !_loopWanted) return;
+    _loopWanted = false;
+    EnableSaveGame();
+}
+
 void SaveSceneManager::EnableSaveGame() {
     LookUp();
     EnableSave = true;
+    if (_held) {
+        _loopWanted = true;
+        return;
+    }
     // At most one loop: a second enable replaces the running one.
     if (SaveLoop) StopRoutine(SaveLoop);
     SaveLoop = StartRoutine(SaveGameProces());
@@ -241,6 +264,7 @@ void SaveSceneManager::EnableSaveGame() {
 
 void SaveSceneManager::DisableSaveGame() {
     EnableSave = false;
+    _loopWanted = false;
     if (SaveLoop) StopRoutine(SaveLoop);
     SaveLoop = {};
 }
@@ -257,6 +281,7 @@ Routine SaveSceneManager::SaveGameProces() {
 }
 
 void SaveSceneManager::SaveGame() {
+    if (_held) return;
     LookUp();
     // Between levels (menu, loading) there is nothing to capture.
     if (!_player || !_lamp || !_spawner || !_sceneLoader || !_levelController) return;
@@ -333,11 +358,26 @@ bool SaveSceneManager::LoadGame() {
         return false;
     }
     if (LoadSave(*bytes)) return true;
+    SetFileAside();
+    return false;
+}
+
+bool SaveSceneManager::HasFile() {
+    if (path.empty()) ComputePath();
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+void SaveSceneManager::SetFileAside() {
+    if (path.empty()) ComputePath();
     // Kept beside the next save for a look later; the next periodic save writes a good file again.
+    std::error_code ec;
     std::filesystem::path aside = path + ".damaged";
     std::filesystem::rename(path, aside, ec);
-    if (!ec) engine().log().Error("SaveSceneManager: the unreadable snapshot was moved to " + aside.string());
-    return false;
+    if (!ec)
+        engine().log().Error("SaveSceneManager: the snapshot that cannot be resumed was moved to " + aside.string());
+    else
+        engine().log().Error("SaveSceneManager: the snapshot " + path + " could not be moved aside: " + ec.message());
 }
 
 bool SaveSceneManager::LoadSave(const std::string& bytes) {

@@ -90,6 +90,13 @@ public:
     // Parses snapshot JSON into SvData and copies it into LdData; false (and an error) when it does not
     // parse.
     bool LoadState(const std::string& json);
+    // While held, saves are put off: an EnableSaveGame only notes that the loop is wanted and SaveGame
+    // writes nothing. Releasing starts the wanted loop, whose first save happens at once.
+    void HoldSaves(bool hold);
+    // True when the snapshot file exists.
+    bool HasFile();
+    // Moves the file aside as "<path>.damaged" (never deletes it), with the move logged.
+    void SetFileAside();
     // Every active enemy in the loaded scenes.
     std::vector<Enemie*> GetEnemiesInLevel();
     // The scramble: XOR each UTF-16 code unit's low byte with `key`, encode as UTF-8, reverse the bytes.
@@ -108,6 +115,8 @@ private:
     void LookUp();
     void ComputePath();
     std::string SourceName() const;  // the file named in error lines
+
+    bool _held = false, _loopWanted = false;
 };
 
 }  // namespace nb

@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
@@ -13,6 +14,7 @@
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/statics.h"
+#include "platform/utf8.h"
 
 namespace nb {
 
@@ -98,23 +100,29 @@ std::vector<std::string> SplitLanguages(std::string_view list) {
 }
 
 // All text inside an element, nested elements included, entities already decoded by the reader: the
-// reader's own text in the common case of one piece, else gathered in `scratch`.
-void AppendText(const pugi::xml_node& node, std::string& out);
+// reader's own text in the common case of one piece, else gathered in `scratch`. Walked without recursion:
+// a translation may nest elements deeper than the stack could follow.
 std::string_view TextContent(const pugi::xml_node& node, std::string& scratch) {
     pugi::xml_node first = node.first_child();
     if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
         return first.value();
     scratch.clear();
-    AppendText(node, scratch);
-    return scratch;
-}
-void AppendText(const pugi::xml_node& node, std::string& out) {
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
-            out += child.value();
-        else if (child.type() == pugi::node_element)
-            AppendText(child, out);
+    pugi::xml_node at = first;
+    while (at) {
+        if (at.type() == pugi::node_pcdata || at.type() == pugi::node_cdata) {
+            scratch += at.value();
+        } else if (at.type() == pugi::node_element && at.first_child()) {
+            at = at.first_child();
+            continue;
+        }
+        // Next in document order, climbing back up to `node` at most.
+        while (at && !at.next_sibling()) {
+            at = at.parent();
+            if (at == node) return scratch;
+        }
+        if (at) at = at.next_sibling();
     }
+    return scratch;
 }
 
 std::string LineAt(std::string_view text, std::ptrdiff_t offset) {
@@ -142,6 +150,11 @@ std::string_view RequiredAttribute(const pugi::xml_node& node, const char* name,
     pugi::xml_attribute a = node.first_attribute();
     if (!a || !SameName(a.name(), name)) a = node.attribute(name);
     if (!a) Fail(xml, node, std::string("<") + node.name() + "> has no attribute '" + name + "'");
+    // Raw bytes were checked before parsing; a character reference can still name a surrogate.
+    if (!utf8::IsValid(a.value()))
+        throw LocalizationFormatError(LocalizationManager::kInvalidTextMessage,
+                                      LineAt(xml, node.offset_debug()) + ": attribute '" + name + "' of <" +
+                                          node.name() + "> is not UTF-8");
     return a.value();
 }
 
@@ -236,6 +249,13 @@ void LocalizationManager::Awake() {
 }
 
 void LocalizationManager::LoadFromText(std::string_view xml) {
+    // XML text is UTF-8 or not XML at all; the reader would take the bytes as they come.
+    if (std::size_t bad = 0; !utf8::IsValid(xml, &bad)) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(xml[bad]));
+        throw LocalizationFormatError(kInvalidTextMessage, LineAt(xml, static_cast<std::ptrdiff_t>(bad)) +
+                                                               ": byte " + byte + " is not UTF-8");
+    }
     {
         std::lock_guard lock(_lockCurLang);
         currentLocalizationSet.store(nullptr, std::memory_order_release);
@@ -308,6 +328,11 @@ void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::st
             ExpectElement(tr, "translation", "string", xml);
             std::string_view language = RequiredAttribute(tr, "language", xml);
             std::string_view value = TextContent(tr, scratch);
+            // A character reference can still name a surrogate, which has no UTF-8 form.
+            if (!utf8::IsValid(value))
+                throw LocalizationFormatError(kInvalidTextMessage, LineAt(xml, tr.offset_debug()) +
+                                                                       ": string '" + utf8::Printable(id) +
+                                                                       "' has text that is not UTF-8");
             if (urlDecodeStrings && value.find('%') != std::string_view::npos) {
                 if (value.data() != scratch.data()) scratch.assign(value);
                 DecodePercentEscapes(scratch);
@@ -334,7 +359,8 @@ void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::st
                 table.order.push_back(id);
             } else {
                 if (debugErrorOnDuplicates)
-                    log.Error("Localization manager - string duplicate! String id:" + std::string(id));
+                    log.Error("Localization manager - string duplicate! String id:" + std::string(id) + " (" +
+                              LineAt(xml, tr.offset_debug()) + ")");
                 *slot = info;
             }
             if (debugLogLoadedStrings)

@@ -169,6 +169,8 @@ public:
 
     // The message of every structural fault of a worksheet.
     static constexpr const char* kFormatErrorMessage = "Incorrect format of localization file!";
+    // The format error's message for bytes that are not UTF-8 (no XML text can hold them).
+    static constexpr const char* kInvalidTextMessage = "Invalid UTF-8 text in localization file";
     // The stored-settings key of the current language.
     static constexpr const char* kCurrentLanguageKey = "currentLangugeId";
 

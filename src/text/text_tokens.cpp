@@ -98,6 +98,12 @@ std::string TokenValue::NumberText(double v) {
     return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
 }
 
+std::string TokenValue::NumberText(float v) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+}
+
 void DataTraits<TokenIdValueDescriptor>::Read(const DataNode& n, TokenIdValueDescriptor& v,
                                               LoadContext& ctx) {
     if (!n.IsObject()) {

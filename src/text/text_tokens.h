@@ -35,8 +35,9 @@ NB_ENUM_NAMES(DataType, "DataTypeString", "DataTypeProvider");
 class TokenValue {
     template <class N>
     using NumberType =
-        std::conditional_t<std::is_floating_point_v<N>, double,
-                           std::conditional_t<std::is_signed_v<N>, long long, unsigned long long>>;
+        std::conditional_t<std::is_same_v<N, float>, float,
+                           std::conditional_t<std::is_floating_point_v<N>, double,
+                           std::conditional_t<std::is_signed_v<N>, long long, unsigned long long>>>;
 
 public:
     TokenValue() = default;
@@ -66,6 +67,8 @@ private:
     static std::string NumberText(long long v);
     static std::string NumberText(unsigned long long v);
     static std::string NumberText(double v);
+    // A float in its own precision: widened to double first, 0.1f would show 0.10000000149011612.
+    static std::string NumberText(float v);
 
     enum class Kind : uint8_t { None, Text, Provider, Wrapper };
     Kind kind_ = Kind::None;

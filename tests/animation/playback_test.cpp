@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation_fixture.h"
+#include "platform/ui.h"
 
 namespace nb::test {
 namespace {
@@ -387,6 +388,40 @@ TEST_F(AnimationTest, AYawTrackTurnsTheObjectAlongThePass) {
     a->Play("Idle");
     world.Frames(3);
     EXPECT_NEAR(a->transform().localEulerAngles().y, 180, 1e-2);  // left where the sweep was
+}
+
+}  // namespace
+}  // namespace nb::test
+
+namespace nb::test {
+namespace {
+
+// A HUD pop-up: the state's scale and alpha tracks grow and fade the object over each pass, loop or not, and a
+// fade track on an object without a canvas group is reported once rather than ignored in silence.
+TEST_F(AnimationTest, ScaleAndAlphaTracksFollowThePass) {
+    Animator* a = Make(OneLayer(R"({"name": "Hidden", "length": 1, "loop": true, "localAlpha": [[0, 0]]},
+                                   {"name": "Pop", "length": 2, "localScale": [[0, 0.5], [0.5, 1.5], [1, 1]],
+                                    "localAlpha": [[0, 0], [0.25, 1], [1, 0.5]]})"));
+    auto* group = a->gameObject().AddComponent<CanvasGroup>();
+    world.Frame();
+    EXPECT_FLOAT_EQ(group->alpha, 0);
+    EXPECT_FLOAT_EQ(a->transform().localScale().x, 1) << "a state without a scale track leaves the scale";
+    a->Play("Pop");
+    world.Frames(2);  // a quarter of the pass
+    EXPECT_NEAR(a->transform().localScale().x, 1, 1e-4);
+    EXPECT_NEAR(a->transform().localScale().z, 1, 1e-4);
+    EXPECT_NEAR(group->alpha, 1, 1e-4);
+    world.Frames(2);
+    EXPECT_NEAR(a->transform().localScale().y, 1.5, 1e-4);
+    EXPECT_NEAR(group->alpha, 5.0 / 6, 1e-4);
+    world.Frames(8);  // long past its end: a non-looping state holds its last keys
+    EXPECT_NEAR(a->transform().localScale().x, 1, 1e-4);
+    EXPECT_NEAR(group->alpha, 0.5, 1e-4);
+
+    Animator* bare = Make(OneLayer(R"({"name": "Fade", "length": 1, "loop": true, "localAlpha": [[0, 1], [1, 0]]})"));
+    world.Frames(4);
+    EXPECT_EQ(world.log().Count(LogLevel::Warning, "alpha track needs a CanvasGroup"), 1u);
+    EXPECT_EQ(bare->gameObject().GetComponent<CanvasGroup>(), nullptr);
 }
 
 }  // namespace

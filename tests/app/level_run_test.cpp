@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/runner.h"
+#include "run_content.h"
 #include "hud/game_ui.h"
 #include "level/enemy.h"
 #include "level/level_controller.h"
@@ -27,54 +28,7 @@
 namespace nb {
 namespace {
 
-using Json = nlohmann::json;
-
-// Enemy kinds for the tests, made from the game's walker: one that dies at the first touch of light,
-// one that nothing burns and that comes in fast.
-const char* kWeak = R"({"template": "Enemies/Walker", "name": "Weak",
-    "components": [{"type": "Enemie", "Health": 1, "MoveSpeed": 8}]})";
-const char* kTough = R"({"template": "Enemies/Walker", "name": "Tough",
-    "components": [{"type": "Enemie", "Health": 1e9, "MoveSpeed": 3}]})";
-const char* kIdle = R"({"template": "Enemies/Walker", "name": "Idle",
-    "components": [{"type": "Enemie", "Health": 1e9, "MoveSpeed": 100000}]})";
-
-Json WaveOf(const char* enemy, int length, const char* type = "kill_enemies") {
-    return {{"Length", length},
-            {"WaitingTime", 1},
-            {"Radius", 6.5},
-            {"type", type},
-            {"SpawnMin", 0.5},
-            {"SpawnMax", 1.0},
-            {"StartBreakingChance", 0},
-            {"UpBreakingChance", 0},
-            {"enemies", {{{"Enemie", enemy}, {"Weight", 1}}}}};
-}
-
-Json LevelOf(int id, int point, std::vector<Json> waves) {
-    return {
-        {"LevelId", id}, {"LevelPoint", point}, {"type", "kill_enemies"}, {"GoalValue", 2}, {"Waves", waves}};
-}
-
-// A level list: world 1 in the game's "neighborhood" scene with the given levels, and a survival level.
-std::string Levels(std::vector<Json> levels, std::vector<Json> survival = {WaveOf("Weak", 2)}) {
-    Json world{{"WorldId", 0},
-               {"WorldName", "ID_WORLD_NAME_NEIGHBORHOOD"},
-               {"SceneName", "neighborhood"},
-               {"randomReward", false},
-               {"powers", {1, 0, 0, 0}},
-               {"Levels", levels}};
-    Json tutorial{{"WorldId", 0},
-                  {"SceneName", "Tutorial"},
-                  {"Levels",
-                   {LevelOf(0, 0, {WaveOf("Weak", 1)}), LevelOf(1, 0, {WaveOf("Weak", 1)}),
-                    LevelOf(2, 0, {WaveOf("Weak", 1)})}}};
-    Json l{
-        {"Worlds", {world}},
-        {"TutorialWorld", tutorial},
-        {"SurvivalLevel", {{"LevelId", -1}, {"LevelPoint", 0}, {"Waves", survival}}},
-        {"survivalCheckPoint", {{{"Level", 5}, {"StartedLevel", 4}}, {{"Level", 50}, {"StartedLevel", 49}}}}};
-    return l.dump();
-}
+using namespace nb::test;
 
 struct Run {
     std::unique_ptr<HeadlessRun> run;
@@ -90,11 +44,8 @@ RunOptions Options(std::string levels, bool autoplay, std::string script = "",
     o.scriptText = std::move(script);
     o.printWaves = false;
     o.timeLimit = 300;
-    o.prepare = [levels = std::move(levels), more](Engine& e) {
-        e.resources().AddSource("LevelsEditor", levels);
-        e.resources().AddSource("Enemies/Weak", kWeak);
-        e.resources().AddSource("Enemies/Tough", kTough);
-        e.resources().AddSource("Enemies/Idle", kIdle);
+    o.prepare = [content = AddContent(std::move(levels)), more](Engine& e) {
+        content(e);
         if (more) more(e);
     };
     return o;
@@ -145,6 +96,38 @@ TEST_F(LevelRunTest, AHoldOutWaveLastsItsSeconds) {
     ASSERT_GE(paused, 0);
     EXPECT_NEAR(paused - start, 8.0, 1.5 / 30);
     EXPECT_EQ(r->result(), "");  // nobody reached the player
+}
+
+// A world's run lasts as long as its levels do; only a limit asked for cuts it short.
+TEST_F(LevelRunTest, AWorldRunHasNoTimeLimitUnlessOneIsGiven) {
+    struct Row {
+        double limit;
+        const char* result;
+    } rows[] = {{-1, "completed"}, {100, "time limit"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.limit);
+        statics::ResetAll();
+        RunOptions o = Options(Levels({LevelOf(0, 0, {WaveOf("Idle", 650, "hold_out")})}), true);
+        o.fps = 5;
+        o.timeLimit = row.limit;
+        auto r = Start(std::move(o));
+        EXPECT_EQ(r->Run(), row.result);
+        if (row.limit < 0) {
+            EXPECT_GT(r->engine().time().unscaledTime(), 650);
+        }
+    }
+}
+
+// Nothing ever dies and nothing comes: the run says it is stuck instead of running for ever.
+TEST_F(LevelRunTest, ARunThatMakesNoProgressEndsAsStalled) {
+    RunOptions o = Options(Levels({LevelOf(0, 0, {WaveOf("Idle", 1)})}), false);
+    o.fps = 10;
+    o.timeLimit = -1;
+    o.stallLimit = 30;
+    auto r = Start(std::move(o));
+    EXPECT_EQ(r->Run(), "stalled");
+    EXPECT_LT(r->engine().time().unscaledTime(), 60);
+    EXPECT_EQ(r->engine().log().Count(LogLevel::Error, "no progress"), 1u);
 }
 
 TEST_F(LevelRunTest, ADefeatBanksTheRunAndReportsWhereItHappened) {

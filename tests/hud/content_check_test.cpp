@@ -21,6 +21,7 @@
 #include "player/powerups.h"
 #include "progress/character.h"
 #include "progress/upgrades.h"
+#include "support/content.h"
 #include "support/world.h"
 #include "text/localization_manager.h"
 #include "text/text_localization.h"
@@ -32,7 +33,11 @@ namespace fs = std::filesystem;
 
 class ContentTest : public ::testing::Test {
 protected:
-    void SetUp() override { RegisterGameComponents(); }
+    // The second world's scene comes with the downloadable content, as in the game.
+    void SetUp() override {
+        RegisterGameComponents();
+        ASSERT_TRUE(test::MountBuiltContent(world.engine));
+    }
 
     Engine& engine() { return world.engine; }
     Resources& res() { return world.engine.resources(); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "hud_world.h"
+#include "menus/rate_me.h"
 #include "platform/audio.h"
 #include "player/abilities.h"
 
@@ -15,8 +16,9 @@ TEST(GameUIClock, ToTimeWritesMinutesAndTwoDigitSeconds) {
         int seconds;
         const char* text;
     };
-    const Case cases[] = {{0, "0:00"},  {9, "0:09"},    {59, "0:59"},    {60, "1:00"},
-                          {75, "1:15"}, {600, "10:00"}, {3599, "59:59"}, {3600, "60:00"}};
+    // A clock never runs below zero: a countdown that overshoots still reads 0:00.
+    const Case cases[] = {{0, "0:00"},   {9, "0:09"},    {59, "0:59"},    {60, "1:00"},  {75, "1:15"},
+                          {600, "10:00"}, {3599, "59:59"}, {3600, "60:00"}, {-1, "0:00"}, {-75, "0:00"}};
     for (const Case& c : cases) EXPECT_EQ(GameUI::ToTime(c.seconds), c.text) << c.seconds;
 }
 
@@ -147,6 +149,23 @@ TEST_F(GameUITest, CountdownRunsDownToZeroAndStopsAtTheWavesPause) {
     EXPECT_EQ(Time(), "0:00");
 }
 
+// In the frame where a timed wave ends, the countdown may resume before the spawner raises the pause; it
+// must not take off another second then.
+TEST_F(GameUITest, CountdownStopsAtZeroEvenWhenThePauseComesLate) {
+    Start("neighborhood", 0, 2);
+    w.ui->time = 2;
+    w.ui->StartTimeLeft();
+    w.Seconds(4.2);  // no pause raised at all
+    EXPECT_EQ(w.ui->time, 0);
+    EXPECT_EQ(Time(), "0:00");
+    w.ui->IsLevelPause = true;
+    w.Seconds(1);
+    w.ui->IsLevelPause = false;
+    w.Seconds(2);
+    EXPECT_EQ(w.ui->time, 0);
+    EXPECT_EQ(Time(), "0:00");
+}
+
 TEST_F(GameUITest, CountdownStandsStillWhileTheGameIsPaused) {
     Start("neighborhood", 0, 2);
     w.ui->time = 10;
@@ -257,31 +276,16 @@ TEST_F(GameUITest, AbilityWindowGetsTheDrawnOfferUnderTheHud) {
     EXPECT_EQ(window->ParentRect.get(), w.ui->GetComponent<RectTransform>());
 }
 
-// Stands in for the menus' rate-me window, which the HUD reaches only by its registered name.
-class FakeRateMe : public Component {
-public:
-    int started = 0, stopped = 0;
-    void StartRate() { ++started; }
-    void StopRate() { ++stopped; }
-    static void Methods(MethodTable<FakeRateMe>& m) {
-        m.Add("StartRate", &FakeRateMe::StartRate).Add("StopRate", &FakeRateMe::StopRate);
-    }
-};
-
 TEST_F(GameUITest, RateMeIsReachedByNameWhenTheSceneHasOne) {
     Start("neighborhood", 0, 0);
     w.ui->StartRateMe();  // none in the scene: nothing happens
-    if (!ComponentRegistry::Global().Find("RateMeWindow"))
-        ComponentRegistry::Global().Register<FakeRateMe>("RateMeWindow");
-    if (ComponentRegistry::Global().Find("RateMeWindow")->type != std::type_index(typeid(FakeRateMe)))
-        GTEST_SKIP() << "the real rate-me window is registered";
-    auto* rate = static_cast<FakeRateMe*>(w.Object("RateMe")->AddComponent("RateMeWindow"));
-    ASSERT_NE(rate, nullptr);
+    auto* rate = w.Object("RateMe")->AddComponent<RateMeWindow>();
     w.ui->StartRateMe();
+    EXPECT_TRUE(w.engine.IsRoutineRunning(rate->RateProces));
+    const RoutineHandle flow = rate->RateProces;
     w.ui->StopRateMe();
     w.ui->StopRateMe();
-    EXPECT_EQ(rate->started, 1);
-    EXPECT_EQ(rate->stopped, 2);
+    EXPECT_FALSE(w.engine.IsRoutineRunning(flow));
 }
 
 TEST_F(GameUITest, BrokenButtonAndSoundEvents) {

@@ -1,6 +1,8 @@
 // The end of a level: story progress, banking the run, the defeat and tutorial results, the next level.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "hud_world.h"
 #include "platform/analytics.h"
 #include "platform/audio.h"
@@ -214,6 +216,42 @@ TEST_F(ResultsTest, MainMenuGivesUpTheRunAndTheSnapshot) {
     EXPECT_EQ(CurrencyManager::Points(), 10);
     EXPECT_EQ(w.settings().GetInt("Points"), 10);
     EXPECT_NE(reason, nullptr);
+}
+
+// A balance near the int limit (a long-kept store, a hand edit) must stay at the limit when a run is
+// banked, on every path that banks, instead of wrapping to a negative balance.
+TEST(ResultsBanking, ABalanceNearTheLimitSaturatesInsteadOfWrapping) {
+    enum class Level { StoryLast, Survival, TutorialLast };
+    struct Case {
+        const char* name;
+        Level level;
+        int bank, run, expected;
+        void (GameUI::*result)();
+    };
+    const Case cases[] = {
+        {"story defeat", Level::StoryLast, INT_MAX - 10, 100, INT_MAX, &GameUI::ShowResult},
+        {"world won", Level::StoryLast, INT_MAX - 1, INT_MAX, INT_MAX, &GameUI::ShowResultCompleted},
+        {"survival defeat", Level::Survival, INT_MAX, 1, INT_MAX, &GameUI::ShowResult},
+        {"tutorial done", Level::TutorialLast, 2147483000, 1000, INT_MAX, &GameUI::ShowResultTutorial},
+        {"negative run", Level::StoryLast, INT_MIN + 5, -10, INT_MIN, &GameUI::ShowResult},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::HudWorld w;
+        w.settings().SetInt("Points", c.bank);
+        w.Boot();
+        CharacterManager::CombatTutorialCompleted = true;
+        if (c.level == Level::Survival)
+            w.LoadLevel("Old Gas Station", 0, -1);
+        else if (c.level == Level::TutorialLast)
+            w.LoadTutorial(1);
+        else
+            w.LoadLevel("neighborhood", 0, 2);
+        w.lc->PointsInLevel = c.run;
+        (w.ui->*c.result)();
+        EXPECT_EQ(CurrencyManager::Points(), c.expected);
+        EXPECT_EQ(w.settings().GetInt("Points"), c.expected);
+    }
 }
 
 TEST_F(ResultsTest, RateRewardAddsTheRunsPoints) {

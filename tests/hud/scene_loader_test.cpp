@@ -1,6 +1,10 @@
 // The scene loader: the selection, the loading bar, which scenes are swapped, and the level start order.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "hud_world.h"
 #include "platform/analytics.h"
 #include "platform/app.h"
@@ -203,6 +207,42 @@ TEST_F(SceneLoaderTest, ABrokenSceneIsLoggedAndTheOverlayGoesAway) {
     EXPECT_EQ(w.engine.FindObjectOfType<GameUI>(), nullptr);
 }
 
+// A world scene that cannot be loaded must not leave the game waiting behind a hidden overlay: the load
+// says why, once, to whoever takes over (the headless runner here; the menu with a message in the game).
+TEST(SceneLoaderFailureTest, AWorldSceneThatFailsToLoadHandsOverWithTheReason) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&)> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing file", [](Engine& e) { e.RegisterScene("forest", "/nonexistent/forest.json"); },
+         "No such file"},
+        {"truncated file", [](Engine& e) { e.RegisterSceneSource("forest", R"({"objects": [{"name": )"); },
+         "not well-formed JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HudWorld world;
+        world.Boot();
+        CharacterManager::CombatTutorialCompleted = true;
+        c.spoil(world.engine);
+        std::vector<std::string> reasons;
+        world.loader->onLoadFailed = [&](const std::string& scene, const std::string& reason) {
+            reasons.push_back(scene + ": " + reason);
+        };
+        ASSERT_TRUE(world.loader->Select(1, 0));
+        world.loader->DebugLoadLevel(1, 0);
+        world.Frames(5);
+        EXPECT_FALSE(world.Shown(world.loader->LoadingUI));
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_NE(reasons[0].find("forest"), std::string::npos) << reasons[0];
+        EXPECT_NE(reasons[0].find(c.reason), std::string::npos) << reasons[0];
+        EXPECT_EQ(world.log().Count(LogLevel::Error, "SceneLoader: the scene 'forest' could not be loaded"),
+                  1u);
+    }
+}
+
 TEST_F(SceneLoaderTest, SelectionOutsideTheContentIsRefused) {
     ASSERT_TRUE(w.loader->Select(1, 1));
     struct Case {
@@ -218,8 +258,6 @@ TEST_F(SceneLoaderTest, SelectionOutsideTheContentIsRefused) {
 }
 
 TEST_F(SceneLoaderTest, MainMenuAndAddressesGoToTheirHandlers) {
-    w.loader->LoadMainMenu();
-    EXPECT_TRUE(w.Logged(LogLevel::Warning, "main menu"));
     int calls = 0;
     w.loader->onMainMenuRequested = [&](const char*) { ++calls; };
     w.loader->LoadMainMenu();

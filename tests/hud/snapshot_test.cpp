@@ -1,6 +1,9 @@
 // The level snapshot: the scramble, writing and reading back a level, damaged files, the save loop.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include "hud_world.h"
@@ -185,6 +188,10 @@ TEST_F(SnapshotTest, AnUnreadableFileIsReportedAndLeavesTheLoadedDataAlone) {
         {"not JSON", SaveSceneManager::Encode("hello")},
         {"wrong member type", SaveSceneManager::Encode(R"({"WorldID":"one"})")},
         {"unknown member", SaveSceneManager::Encode(R"({"WorldID":1,"Score":3})")},
+        {"number past the double range", SaveSceneManager::Encode(R"({"WorldID":1,"PointsInLevel":1e999})")},
+        {"unsigned past every int", SaveSceneManager::Encode(R"({"WorldID":18446744073709551615})")},
+        {"nested past the limit", SaveSceneManager::Encode("{\"EnemiesInLevel\":" + std::string(5000, '[') +
+                                                           std::string(5000, ']') + "}")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +252,47 @@ TEST_F(SnapshotTest, ClearingEnableSaveKeepsTheLoopIdle) {
     s.EnableSave = true;
     world.Frames(2);
     EXPECT_EQ(Saves(world.log()), 2u);
+}
+
+// The file's name comes from content; whatever it says, the snapshot stays inside the data folder, and the
+// clean-up of stale temporaries never reaches outside it.
+TEST_F(SnapshotTest, AFileNameThatIsNotAPlainNameIsRefusedAndTheDefaultIsUsed) {
+    namespace fs = std::filesystem;
+    const fs::path data = world.engine.files().DataDirectory();
+    const std::string tag = "nb-escape-" + std::to_string(::getpid());
+    const fs::path outside = data.parent_path() / (tag + ".aitd");
+    // Left there by someone else long ago: it looks like one of our stale temporaries.
+    const fs::path bystander = data.parent_path() / (tag + ".aitd.tmp-1-1");
+    ASSERT_TRUE(Files::WriteAtomic(bystander, "not ours"));
+    fs::last_write_time(bystander, fs::file_time_type::clock::now() - std::chrono::hours(2));
+    struct Case {
+        std::string name, format;
+    };
+    const Case cases[] = {
+        {"../" + tag, ".aitd"},
+        {outside.parent_path().string() + "/" + tag, ".aitd"},  // absolute
+        {"sub/File", ".aitd"},
+        {"File", "/../../" + tag + ".aitd"},
+        {"..", ""},
+        {"", ""},
+        {std::string("Fi\0le", 5), ".aitd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + c.format);
+        fs::remove(path);
+        world.log().Clear();
+        world.saves->FileName = c.name;
+        world.saves->FileFormat = c.format;
+        world.saves->path.clear();
+        world.saves->SaveGame();
+        EXPECT_FALSE(fs::exists(outside));
+        EXPECT_TRUE(FileExists());  // the default name, inside the data folder
+        EXPECT_EQ(world.log().Count(LogLevel::Error, "is not a plain file name"), 1u);
+        EXPECT_EQ(world.saves->path, path.string());
+    }
+    EXPECT_TRUE(fs::exists(bystander));
+    fs::remove(bystander);
+    fs::remove(outside);
 }
 
 TEST(SnapshotWithoutLevel, SavingBetweenLevelsWritesNothing) {

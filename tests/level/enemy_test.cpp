@@ -3,19 +3,10 @@
 
 #include "level_fixture.h"
 #include "player/controls.h"
+#include "tutorial/tutorial_combat.h"
 
 namespace nb::test {
 namespace {
-
-// Stands in for the tutorial's combat lesson, which other parts of the game look up by its type name.
-class FakeTutorialCombat : public Component {
-public:
-    int opened = 0;
-    void OpenBeCareful() { ++opened; }
-    static void Methods(MethodTable<FakeTutorialCombat>& m) {
-        m.Add("OpenBeCareful", &FakeTutorialCombat::OpenBeCareful);
-    }
-};
 
 class EnemyTest : public LevelFixture {
 public:
@@ -150,6 +141,24 @@ TEST_F(EnemyTest, CompletedLevelRemovesEveryEnemyOnItsNextFrameWithoutCredit) {
     EXPECT_EQ(engine.FindObjectOfType<FloatPoints>(), nullptr);
 }
 
+// The level's end removes every enemy but one in the middle of its attack: that one's routine decides the
+// outcome, and removing it would leave GameOver set with nothing left to clear it.
+TEST_F(EnemyTest, ACompletedLevelLeavesAnAttackerToFinishItsAttack) {
+    Build();
+    player->SecondChance = true;
+    Ref<Enemie> attacker = MakeEnemy({0, 0, 1});
+    Ref<Enemie> bystander = MakeEnemy({0, 0, 5});
+    world.Frame();
+    Touch(attacker.get(), "Player");
+    ui->Completed = true;
+    world.Frame();
+    EXPECT_TRUE(attacker);
+    EXPECT_FALSE(bystander);
+    ASSERT_TRUE(RunUntil([&] { return !ui->GameOver; }, 4)) << "the attack never ended";
+    EXPECT_TRUE(player->SecondChanceUse);
+    EXPECT_FALSE(player->StartEnemyAttack);
+}
+
 struct VisibilityRow {
     const char* label;
     float distance;
@@ -227,16 +236,22 @@ struct AttackRow {
     bool afterTutorial, secondChance;
     bool rescued;
     double rescueSeconds;  // from the rescue to the level going on
-    int lessonOpened;
+    bool lessonOpened;
 };
 
 class AttackTest : public EnemyTest, public testing::WithParamInterface<AttackRow> {};
 
 TEST_P(AttackTest, ReachingThePlayerEndsTheLevelUnlessTheTutorialOrASecondChanceSavesIt) {
     const AttackRow& r = GetParam();
-    ComponentRegistry::Global().Register<FakeTutorialCombat>("TutorialCombat");
     Build(r.afterTutorial);
-    auto* lesson = world.Add<FakeTutorialCombat>("Lesson");
+    // The tutorial's combat lesson, which the enemy looks up by its type name; past its first fight, so
+    // it neither pauses nor shows a panel of its own meanwhile.
+    CharacterManager::CombatTutorial = 3;
+    auto* lesson = world.Add<TutorialCombat>("Lesson");
+    lesson->spawner = spawner;
+    lesson->lamp = lamp;
+    lesson->BeCareful = world.Object("BeCareful");
+    lesson->BeCareful->SetActive(false);
     player->SecondChance = r.secondChance;
     Ref<Enemie> attacker = MakeEnemy({0, 0, 1});
     Ref<Enemie> bystander = MakeEnemy({0, 0, 5});
@@ -261,7 +276,7 @@ TEST_P(AttackTest, ReachingThePlayerEndsTheLevelUnlessTheTutorialOrASecondChance
         EXPECT_EQ(lamp->ChargingSpeed, 0);
         EXPECT_EQ(lamp->DischargingeSpeed, 0);
         EXPECT_TRUE(attacker);
-        EXPECT_EQ(lesson->opened, 0);
+        EXPECT_FALSE(lesson->BeCareful->activeSelf());
         return;
     }
     ASSERT_TRUE(RunUntil([&] { return attacker && attacker->_death; }, 0.2));
@@ -274,7 +289,8 @@ TEST_P(AttackTest, ReachingThePlayerEndsTheLevelUnlessTheTutorialOrASecondChance
     EXPECT_FALSE(bystander->_death);  // beyond the second chance's reach
     ASSERT_TRUE(RunUntil([&] { return !ui->GameOver; }, 2));
     EXPECT_NEAR(engine.time().time() - start, 1.5 + r.rescueSeconds, 2 * world.frame);
-    EXPECT_EQ(lesson->opened, r.lessonOpened);
+    EXPECT_EQ(lesson->BeCareful->activeSelf(), r.lessonOpened);
+    engine.time().SetTimeScale(1);  // the player's tap closes the warning
     world.Frames(3);
     EXPECT_EQ(Model(bystander.get())->entered.back(), "Idle_a");  // back on its default action
     world.Seconds(1);
@@ -283,9 +299,9 @@ TEST_P(AttackTest, ReachingThePlayerEndsTheLevelUnlessTheTutorialOrASecondChance
 }
 
 INSTANTIATE_TEST_SUITE_P(Level, AttackTest,
-                         testing::Values(AttackRow{"Tutorial", false, false, true, 1.5, 1},
-                                         AttackRow{"SecondChance", true, true, true, 1.0, 0},
-                                         AttackRow{"Defeat", true, false, false, 0, 0}),
+                         testing::Values(AttackRow{"Tutorial", false, false, true, 1.5, true},
+                                         AttackRow{"SecondChance", true, true, true, 1.0, false},
+                                         AttackRow{"Defeat", true, false, false, 0, false}),
                          LabelOf<AttackRow>);
 
 }  // namespace

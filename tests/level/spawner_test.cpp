@@ -201,6 +201,35 @@ TEST_F(SpawnerTest, TheLeftoverSweepSparesAnEnemyInTheMiddleOfItsAttack) {
     EXPECT_EQ(Enemies().front(), biting);
 }
 
+// Survivors of a hold-out wave can still be burned during its waiting time; those kills belong to no wave,
+// so the next kill wave of 3 ends on its own third kill and its counter reads 3/3 then.
+TEST_F(SpawnerTest, KillsBetweenWavesDoNotCountForTheNextKillWave) {
+    Build();
+    spawner->Length = 2;
+    auto holdOut = MakeWave(LevelType::hold_out, 3, {{5, "Walker"}}, 2);
+    StartStory(0, {holdOut, KillWave(3)});
+    ASSERT_TRUE(RunUntil([&] { return ui->IsLevelPause; }, 5));
+    ASSERT_EQ(Enemies().size(), 2u);
+    Enemies().front()->Death();  // burned in the pause
+    ASSERT_TRUE(RunUntil([&] { return tapPrompt->activeSelf(); }, 4));
+    spawner->TapContinue();
+    ASSERT_TRUE(RunUntil([&] { return spawner->CurentWave == 1; }, 1));
+    EXPECT_EQ(spawner->SpawnKill, 0);
+
+    auto killNewcomers = [&] {
+        for (Enemie* e : Enemies())
+            if (!e->_death) e->Death();
+    };
+    ASSERT_TRUE(RunUntil([&] { return spawner->Spawn == 2; }, 5));
+    killNewcomers();
+    world.Seconds(3);
+    EXPECT_FALSE(tapPrompt->activeSelf()) << "the wave ended after two of its three kills";
+    ASSERT_TRUE(RunUntil([&] { return spawner->Spawn == 3; }, 5));
+    killNewcomers();
+    EXPECT_EQ(ui->KilledEnemies->text, "3/3");
+    EXPECT_TRUE(RunUntil([&] { return tapPrompt->activeSelf(); }, 5));
+}
+
 TEST_F(SpawnerTest, HoldOutWaveLastsItsLengthInGameTimeAndSpawnsTheBudgetInForce) {
     Build();
     spawner->Length = 3;
@@ -415,6 +444,54 @@ INSTANTIATE_TEST_SUITE_P(Level, LevelEndTest,
                          testing::Values(LevelEndRow{"StoryLevel", 0, true},
                                          LevelEndRow{"LastOfWorld", 2, false}),
                          LabelOf<LevelEndRow>);
+
+// An enemy that reaches the player just before the level's end is dealt with first: a second chance lets
+// the level end as usual (the ability choice included), a defeat ends the run. The level is never marked
+// completed with the attack still open, which would leave GameOver set for the next level.
+struct AttackAtLevelEndRow {
+    const char* label;
+    bool secondChance;
+};
+
+class AttackAtLevelEndTest : public SpawnerTest, public testing::WithParamInterface<AttackAtLevelEndRow> {};
+
+TEST_P(AttackAtLevelEndTest, TheLevelEndsOnlyOnceTheAttackIsOver) {
+    const AttackAtLevelEndRow& r = GetParam();
+    Build();
+    player->SecondChance = r.secondChance;
+    spawner->Length = 0;
+    StartStory(0, {MakeWave(LevelType::hold_out, 2)});
+    ASSERT_TRUE(RunUntil([&] { return tapPrompt->activeSelf(); }, 6));
+    Ref<Enemie> biter = MakeEnemy({0, 0, 1});
+    world.Frame();
+    GameObject* mouth = world.Object("PlayerVolume");
+    mouth->SetTag("Player");
+    engine.SendTriggerEnter(biter->gameObject(), *mouth->AddComponent<SphereCollider>());
+    ASSERT_TRUE(ui->GameOver);
+    spawner->TapContinue();
+
+    bool completedWhileBiting = false, windowOpened = false, completed = false;
+    for (double t = 0; t < 4; t += world.frame) {
+        world.Frame();
+        if (ui->Completed && ui->GameOver) completedWhileBiting = true;
+        completed |= ui->Completed;
+        // (The prompt's own pause lasts a frame or two past the tap.)
+        if (t > 0.5 && engine.time().timeScale() == 0) {
+            windowOpened = true;
+            engine.time().SetTimeScale(1);  // the player has chosen
+        }
+    }
+    EXPECT_FALSE(completedWhileBiting);
+    EXPECT_EQ(windowOpened, r.secondChance);
+    EXPECT_EQ(completed, r.secondChance);
+    EXPECT_EQ(ui->GameOver, !r.secondChance);
+    EXPECT_EQ(Fired("LevelFail"), r.secondChance ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, AttackAtLevelEndTest,
+                         testing::Values(AttackAtLevelEndRow{"SecondChance", true},
+                                         AttackAtLevelEndRow{"Defeat", false}),
+                         LabelOf<AttackAtLevelEndRow>);
 
 // --- the decisions on what content may leave empty or change
 

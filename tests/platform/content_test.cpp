@@ -275,6 +275,44 @@ TEST_F(ContentTest, InstantiatingATemplateCopiesFieldsAndRemapsInnerReferences) 
     EXPECT_EQ(world.engine.FindObjectsOfType<Holder>().size(), 5u);
 }
 
+TEST_F(ContentTest, AnInstanceOverridesTheChildrenItNamesAndAddsTheOthers) {
+    world.engine.resources().AddSource("Things/Shelf",
+                                       R"({"name": "Shelf", "components": [{"type": "Holder"}],
+        "children": [
+          {"name": "Box", "components": [{"type": "Holder", "Count": 1, "Speed": 3}],
+           "children": [{"name": "Lid", "active": false, "components": [{"type": "Holder", "Count": 2}]}]},
+          {"name": "Label", "components": [{"type": "Holder", "Count": 4}]}]})");
+    world.engine.RegisterSceneSource("Room", R"({"objects": [
+        {"name": "Target", "components": [{"type": "Holder", "Count": 99}]},
+        {"name": "Shelf", "template": "Things/Shelf", "children": [
+          {"name": "Box", "components": [{"type": "Holder", "Count": 10, "other": "Target"}],
+           "children": [{"name": "Lid", "active": true}]},
+          {"name": "Extra", "components": [{"type": "Holder", "Count": 5}]},
+          {"name": "Label", "components": [{"type": "Holder", "Count": 40}]},
+          {"name": "Label", "components": [{"type": "Holder", "Count": 41}]}]}]})");
+    ASSERT_TRUE(world.engine.LoadScene("Room"));
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    Transform& shelf = world.engine.Find("Shelf")->transform();
+    std::vector<std::string> names;
+    for (int i = 0; i < shelf.childCount(); ++i) names.push_back(shelf.GetChild(i)->gameObject().name());
+    // Box and the first Label are the template's own, overridden; Extra and the second Label are added.
+    EXPECT_EQ(names, (std::vector<std::string>{"Box", "Label", "Extra", "Label"}));
+    auto* box = shelf.Find("Box")->gameObject().GetComponent<Holder>();
+    EXPECT_EQ(box->Count, 10);
+    EXPECT_EQ(box->Speed, 3);  // what the override does not name stays the template's
+    EXPECT_EQ(box->other.get(), world.engine.Find("Target")->GetComponent<Holder>());
+    EXPECT_EQ(box->gameObject().GetComponents<Holder>().size(), 1u);
+    GameObject& lid = shelf.Find("Box/Lid")->gameObject();
+    EXPECT_TRUE(lid.activeInHierarchy());
+    EXPECT_EQ(lid.GetComponent<Holder>()->Count, 2);
+    EXPECT_EQ(shelf.GetChild(1)->gameObject().GetComponent<Holder>()->Count, 40);
+    EXPECT_EQ(shelf.GetChild(3)->gameObject().GetComponent<Holder>()->Count, 41);
+    // The template itself is untouched.
+    GameObject* proto = world.engine.resources().LoadTemplate("Things/Shelf");
+    EXPECT_EQ(proto->transform().Find("Box")->gameObject().GetComponent<Holder>()->Count, 1);
+    EXPECT_EQ(proto->transform().childCount(), 2);
+}
+
 TEST_F(ContentTest, MissingTemplatesAndAssetsAreLoggedNotFatal) {
     EXPECT_EQ(world.engine.resources().LoadTemplate("Enemies/Nobody"), nullptr);
     EXPECT_EQ(world.engine.resources().LoadTemplate("../../etc/passwd"), nullptr);

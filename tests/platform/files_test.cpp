@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <map>
@@ -29,6 +32,10 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_, ec);
+    }
+    // Dates a file back, as a temporary left by a write that was killed long ago.
+    static void MakeOld(const fs::path& file) {
+        fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(2));
     }
     std::set<std::string> Names() const {
         std::set<std::string> names;
@@ -67,6 +74,7 @@ TEST_F(FilesTest, InterruptedWriteKeepsOldFileAndNextWriteCleansUp) {
     // The crash happens here: the old file must still be whole.
     EXPECT_EQ(Files::ReadAll(target_), "old contents");
     EXPECT_TRUE(fs::exists(*temp));
+    MakeOld(*temp);  // found by a later start, long after the crash
 
     ASSERT_TRUE(Files::WriteAtomic(target_, "newer contents", &error)) << error;
     EXPECT_EQ(Files::ReadAll(target_), "newer contents");
@@ -91,10 +99,65 @@ TEST_F(FilesTest, RemoveStaleTempsTouchesOnlyTemporariesOfThatTarget) {
     const std::vector<std::string> kept = {"File.aitd",     "File.aitd.bak",     "File.aitd.tmp-notes",
                                            "Other.tmp-1-2", "File.aitd.tmp-12-", "XFile.aitd.tmp-1-2"};
     for (const auto& name : kept) ASSERT_TRUE(Files::WriteAtomic(dir_ / name, "keep"));
-    for (const char* name : {"File.aitd.tmp-123-0", "File.aitd.tmp-99999-41"})
+    for (const char* name : {"File.aitd.tmp-123-0", "File.aitd.tmp-99999-41"}) {
         ASSERT_TRUE(Files::WriteAtomic(dir_ / name, "stale"));
+        MakeOld(dir_ / name);
+    }
+    for (const auto& name : kept) MakeOld(dir_ / name);
     Files::RemoveStaleTemps(target_);
     EXPECT_EQ(Names(), std::set<std::string>(kept.begin(), kept.end()));
+}
+
+// Two games on one data folder: one's clean-up must never take the other's temporary while it is being
+// written, or the other's replace fails ("cannot replace ... No such file").
+TEST_F(FilesTest, AnotherWritersFreshTemporaryIsLeftAlone) {
+    const auto inFlight = Files::WriteTemp(target_, "the other game's snapshot", nullptr);
+    ASSERT_TRUE(inFlight.has_value());
+    ASSERT_TRUE(Files::WriteAtomic(target_, "this game's snapshot"));
+    EXPECT_TRUE(fs::exists(*inFlight));
+    std::string error;
+    EXPECT_TRUE(Files::CommitTemp(*inFlight, target_, &error)) << error;
+    EXPECT_EQ(Files::ReadAll(target_), "the other game's snapshot");
+}
+
+TEST_F(FilesTest, ProcessesWritingTheSameFileAtOnceNeverFail) {
+    constexpr int kWriters = 3, kWrites = 300;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            int failures = 0;
+            for (int i = 0; i < kWrites; ++i)
+                failures += !Files::WriteAtomic(
+                    target_, "writer " + std::to_string(w) + " write " + std::to_string(i));
+            _exit(failures > 255 ? 255 : failures);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed writes in one writer";
+    }
+    EXPECT_EQ(Names(), std::set<std::string>{"File.aitd"});
+    EXPECT_EQ(Files::ReadAll(target_).value_or("").rfind("writer ", 0), 0u);
+}
+
+TEST_F(FilesTest, LinksAreFollowedToTheFileTheyName) {
+    fs::create_directories(dir_ / "real");
+    fs::create_symlink("real/report.json", dir_ / "link.json");              // relative to the link's folder
+    fs::create_symlink(dir_ / "link.json", dir_ / "chain.json");             // a link to a link
+    fs::create_symlink("missing/../dangling.json", dir_ / "dangling-link");  // to a file not there yet
+    fs::create_symlink("loop-b", dir_ / "loop-a");
+    fs::create_symlink("loop-a", dir_ / "loop-b");
+    std::string error;
+    EXPECT_EQ(Files::ResolveLinks(dir_ / "chain.json", &error), dir_ / "real/report.json");
+    EXPECT_EQ(Files::ResolveLinks(dir_ / "dangling-link", &error), dir_ / "missing/../dangling.json");
+    EXPECT_EQ(Files::ResolveLinks(dir_ / "plain.json", &error), dir_ / "plain.json");
+    EXPECT_EQ(Files::ResolveLinks(dir_ / "loop-a", &error), std::nullopt);
+    EXPECT_NE(error.find("too many links"), std::string::npos) << error;
 }
 
 TEST_F(FilesTest, ReadErrorsNameTheFile) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -243,15 +245,6 @@ TEST_F(SqliteStoreTest, DamagedFilesAreSetAsideAndAFreshStoreStarts) {
              RawSql(file, "CREATE TABLE settings (name TEXT PRIMARY KEY, value BLOB)");
          },
          "wrong schema"},
-        {"row breaking the kind rule",
-         [](const fs::path& file) {
-             Log scratch;
-             OpenSettingsStore(file, scratch)->SetInt("Points", 1);
-             RawSql(file,
-                    "PRAGMA ignore_check_constraints = 1; "
-                    "INSERT INTO settings (key, kind, int_value, text_value) VALUES ('Odd', 7, 0, '')");
-         },
-         "integrity check failed"},
         {"truncated",
          [](const fs::path& file) {
              {
@@ -315,6 +308,174 @@ TEST_F(SqliteStoreTest, OutOfRangeIntIsSkippedWithAWarning) {
     EXPECT_EQ(log_.Count(LogLevel::Warning, "skipped key \"Huge\""), 1u);
     EXPECT_EQ(log_.Count(LogLevel::Error, ""), 0u);
     EXPECT_TRUE(Asides().empty());
+}
+
+TEST_F(SqliteStoreTest, AHandEditedRowWithAnUnknownKindIsSkippedNotTheWholeStore) {
+    {
+        auto s = OpenSettingsStore(file_, log_);
+        s->SetInt("Points", 1250);
+        s->SetString("Lang", "German");
+    }
+    RawSql(file_,
+           "PRAGMA ignore_check_constraints = 1; "
+           "INSERT INTO settings (key, kind, int_value, text_value) VALUES ('Odd', 7, 0, '')");
+    auto s = OpenSettingsStore(file_, log_);
+    EXPECT_EQ(s->GetInt("Points"), 1250);
+    EXPECT_EQ(s->GetString("Lang"), "German");
+    EXPECT_FALSE(s->HasKey("Odd"));
+    EXPECT_EQ(log_.Count(LogLevel::Warning, "skipped key \"Odd\""), 1u);
+    EXPECT_EQ(log_.Count(LogLevel::Error, ""), 0u);
+    EXPECT_TRUE(Asides().empty());
+    s->SetInt("Odd", 3);  // writing the key again mends the row
+    s.reset();
+    EXPECT_EQ(OpenSettingsStore(file_, log_)->GetInt("Odd"), 3);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Stores that are healthy but cannot be written right now: they are read, kept, never set aside.
+
+// Runs `body` in a child process (as an unprivileged user when the tests run as root, so that file
+// permissions hold) and returns what it reports; an empty report means every check in it passed.
+std::string InChild(const std::function<std::string()>& body, const std::function<void()>& limits = {}) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        if (limits) limits();
+        const std::string report = body();
+        if (!report.empty() && write(pipeEnds[1], report.data(), report.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        report += " (child ended with status " + std::to_string(status) + ")";
+    return report;
+}
+
+// The checks of one child: what it found in the store it opened and the errors it logged.
+std::string CheckStore(Settings& s, const Log& log, const char* expectedError) {
+    std::string report;
+    if (s.GetInt("Points") != 1250) report += "Points = " + std::to_string(s.GetInt("Points")) + "; ";
+    if (s.GetString("Lang") != "German") report += "Lang = '" + s.GetString("Lang") + "'; ";
+    s.SetInt("Points", 99);  // kept for the session
+    if (s.GetInt("Points") != 99) report += "the session's write was lost; ";
+    if (log.Count(LogLevel::Error, "") != 1 || log.Count(LogLevel::Error, expectedError) != 1) {
+        report += "errors:";
+        for (const auto& e : log.entries()) report += " [" + e.text + "]";
+    }
+    return report;
+}
+
+TEST_F(SqliteStoreTest, AReadOnlyStoreIsReadAndTheSessionsWritesStayInMemory) {
+    for (bool killedBefore : {false, true}) {
+        SCOPED_TRACE(killedBefore ? "journal left by a killed session" : "closed cleanly");
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+        if (!killedBefore) {
+            auto s = OpenSettingsStore(file_, log_);
+            s->SetInt("Points", 1250);
+            s->SetString("Lang", "German");
+        } else {
+            const pid_t child = fork();
+            if (child == 0) {
+                Log log;
+                auto s = OpenSettingsStore(file_, log);
+                s->SetInt("Points", 1250);
+                s->SetString("Lang", "German");
+                raise(SIGKILL);
+            }
+            waitpid(child, nullptr, 0);
+        }
+        const std::string before = ReadBytes(file_);
+        chmod(dir_.c_str(), 0555);
+        for (const auto& e : fs::directory_iterator(dir_)) chmod(e.path().c_str(), 0444);
+        const std::string report = InChild([&] {
+            Log log;
+            auto s = OpenSettingsStore(file_, log);
+            return CheckStore(*s, log, "cannot be written");
+        });
+        chmod(dir_.c_str(), 0700);
+        EXPECT_EQ(report, "");
+        EXPECT_TRUE(Asides().empty());
+        EXPECT_TRUE(ReadBytes(file_) == before);
+        EXPECT_EQ(OpenSettingsStore(file_, log_)->GetInt("Points"), 1250);
+    }
+}
+
+TEST_F(SqliteStoreTest, ADiskFullStartKeepsTheFileAndSaysSo) {
+    {
+        auto s = OpenSettingsStore(file_, log_);
+        s->SetInt("Points", 1250);
+        s->SetString("Lang", "German");
+    }
+    chmod(dir_.c_str(), 0777);
+    chmod(file_.c_str(), 0666);
+    // No file may grow: the shared-memory file SQLite needs at the start cannot get its first bytes.
+    const std::string report = InChild(
+        [&] {
+            Log log;
+            auto s = OpenSettingsStore(file_, log);
+            const bool saysWhy = log.Count(LogLevel::Error, "no room left on the disk") == 1;
+            return CheckStore(*s, log, "kept as it is") +
+                   (saysWhy ? "" : "the error does not name the full disk");
+        },
+        [] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_FSIZE, &none);
+        });
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(Asides().empty());
+    auto s = OpenSettingsStore(file_, log_);  // with room again, nothing was lost
+    EXPECT_EQ(s->GetInt("Points"), 1250);
+    EXPECT_EQ(s->GetString("Lang"), "German");
+    EXPECT_EQ(log_.Count(LogLevel::Error, ""), 0u);
+}
+
+TEST_F(SqliteStoreTest, GamesFirstStartingOnANewFolderAtOnceShareOneStore) {
+    constexpr int kRounds = 8, kGames = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        const fs::path file = dir_ / ("round" + std::to_string(round)) / "settings.db";
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> games;
+        for (int g = 0; g < kGames; ++g) {
+            const pid_t child = fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                close(gate[1]);
+                char go;
+                if (read(gate[0], &go, 1) < 0) _exit(2);  // everyone starts when the gate closes
+                Log log;
+                auto s = OpenSettingsStore(file, log);
+                s->SetInt("game" + std::to_string(g), g + 1);
+                _exit(log.Count(LogLevel::Error, "") == 0 ? 0 : 1);
+            }
+            games.push_back(child);
+        }
+        close(gate[0]);
+        close(gate[1]);
+        int failed = 0;
+        for (pid_t child : games) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            failed += !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        }
+        EXPECT_EQ(failed, 0) << "round " << round;
+        auto s = OpenSettingsStore(file, log_);
+        for (int g = 0; g < kGames; ++g) EXPECT_EQ(s->GetInt("game" + std::to_string(g)), g + 1) << round;
+        for (const auto& e : fs::directory_iterator(file.parent_path()))
+            EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
+    }
+    EXPECT_EQ(log_.Count(LogLevel::Error, ""), 0u);
 }
 
 TEST_F(SqliteStoreTest, UnusableLocationFallsBackToMemory) {

@@ -47,6 +47,10 @@ private:
         EngineConfig c;
         c.seed = seed;
         c.assetsDir = NB_TEST_ASSETS_DIR;
+#ifdef NB_TEST_CONTENT_DIR
+        // The build's bundles are the content server, as for the game on a fresh machine.
+        c.defaultContentUrl = std::string("file://") + NB_TEST_CONTENT_DIR + "/";
+#endif
         return c;
     }
 };

@@ -181,6 +181,9 @@ TEST(LocalizationManagerTest, ALaterTranslationReplacesTheEarlierAndOnlyTheFlagD
             EXPECT_EQ(
                 world.log().Count(LogLevel::Error, "Localization manager - string duplicate! String id:ID_X"),
                 report ? 1u : 0u);
+            // The line of the second translation, so the worksheet's author can find it.
+            const std::string where = std::string("String id:ID_X (line ") + (acrossSheets ? "7" : "5") + ")";
+            EXPECT_EQ(world.log().Count(LogLevel::Error, where), report ? 1u : 0u);
             EXPECT_EQ(m->GetStringsCount(), 1);
         }
     }

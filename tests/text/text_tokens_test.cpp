@@ -95,6 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "xRATE BIG",
                   "x1.5 4000000000",
                   4},
+        // A float is written as a float, not widened first: 0.1f is not 0.10000000149011612.
+        ParseCase{"FloatsShowTheirOwnShortestText",
+                  {{"STEP", 0.1f}, {"TOP", 3.4e38f}, {"WIDE", 0.1}},
+                  "STEP TOP WIDE",
+                  "0.1 3.4e+38 0.1",
+                  5},
         ParseCase{"MultiByteText", {{"KILLS", 5}}, "Убито: KILLS!", "Убито: 5!", 3}),
     [](const auto& p) { return std::string(p.param.label); });
 

@@ -98,8 +98,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "language 'ru'", true},
         BrokenCase{"Unclosed", "<localizations><sheet name=\"S\" languages=\"en\">", false, "line 1", false},
         BrokenCase{"MismatchedTags", "<localizations>\n</localization>", false, "line 2", false},
-        BrokenCase{"EmptyText", "", false, "line 1", false}),
+        BrokenCase{"EmptyText", "", false, "line 1", false},
+        // Text that is not UTF-8, raw or made by a character reference, stops the load at its line.
+        BrokenCase{"InvalidUtf8", Worksheet({{"S", "en", kGood + Str("ID_B", {{"en", "caf\xE9"}})}}), false,
+                   "line 5: byte 0xE9 is not UTF-8", false},
+        BrokenCase{"InvalidUtf8InAnAttribute",
+                   Worksheet({{"S", "en", kGood + Str("ID_\xFF", {{"en", "b"}})}}), false,
+                   "line 5: byte 0xFF is not UTF-8", false},
+        BrokenCase{"SurrogateReference", Worksheet({{"S", "en", kGood + Str("ID_B", {{"en", "&#xD800;"}})}}),
+                   false, "line 5: string 'ID_B' has text that is not UTF-8", true},
+        BrokenCase{"SurrogateReferenceInAnId",
+                   Worksheet({{"S", "en", kGood + Str("ID_&#xDFFF;", {{"en", "b"}})}}), false,
+                   "line 5: attribute 'id' of <string> is not UTF-8", true}),
     [](const auto& p) { return std::string(p.param.label); });
+
+TEST(WorksheetNestingTest, DeeplyNestedElementsInATranslationReadAsTheirText) {
+    // Deep enough to exhaust the stack if the text were gathered by recursion.
+    const int depth = 200000;
+    std::string nested;
+    for (int i = 0; i < depth; ++i) nested += "<b>";
+    nested += "deep";
+    for (int i = 0; i < depth; ++i) nested += "</b>";
+    test::TextWorld world;
+    auto* m = world.Manager(Worksheet({{"S", "en", Str("ID_DEEP", {{"en", "a" + nested + "z"}})}}));
+    EXPECT_EQ(m->GetString("ID_DEEP", "")->stringValue(), "adeepz");
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // The game's worksheet

@@ -144,6 +144,20 @@ TEST(AudioTable, AMalformedAssetIsReportedWithItsName) {
     EXPECT_TRUE(world.Logged(LogLevel::Error, "resource 'Audio': extra: unknown member"));
 }
 
+TEST(AudioTable, GroupsSayHowTheirSoundsAreHeardAndBadOnesAreReported) {
+    test::World world;
+    world.engine.resources().AddSource("Audio", R"({"events": {}, "groups": {
+        "SpawnZombie": {"volume": 0.8, "spatial": true}, "Menu": {}, "Fight": {"spatial": "yes"}}})");
+    const AudioEvents* table = world.engine.Service<AudioManager>().events();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->groups.size(), 3u);
+    EXPECT_FLOAT_EQ(table->groups.at("SpawnZombie").volume, 0.8f);
+    EXPECT_TRUE(table->groups.at("SpawnZombie").spatial);
+    EXPECT_FLOAT_EQ(table->groups.at("Menu").volume, 1.0f);  // unset members keep their defaults
+    EXPECT_FALSE(table->groups.at("Menu").spatial);
+    EXPECT_TRUE(world.Logged(LogLevel::Error, "resource 'Audio': groups.Fight.spatial"));
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Playlist
 

@@ -13,6 +13,11 @@ namespace {
 
 std::vector<std::string>* g_calls = nullptr;
 
+enum class Shade { red, blue };
+}  // namespace
+NB_ENUM_NAMES(Shade, "red", "blue");
+namespace {
+
 // A game-side component with methods a button may name.
 class Counter : public Component {
 public:
@@ -25,8 +30,22 @@ public:
         if (g_calls) g_calls->push_back(name() + ".Close");
         gameObject().SetActive(false);
     }
+    void Add(int n) {
+        bumps += n;
+        if (g_calls) g_calls->push_back(name() + ".Add(" + std::to_string(n) + ")");
+    }
+    void Say(const std::string& text) {
+        if (g_calls) g_calls->push_back(name() + ".Say(" + text + ")");
+    }
+    void Paint(Shade shade) {
+        if (g_calls) g_calls->push_back(name() + ".Paint(" + std::to_string(static_cast<int>(shade)) + ")");
+    }
     static void Methods(MethodTable<Counter>& m) {
-        m.Add("Bump", &Counter::Bump).Add("Close", &Counter::Close);
+        m.Add("Bump", &Counter::Bump)
+            .Add("Close", &Counter::Close)
+            .Add("Add", &Counter::Add)
+            .Add("Say", &Counter::Say)
+            .Add("Paint", &Counter::Paint);
     }
 };
 
@@ -113,6 +132,12 @@ TEST_F(ButtonTest, BadBindingsAreReportedWithTheFileAndTheRestStillWork) {
         {R"("Game#Counter.Explode")", "Counter has no method 'Explode'"},
         {R"("Nowhere#Counter.Bump")", "no object at 'Nowhere'"},
         {R"("HUD#Counter.Bump")", "'HUD' has no component 'Counter'"},
+        {R"x("Game#Counter.Add(x)")x", "Counter.Add: the argument 'x' does not convert"},
+        {R"x("Game#Counter.Add(2.5)")x", "Counter.Add: the argument '2.5' does not convert"},
+        {R"x("Game#Counter.Paint(green)")x", "Counter.Paint: the argument 'green' does not convert"},
+        {R"x("Game#Counter.Add")x", R"x(Counter.Add needs an argument: "Add(value)")x"},
+        {R"x("Game#Counter.Bump(1)")x", "Counter has no method 'Bump' that takes an argument"},
+        {R"x("Game#Counter.Add(3")x", R"x(expected "ObjectPath#Type.Method", found 'Game#Counter.Add(3')x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.binding);
@@ -162,14 +187,67 @@ TEST_F(ButtonTest, ATemplateButtonBoundInsideTheTemplateCallsItsOwnCopy) {
     EXPECT_EQ(original->GetComponent<Counter>()->bumps, 0);
 }
 
+TEST_F(ButtonTest, AWrittenArgumentReachesTheMethodAndSurvivesACopy) {
+    // The argument may hold '#', '.' and parentheses of its own (a web address).
+    LoadHud(R"x(["Game#Counter.Add(3)", "Game#Counter.Add(-2)", "Game#Counter.Say(https://host/a.b#top (x))",
+               "Game#Counter.Say()", "Game#Counter.Paint(blue)", "Game#Counter.Paint(0)"])x");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    EXPECT_TRUE(ui.Press("Pause"));
+    const std::vector<std::string> expected{
+        "Game.Add(3)", "Game.Add(-2)",  "Game.Say(https://host/a.b#top (x))",
+        "Game.Say()",  "Game.Paint(1)", "Game.Paint(0)"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(world.engine.Find("Game")->GetComponent<Counter>()->bumps, 1);
+
+    // A copy writes the bindings out and reads them back, arguments included.
+    calls.clear();
+    GameObject* hud = world.engine.Find("HUD");
+    GameObject* copy = world.engine.Instantiate(hud);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    Button* copied = copy->transform().Find("Pause")->gameObject().GetComponent<Button>();
+    ASSERT_NE(copied, nullptr);
+    copied->onClick.Invoke(world.engine, "Pause");
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(ButtonTest, SwitchesOpenHiddenWindowsAndShowEventsFireOnEveryShow) {
+    world.engine.RegisterSceneSource("Menu", R"({"objects": [
+        {"name": "Game", "components": [{"type": "Counter"}]},
+        {"name": "Menu", "components": [{"type": "Canvas", "screenSize": [800, 600]}, {"type": "RectTransform"}],
+         "children": [
+            {"name": "Open", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "Image"}, {"type": "Button", "onClick": ["Menu/Shop#ObjectSwitch.Show"]}]},
+            {"name": "Shop", "active": false, "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "ObjectSwitch"}, {"type": "ShowEvent", "onShow": ["Game#Counter.Bump"]}],
+             "children": [{"name": "Close", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "Image"}, {"type": "Button", "onClick": ["Menu/Shop#ObjectSwitch.Hide"]}]}]}]}]})");
+    ASSERT_TRUE(world.engine.LoadScene("Menu"));
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    auto* counter = world.engine.Find("Game")->GetComponent<Counter>();
+    EXPECT_EQ(counter->bumps, 0);  // loaded hidden: nothing shown yet
+    EXPECT_TRUE(ui.Press("Open"));
+    EXPECT_NE(world.engine.Find("Menu/Shop"), nullptr);
+    EXPECT_TRUE(ui.Press("Close"));
+    EXPECT_EQ(world.engine.Find("Menu/Shop"), nullptr);
+    EXPECT_TRUE(ui.Press("Open"));
+    EXPECT_EQ(counter->bumps, 2);
+}
+
 TEST_F(ButtonTest, BindingsAddedByCodeMustNameARegisteredMethod) {
     auto* counter = world.Add<Counter>("Game");
     auto* button = world.Add<Button>("Play");
     EXPECT_TRUE(button->onClick.AddBinding(*counter, "Bump"));
     EXPECT_FALSE(button->onClick.AddBinding(*counter, "Explode"));
     EXPECT_TRUE(world.Logged(LogLevel::Error, "Button: 'Game' (Counter) has no method 'Explode'"));
+    EXPECT_TRUE(button->onClick.AddBinding(*counter, "Add", "5"));
+    EXPECT_FALSE(button->onClick.AddBinding(*counter, "Add", "five"));
+    EXPECT_TRUE(
+        world.Logged(LogLevel::Error, "Button: 'Game' (Counter).Add: the argument 'five' does not convert"));
     button->onClick.Invoke(world.engine, "Play");
-    EXPECT_EQ(counter->bumps, 1);
+    EXPECT_EQ(counter->bumps, 6);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/animation.h"
 #include "platform/cell_pool.h"
 #include "platform/log.h"
+#include "platform/ui.h"
 
 namespace nb {
 
@@ -34,7 +35,7 @@ struct detail::AnimatorProgram {
         float speed = 1;
         int speedParameter = -1;
         std::vector<Event> events;  // by time; file order among equal times
-        Curve localYaw;
+        Curve localYaw, localScale, localAlpha;
     };
     struct Condition {
         int parameter;
@@ -155,6 +156,8 @@ Program::Layer ResolveLayer(const AnimatorLayer& src, const Program& program) {
         st.loop = s.loop;
         st.speed = std::max(0.0f, s.speed);
         st.localYaw = s.localYaw;
+        st.localScale = s.localScale;
+        st.localAlpha = s.localAlpha;
         if (!s.speedParameter.empty()) {
             int p = program.Find(s.speedParameter);
             if (p >= 0 && program.parameters[p].type == AnimatorParameterType::Float) st.speedParameter = p;
@@ -510,16 +513,22 @@ Animator::StepResult Animator::StepLayer(int layer, float deltaTime) {
         if (r != StepResult::Continue) return r;
     }
 
-    // A yaw track turns the object along with the state that is playing (the fade's target, if any).
+    // Tracks move the object along with the state that is playing (the fade's target, if any).
     {
         int playing = l.fading ? l.next : l.state;
         const Program::State& ps = pl.states[playing];
+        double t = l.fading ? l.nextTime : l.time;
+        float pass = ps.loop ? static_cast<float>(t - std::floor(t)) : static_cast<float>(std::min(t, 1.0));
         if (!ps.localYaw.keys.empty()) {
-            double t = l.fading ? l.nextTime : l.time;
-            float pass =
-                ps.loop ? static_cast<float>(t - std::floor(t)) : static_cast<float>(std::min(t, 1.0));
             Vector3 e = transform().localEulerAngles();
             transform().SetLocalEulerAngles({e.x, ps.localYaw.Evaluate(pass), e.z});
+        }
+        if (!ps.localScale.keys.empty()) transform().SetLocalScale(ps.localScale.Evaluate(pass));
+        if (!ps.localAlpha.keys.empty()) {
+            if (auto* group = gameObject().GetComponent<CanvasGroup>())
+                group->alpha = mathf::Clamp01(ps.localAlpha.Evaluate(pass));
+            else
+                WarnOnce("an alpha track needs a CanvasGroup on the object");
         }
     }
 

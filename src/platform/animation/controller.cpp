@@ -271,7 +271,9 @@ void AnimatorState::Fields(FieldTable<AnimatorState>& f) {
         .Add("speed", &AnimatorState::speed)
         .Add("speedParameter", &AnimatorState::speedParameter)
         .Add("events", &AnimatorState::events)
-        .Add("localYaw", &AnimatorState::localYaw);
+        .Add("localYaw", &AnimatorState::localYaw)
+        .Add("localScale", &AnimatorState::localScale)
+        .Add("localAlpha", &AnimatorState::localAlpha);
 }
 
 void AnimatorCondition::Fields(FieldTable<AnimatorCondition>& f) {

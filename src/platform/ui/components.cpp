@@ -20,6 +20,9 @@ TextMesh::~TextMesh() = default;
 Image::~Image() = default;
 SoftMask::~SoftMask() = default;
 Button::~Button() = default;
+InputField::~InputField() = default;
+ObjectSwitch::~ObjectSwitch() = default;
+ShowEvent::~ShowEvent() = default;
 Camera::~Camera() = default;
 Light::~Light() = default;
 ModelRenderer::~ModelRenderer() = default;
@@ -152,12 +155,55 @@ void Image::Fields(FieldTable<Image>& f) {
 }
 
 void SoftMask::Fields(FieldTable<SoftMask>& f) {
-    f.Add("sprite", &SoftMask::sprite).Add("invertMask", &SoftMask::invertMask);
+    f.Add("sprite", &SoftMask::sprite)
+        .Add("invertMask", &SoftMask::invertMask)
+        .Add("follow", &SoftMask::follow)
+        .Add("followMin", &SoftMask::followMin)
+        .Add("followMax", &SoftMask::followMax)
+        .Add("source", &SoftMask::source);
 }
+
 
 void Button::Fields(FieldTable<Button>& f) {
     f.Add("interactable", &Button::interactable)
-        .Custom("onClick", &ClickEventAccess::Read, &ClickEventAccess::Write);
+        .Custom(
+            "onClick",
+            [](Button& b, const DataNode& n, LoadContext& ctx) { ClickEventAccess::Read(b.onClick, n, ctx); },
+            [](const Button& b, DataWriter& w, SaveContext& s) { ClickEventAccess::Write(b.onClick, w, s); });
+}
+
+void ObjectSwitch::Methods(MethodTable<ObjectSwitch>& m) {
+    m.Add("Show", &ObjectSwitch::Show).Add("Hide", &ObjectSwitch::Hide).Add("Toggle", &ObjectSwitch::Toggle);
+}
+
+void ShowEvent::Fields(FieldTable<ShowEvent>& f) {
+    f.Custom(
+        "onShow",
+        [](ShowEvent& e, const DataNode& n, LoadContext& ctx) { ClickEventAccess::Read(e.onShow, n, ctx); },
+        [](const ShowEvent& e, DataWriter& w, SaveContext& s) { ClickEventAccess::Write(e.onShow, w, s); });
+}
+
+void InputField::Fields(FieldTable<InputField>& f) {
+    f.Add("textComponent", &InputField::textComponent)
+        .Add("placeholder", &InputField::placeholder)
+        .Add("characterLimit", &InputField::characterLimit)
+        .Add("interactable", &InputField::interactable)
+        .Custom(
+            "text",
+            [](InputField& i, const DataNode& n, LoadContext& ctx) {
+                std::string t;
+                data::Read(n, t, ctx);
+                i.text_ = std::move(t);
+            },
+            [](const InputField& i, DataWriter& w, SaveContext&) { data::Write(i.text_, w); })
+        .Custom(
+            "onValueChanged",
+            [](InputField& i, const DataNode& n, LoadContext& ctx) {
+                ClickEventAccess::Read(i.onValueChanged, n, ctx);
+            },
+            [](const InputField& i, DataWriter& w, SaveContext& s) {
+                ClickEventAccess::Write(i.onValueChanged, w, s);
+            });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -198,7 +244,8 @@ void Light::Fields(FieldTable<Light>& f) {
 void ModelRenderer::Fields(FieldTable<ModelRenderer>& f) {
     f.Add("model", &ModelRenderer::model)
         .Add("tint", &ModelRenderer::tint)
-        .Add("visible", &ModelRenderer::visible);
+        .Add("visible", &ModelRenderer::visible)
+        .Add("unlit", &ModelRenderer::unlit);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -208,30 +255,44 @@ void SoundEvent::Fields(FieldTable<SoundEvent>& f) {
     f.Add("group", &SoundEvent::group).Add("clip", &SoundEvent::clip).Add("volume", &SoundEvent::volume);
 }
 
-void AudioEvents::Fields(FieldTable<AudioEvents>& f) {
+void SoundGroup::Fields(FieldTable<SoundGroup>& f) {
+    f.Add("volume", &SoundGroup::volume).Add("spatial", &SoundGroup::spatial);
+}
+
+namespace {
+// Reads and writes a JSON object of names → records into a map (the event and group tables).
+template <class Record>
+void AddNamedTable(FieldTable<AudioEvents>& f, const char* member, const char* what,
+                   std::map<std::string, Record, std::less<>> AudioEvents::*table) {
     f.Custom(
-        "events",
-        [](AudioEvents& a, const DataNode& n, LoadContext& ctx) {
+        member,
+        [table, what](AudioEvents& a, const DataNode& n, LoadContext& ctx) {
             if (!n.IsObject()) {
-                ctx.Error(std::string("expected an object of event names, found ") +
+                ctx.Error(std::string("expected an object of ") + what + " names, found " +
                           DataNode::KindName(n.kind()));
                 return;
             }
-            a.events.clear();
+            (a.*table).clear();
             for (std::string_view key : n.Keys()) {
                 auto scope = ctx.Member(key);
-                SoundEvent e;
-                DataTraits<SoundEvent>::Read(n.Member(key), e, ctx);
-                a.events.emplace(std::string(key), std::move(e));
+                Record r;
+                DataTraits<Record>::Read(n.Member(key), r, ctx);
+                (a.*table).emplace(std::string(key), std::move(r));
             }
         },
-        [](const AudioEvents& a, DataWriter& w, SaveContext& s) {
+        [table](const AudioEvents& a, DataWriter& w, SaveContext& s) {
             w.MakeObject();
-            for (const auto& [name, e] : a.events) {
+            for (const auto& [name, r] : a.*table) {
                 DataWriter m = w.Member(name);
-                DataTraits<SoundEvent>::Write(e, m, s);
+                DataTraits<Record>::Write(r, m, s);
             }
         });
+}
+}  // namespace
+
+void AudioEvents::Fields(FieldTable<AudioEvents>& f) {
+    AddNamedTable(f, "events", "event", &AudioEvents::events);
+    AddNamedTable(f, "groups", "group", &AudioEvents::groups);
 }
 
 void AudioChannel::Fields(FieldTable<AudioChannel>& f) {
@@ -255,7 +316,11 @@ void RegisterUIComponents() {
     r.Register<TextMesh>("TextMesh");
     r.Register<Image>("Image");
     r.Register<SoftMask>("SoftMask");
+    r.Register<CanvasGroup>("CanvasGroup");
     r.Register<Button>("Button");
+    r.Register<InputField>("InputField");
+    r.Register<ObjectSwitch>("ObjectSwitch");
+    r.Register<ShowEvent>("ShowEvent");
     r.Register<Camera>("Camera");
     r.Register<Light>("Light");
     r.Register<ModelRenderer>("ModelRenderer");

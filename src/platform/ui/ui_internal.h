@@ -1,4 +1,5 @@
-// Private to the UI library: reading and writing a button's onClick bindings in files.
+// Private to the UI library: reading and writing the bindings of a button's onClick (or an input field's
+// onValueChanged) in files.
 #pragma once
 
 #include <vector>
@@ -10,8 +11,8 @@ namespace nb {
 struct ClickEventAccess {
     static std::vector<ClickEvent::Binding>& Bindings(ClickEvent& e);
     // Reads a list of "ObjectPath#Type.Method" strings; the objects are resolved once the file is built.
-    static void Read(Button& button, const DataNode& n, LoadContext& ctx);
-    static void Write(const Button& button, DataWriter& w, SaveContext& s);
+    static void Read(ClickEvent& event, const DataNode& n, LoadContext& ctx);
+    static void Write(const ClickEvent& event, DataWriter& w, SaveContext& s);
 };
 
 }  // namespace nb

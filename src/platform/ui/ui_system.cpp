@@ -198,6 +198,9 @@ bool UISystem::PointerDown(Vector2 screenPoint, int pointerId) {
 
     Graphic* hit = Raycast(screenPoint);
     GameObject* hitObject = hit ? &hit->gameObject() : nullptr;
+    // A press outside the focused field ends its editing (a press on it keeps the focus).
+    if (InputField* field = focused_.get(); field && !(hitObject && OwnsHit(field->gameObject(), hit)))
+        focused_ = nullptr;
     PressState press{pointerId, screenPoint, hitObject, FindHandler<IPointerClickHandler>(hitObject)};
     presses_.push_back(press);
 
@@ -309,6 +312,17 @@ bool UISystem::Press(std::string_view nameOrPath, int pointerId) {
         engine_.log().Warning("UI: '" + std::string(nameOrPath) + "' did not get the press: " +
                               (top ? "'" + top->name() + "' covers it" : "nothing there takes presses"));
     return owns;
+}
+
+bool UISystem::SetInputText(std::string_view nameOrPath, std::string_view text) {
+    GameObject* control = FindControl(nameOrPath);
+    InputField* field = control ? control->GetComponent<InputField>() : nullptr;
+    if (!field || !field->isActiveAndEnabled() || !field->interactable) {
+        engine_.log().Warning("UI: no input field named '" + std::string(nameOrPath) + "' takes typing");
+        return false;
+    }
+    field->SetText(text);
+    return true;
 }
 
 void UISystem::FrameEnd() {

@@ -1,0 +1,18 @@
+// Registration of the game-flow component types.
+#include "flow/register.h"
+
+#include "flow/assets_manager.h"
+#include "flow/game_manager.h"
+#include "flow/rewarded_ads.h"
+
+namespace nb {
+
+void RegisterFlowComponents() {
+    ComponentRegistry& r = ComponentRegistry::Global();
+    r.Register<GameManager>("GameManager");
+    r.Register<AssetsManager>("AssetsManager");
+    r.Register<RewardedAds>("RewardedAds");
+    r.Register<AdsManager>("AdsManager");
+}
+
+}  // namespace nb

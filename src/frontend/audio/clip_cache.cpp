@@ -1,0 +1,122 @@
+// Clip preparation: replacement files, background rendering of the built-in recipes, SDL_mixer chunks.
+#include "frontend/audio/clip_cache.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "frontend/audio/sound_bank.h"
+
+namespace nb::fe {
+
+ClipCache::ClipCache(std::filesystem::path audioDir, int rate)
+    : audioDir_(std::move(audioDir)), rate_(rate), worker_([this] { Work(); }) {}
+
+ClipCache::~ClipCache() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+    Clear();
+}
+
+void ClipCache::Clear() {
+    for (auto& [name, e] : entries_)
+        if (e.chunk) Mix_FreeChunk(e.chunk);
+    entries_.clear();
+}
+
+bool ClipCache::IsLoop(const std::string& name) {
+    const ClipInfo* info = FindBuiltInClip(name);
+    return info && info->kind == ClipKind::Loop;
+}
+
+Mix_Chunk* ClipCache::FromWav(const std::vector<uint8_t>& wav) {
+    if (wav.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+    return rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+}
+
+void ClipCache::Request(const std::string& name) {
+    if (entries_.count(name)) return;
+    Entry& e = entries_[name];
+    std::error_code ec;
+    for (const char* ext : {".wav", ".ogg"}) {
+        const std::filesystem::path file = audioDir_ / (name + ext);
+        if (!std::filesystem::is_regular_file(file, ec)) continue;
+        e.chunk = Mix_LoadWAV(file.string().c_str());
+        if (e.chunk) {
+            e.status = Status::Ready;
+            return;
+        }
+        // A damaged replacement falls back to the built-in sound rather than silence.
+        lastError_ = file.string() + ": " + Mix_GetError();
+    }
+    if (!FindBuiltInClip(name)) {
+        e.status = Status::Missing;
+        return;
+    }
+    e.status = Status::Pending;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(name);
+    }
+    wake_.notify_one();
+}
+
+Mix_Chunk* ClipCache::Get(const std::string& name, bool now, Status& status) {
+    Request(name);
+    Entry& e = entries_[name];
+    if (e.status == Status::Pending && now) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.erase(std::remove(queue_.begin(), queue_.end(), name), queue_.end());
+        }
+        if (auto clip = RenderBuiltInClip(name, rate_)) e.chunk = FromWav(EncodeWav(*clip));
+        e.status = e.chunk ? Status::Ready : Status::Missing;
+    }
+    status = e.status;
+    return e.chunk;
+}
+
+void ClipCache::Collect() {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> finished;
+    {
+        std::lock_guard lock(mutex_);
+        finished.swap(done_);
+    }
+    for (auto& [name, wav] : finished) {
+        Entry& e = entries_[name];
+        if (e.status != Status::Pending) continue;  // rendered at once meanwhile
+        e.chunk = FromWav(wav);
+        e.status = e.chunk ? Status::Ready : Status::Missing;
+    }
+}
+
+std::size_t ClipCache::bytes() const {
+    std::size_t n = 0;
+    for (const auto& [name, e] : entries_)
+        if (e.chunk) n += e.chunk->alen;
+    return n;
+}
+
+void ClipCache::Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        const std::string name = queue_.front();
+        queue_.pop_front();
+        lock.unlock();
+        std::vector<uint8_t> wav;
+        if (auto clip = RenderBuiltInClip(name, rate_)) wav = EncodeWav(*clip);
+        lock.lock();
+        done_.emplace_back(name,
+                           std::move(wav));  // empty when it could not be rendered: Collect marks it missing
+    }
+}
+
+}  // namespace nb::fe

@@ -1,0 +1,70 @@
+// The clips the player has ready as SDL_mixer chunks. A clip is a replacement file under <assets>/audio/
+// (<name>.wav or <name>.ogg) when there is one, else the built-in recipe of that name, rendered on a worker
+// thread so a long music loop never stalls a frame; an effect needed before its turn is rendered at once.
+// Everything but the rendering runs on the caller's (main) thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct Mix_Chunk;
+
+namespace nb::fe {
+
+class ClipCache {
+public:
+    enum class Status { Ready, Pending, Missing };
+
+    // `audioDir` holds replacement files (it need not exist); `rate` is the device's sample rate.
+    ClipCache(std::filesystem::path audioDir, int rate);
+    ~ClipCache();
+    ClipCache(const ClipCache&) = delete;
+    ClipCache& operator=(const ClipCache&) = delete;
+
+    // Starts preparing a clip in the background; nothing for one already known.
+    void Request(const std::string& name);
+    // The clip's chunk, or nullptr with the status saying why. With `now`, a pending clip is rendered on
+    // this thread instead of waiting for the worker.
+    Mix_Chunk* Get(const std::string& name, bool now, Status& status);
+    // Turns the worker's finished renders into chunks.
+    void Collect();
+    // True for a music or ambience loop (by its built-in recipe's kind).
+    static bool IsLoop(const std::string& name);
+    // Bytes of sample memory the ready chunks hold.
+    std::size_t bytes() const;
+    // Why the last file replacement failed to load (empty when none did).
+    const std::string& lastError() const { return lastError_; }
+
+    // Frees every chunk. The caller halts the channels playing them first.
+    void Clear();
+
+private:
+    struct Entry {
+        Status status = Status::Missing;
+        Mix_Chunk* chunk = nullptr;
+    };
+    Mix_Chunk* FromWav(const std::vector<uint8_t>& wav);
+    void Work();
+
+    std::filesystem::path audioDir_;
+    int rate_;
+    std::map<std::string, Entry, std::less<>> entries_;
+    std::string lastError_;
+
+    // Shared with the worker: names to render, finished WAV images, the stop flag.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::string> queue_;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> done_;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+}  // namespace nb::fe

@@ -1,0 +1,95 @@
+// The game in a window: one frame = the window's events (input, focus, resizes, the window keys), the
+// engine's step by the real frame time, the sound system's update, the picture, the swap. Focus loss or
+// minimising holds the game the way a phone holds a backgrounded app.
+//
+// Window keys (not bindable): F11 and Alt+Enter toggle desktop fullscreen, F12 writes a screenshot, F3 shows
+// the debug overlay (gizmos, colliders, frame figures).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "frontend/window.h"
+
+union SDL_Event;
+
+namespace nb {
+class Engine;
+}
+
+namespace nb::fe {
+
+class Renderer;
+class InputRouter;
+class AudioOutput;
+
+struct GameWindowOptions {
+    WindowOptions window;
+    std::filesystem::path assetsDir;  // the content in use (sprites, models, font)
+    // Frames per second when vsync is off or does not hold frames back; 0 = as fast as it goes.
+    double fpsCap = 60;
+    bool sound = true;
+    // Where F12 writes; empty: the user's pictures folder.
+    std::filesystem::path screenshotDir;
+};
+
+// The interface's reference size: a screen this size lays the interface out 1:1; other sizes scale it so the
+// whole of it fits (a wide window gets a wider layout at the same height).
+inline constexpr float kReferenceWidth = 720, kReferenceHeight = 1280;
+
+class GameWindow {
+public:
+    ~GameWindow();
+    // Opens the window on `engine` (which must outlive it) and attaches the renderer, input and sound.
+    // nullptr with the reason in `error` when there is no display or GL context.
+    static std::unique_ptr<GameWindow> Open(const GameWindowOptions& options, Engine& engine,
+                                            std::string& error);
+
+    // One frame of `realSeconds` (clamped to 1/3 s for the engine). False once the window is to close
+    // (closed, the system's quit, or the game asked to quit).
+    bool Frame(double realSeconds);
+    // Frames at the real frame time until the window closes (or `maxFrames` are drawn, when above 0), paced
+    // by vsync or the frame cap. `afterFrame`, when given, runs after each frame with its number from 1.
+    void Run(long long maxFrames = 0, const std::function<void(long long frame)>& afterFrame = {});
+
+    // Holds or resumes the game as focus loss and regain do (also what the window's events call).
+    void SetHeld(bool held);
+    bool held() const { return held_; }
+    // Writes a screenshot of the last drawn frame; its path, or empty with an error in the log.
+    std::filesystem::path SaveScreenshot();
+    const std::filesystem::path& lastScreenshot() const { return lastScreenshot_; }
+
+    Window& window() { return *window_; }
+    Renderer& renderer() { return *renderer_; }
+    InputRouter& input() { return *input_; }
+    AudioOutput* audio() { return audio_.get(); }
+    long long framesDrawn() const { return frames_; }
+
+private:
+    explicit GameWindow(Engine& engine);
+    void HandleEvent(const SDL_Event& e, bool& quit);
+    void UpdateLayout();
+    void Draw();
+    void UpdateFigures(double realSeconds);
+
+    Engine& engine_;
+    GameWindowOptions options_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<InputRouter> input_;
+    std::unique_ptr<AudioOutput> audio_;
+    bool held_ = false, focused_ = true, minimized_ = false;
+    bool screenshotWanted_ = false;
+    std::filesystem::path lastScreenshot_;
+    long long frames_ = 0;
+    int pixelW_ = 0, pixelH_ = 0;
+    // Frame figures for the overlay.
+    double figureTime_ = 0, figureFrames_ = 0, drawSeconds_ = 0;
+};
+
+// The layout size (the engine's Screen) for a framebuffer of this size.
+void LayoutSize(int pixelW, int pixelH, int& layoutW, int& layoutH);
+
+}  // namespace nb::fe

@@ -1,0 +1,128 @@
+// The action table with its defaults, and binding lists read from stored settings.
+#include "frontend/input/bindings.h"
+
+#include <SDL.h>
+
+#include "platform/log.h"
+#include "platform/settings.h"
+
+namespace nb::fe {
+
+const std::vector<Action>& Actions() {
+    // The controls are the object names the level's content gives its buttons; a menu window that wants
+    // Escape and the pad's B to close it names its button "BackButton" or "CloseButton".
+    static const std::vector<Action> actions = {
+        {"Submit", ActionKind::Submit, Key::Count, {}, "Return,Keypad Enter,Pad:a"},
+        {"Continue", ActionKind::TapControl, Key::Count, {"TapToContinue"}, "Return,Keypad Enter,Pad:a"},
+        {"Back",
+         ActionKind::TapControl,
+         Key::Count,
+         {"ResumeButton", "BackButton", "CloseButton"},
+         "Escape,Pad:b"},
+        {"Pause", ActionKind::TapControl, Key::Count, {"PauseButton", "ResumeButton"}, "Escape,Pad:start"},
+        // Opens the pause window and never closes it (the window does this when focus comes back).
+        {"OpenPause", ActionKind::TapControl, Key::Count, {"PauseButton"}, ""},
+        // A broken lamp's repair button takes the lamp's keys while it is shown.
+        {"Repair", ActionKind::TapControl, Key::Count, {"RepairButton"}, "Space,Pad:a"},
+        {"PowerUp1", ActionKind::TapControl, Key::Count, {"PowerKillAll"}, "1,Pad:x"},
+        {"PowerUp2", ActionKind::TapControl, Key::Count, {"PowerBacklight"}, "2,Pad:y"},
+        {"PowerUp3", ActionKind::TapControl, Key::Count, {"PowerParalyzer"}, "3"},
+        {"PowerUp4", ActionKind::TapControl, Key::Count, {"PowerAccumulator"}, "4"},
+        // Up and down always move the focus; left and right only while the game stands still (a window or a
+        // prompt is open), since otherwise they turn the player.
+        {"NavigateUp", ActionKind::Navigate, Key::Count, {}, "Up,Pad:dpup,Pad:lefty-", {0, 1}},
+        {"NavigateDown", ActionKind::Navigate, Key::Count, {}, "Down,Tab,Pad:dpdown,Pad:lefty+", {0, -1}},
+        {"NavigateLeft", ActionKind::Navigate, Key::Count, {}, "Left,A,Pad:dpleft,Pad:leftx-", {-1, 0}},
+        {"NavigateRight", ActionKind::Navigate, Key::Count, {}, "Right,D,Pad:dpright,Pad:leftx+", {1, 0}},
+        {"RotateLeft",
+         ActionKind::HoldKey,
+         Key::LeftArrow,
+         {},
+         "Left,A,Pad:dpleft,Pad:leftshoulder,Pad:leftx-"},
+        {"RotateRight",
+         ActionKind::HoldKey,
+         Key::RightArrow,
+         {},
+         "Right,D,Pad:dpright,Pad:rightshoulder,Pad:leftx+"},
+        {"Lamp", ActionKind::HoldKey, Key::Space, {}, "Space,Pad:a"},
+        // The developers' shortcut that ends a kill wave; unbound unless a setting binds it.
+        {"DevEndWave", ActionKind::HoldKey, Key::S, {}, ""},
+    };
+    return actions;
+}
+
+std::vector<std::string> SplitBinding(std::string_view b) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= b.size()) {
+        std::size_t comma = b.find(',', start);
+        std::string_view part =
+            b.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        if (!part.empty()) out.emplace_back(part);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+InputId ParseInput(std::string_view name) {
+    InputId id;
+    if (name.substr(0, 4) == "Pad:") {
+        std::string rest(name.substr(4));
+        if (!rest.empty() && (rest.back() == '-' || rest.back() == '+')) {
+            int dir = rest.back() == '-' ? -1 : 1;
+            rest.pop_back();
+            SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(rest.c_str());
+            if (axis != SDL_CONTROLLER_AXIS_INVALID) id = {InputId::Kind::PadAxis, axis, dir};
+            return id;
+        }
+        SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(rest.c_str());
+        if (button != SDL_CONTROLLER_BUTTON_INVALID) id = {InputId::Kind::PadButton, button, 0};
+        return id;
+    }
+    SDL_Keycode key = SDL_GetKeyFromName(std::string(name).c_str());
+    if (key != SDLK_UNKNOWN) id = {InputId::Kind::Key, static_cast<int>(key), 0};
+    return id;
+}
+
+void Bindings::LoadDefaults() {
+    inputs_.clear();
+    for (const Action& a : Actions()) {
+        std::vector<InputId> ids;
+        for (const auto& n : SplitBinding(a.defaults))
+            if (InputId id = ParseInput(n); id.kind != InputId::Kind::None) ids.push_back(id);
+        inputs_.push_back(std::move(ids));
+    }
+}
+
+void Bindings::Load(Settings& settings, Log& log) {
+    inputs_.clear();
+    for (const Action& a : Actions()) {
+        std::string key = SettingKey(a);
+        if (!settings.HasKey(key)) settings.SetString(key, a.defaults);
+        std::vector<InputId> ids;
+        for (const auto& n : SplitBinding(settings.GetString(key, a.defaults))) {
+            InputId id = ParseInput(n);
+            if (id.kind == InputId::Kind::None)
+                log.Warning("setting " + key + ": no key or gamepad control is called '" + n + "'");
+            else
+                ids.push_back(id);
+        }
+        inputs_.push_back(std::move(ids));
+    }
+}
+
+std::vector<std::size_t> Bindings::ActionsOf(const InputId& input) const {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < inputs_.size(); ++i)
+        for (const InputId& id : inputs_[i])
+            if (id == input) {
+                out.push_back(i);
+                break;
+            }
+    return out;
+}
+
+}  // namespace nb::fe

@@ -1,0 +1,35 @@
+// How an animated model stands in each animator state: small pose functions of the state's name and
+// normalised time, read from the same animator state the game reads. Nothing here moves the engine's
+// transforms: the pose only changes where the model is drawn.
+#pragma once
+
+#include <string_view>
+
+#include "platform/math.h"
+
+namespace nb {
+class Animator;
+}
+
+namespace nb::fe {
+
+// A rigid change of a model: turn about its origin, then offset (both in the animated object's own frame).
+struct Pose {
+    Vector3 offset;
+    Quaternion rotation;
+    // Extra turns of the parts named "Head" (about its neck) and "Arm*" (about the shoulder), small swings
+    // around the pose the model is made in.
+    Quaternion head, arm;
+    bool posed = false;  // false: the state has no pose and the model stands as placed
+};
+
+// The pose of a state by its bare name ("Walk_a") at a normalised time (loops counted; a looping state uses
+// the fraction). States named Idle*, Walk*, Broken_walk, Run*, Wake*, Rise*, Scream*, Attack*, Fell*, Death*
+// have poses; others stand still.
+Pose PoseOf(std::string_view state, float normalizedTime, bool loop);
+// The blend of two poses, t in [0, 1].
+Pose Blend(const Pose& a, const Pose& b, float t);
+// The animator's current pose, cross-fades blended.
+Pose PoseOf(const Animator& animator);
+
+}  // namespace nb::fe

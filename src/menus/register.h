@@ -1,0 +1,9 @@
+// Registration of the menu and developer-tool component types.
+#pragma once
+
+namespace nb {
+
+// Idempotent.
+void RegisterMenuComponents();
+
+}  // namespace nb

@@ -1,0 +1,250 @@
+// Content 0 downloaded from a real HTTP server on 127.0.0.1: progress and the megabytes text, the cache,
+// a raised version, the free-space check, and every transfer fault ending on the retry panel with nothing
+// cached, then a retry that succeeds.
+#include <gtest/gtest.h>
+
+#include "content_server.h"
+#include "flow_world.h"
+#include "platform/bundles.h"
+#include "platform/files.h"
+#include "platform/format.h"
+#include "platform/storage.h"
+
+namespace nb {
+namespace {
+
+using test::ContentServer;
+using test::FlowWorld;
+using test::TempDir;
+
+constexpr const char* kScenes = "content0-scenes.bundle";
+constexpr const char* kAssets = "content0-assets.bundle";
+
+std::string BuiltBundle(const char* name) {
+    auto bytes = Files::ReadAll(std::filesystem::path(NB_TEST_CONTENT_DIR) / name);
+    return bytes ? *bytes : std::string();
+}
+
+// Files in the cache folder with this ending.
+int CacheFiles(const std::filesystem::path& dir, const std::string& ending) {
+    int n = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().find(ending) != std::string::npos) ++n;
+    return n;
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (ContentServer* s : {&server, &resetServer}) {
+            s->Serve(kScenes, BuiltBundle(kScenes));
+            s->Serve(kAssets, BuiltBundle(kAssets));
+        }
+        ASSERT_FALSE(BuiltBundle(kScenes).empty());
+    }
+
+    // A game start against `base`, past the tutorial and the terms, up to (not including) its first frame.
+    std::unique_ptr<FlowWorld> Start(const std::string& base, std::function<void(FlowWorld&)> before = {}) {
+        auto w = std::make_unique<FlowWorld>(data.path());
+        w->settings().SetString("ContentUrl", base);
+        w->settings().SetInt("CombatTutorial", 1);
+        w->settings().SetInt("TermsOfUse", 1);
+        w->LoadBoot();
+        if (before) before(*w);
+        return w;
+    }
+    bool Finished(FlowWorld& w) { return GameManager::Asset1Loaded || FlowWorld::Shown(w.assets->CanNotReadData); }
+    std::filesystem::path cache() const { return data / "cache"; }
+
+    TempDir data;
+    ContentServer server;
+    ContentServer resetServer{/*resetConnections=*/true};
+};
+
+TEST_F(DownloadTest, AFirstDownloadFillsTheBarAndCountsTheMegabytes) {
+    server.SetPieceDelay(std::chrono::milliseconds(15));
+    auto w = Start(server.Base());
+    std::vector<float> fills;
+    std::vector<std::string> texts;
+    bool panelSeen = false;
+    ASSERT_TRUE(w->Until([&] {
+        AssetsManager& a = *w->assets;
+        if (FlowWorld::Shown(a.Downloading)) {
+            panelSeen = true;
+            fills.push_back(a.DownloadingLine->fillAmount());
+            texts.push_back(a.DownloadingValue->text);
+        }
+        return Finished(*w);
+    }));
+    ASSERT_TRUE(GameManager::Asset1Loaded) << "the download failed";
+    EXPECT_TRUE(panelSeen);
+    EXPECT_FALSE(FlowWorld::Shown(w->assets->Downloading));
+    const float share = w->assets->SceneSize[0] / (w->assets->SceneSize[0] + w->assets->BandleSize[0]);
+    bool inScene = false, inAssets = false;
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+        if (i > 0) {
+            EXPECT_GE(fills[i], fills[i - 1]) << "frame " << i;
+        }
+        inScene |= fills[i] > 0 && fills[i] < share - 1e-4f;
+        inAssets |= fills[i] > share + 1e-4f && fills[i] < 1;
+    }
+    EXPECT_TRUE(inScene) << "no frame showed the scene bundle part-way";
+    EXPECT_TRUE(inAssets) << "no frame showed the asset bundle part-way";
+    ASSERT_FALSE(texts.empty());
+    // The text counts up to the declared total of content 0, whatever the bundles really weigh.
+    const float total = w->assets->SceneSize[0] + w->assets->BandleSize[0];
+    EXPECT_EQ(texts.front(), Format(" {0:F2}/{1:F2}MB", 0.0f, total));
+    w->Frame();
+    EXPECT_EQ(w->assets->DownloadingValue->text, Format(" {0:F2}/{1:F2}MB", total, total));
+    EXPECT_EQ(w->settings().GetInt("Asset1Loaded"), 1);
+    EXPECT_EQ(server.Hits(kScenes), 1);
+    EXPECT_EQ(server.Hits(kAssets), 1);
+    // The bundle's scene is now a scene like any other, and the boot goes on into the menu.
+    EXPECT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu"); }));
+    EXPECT_NE(w->engine.LoadSceneAsync("Cemetery")->failed(), true);
+}
+
+TEST_F(DownloadTest, CachedContentIsTakenWithoutARequestOrThePanel) {
+    {
+        auto first = Start(server.Base());
+        ASSERT_TRUE(first->Until([&] { return Finished(*first); }));
+        ASSERT_TRUE(GameManager::Asset1Loaded);
+    }
+    const int hits = server.TotalHits();
+    auto w = Start(server.Base());
+    bool panelSeen = false;
+    ASSERT_TRUE(w->Until([&] {
+        panelSeen |= FlowWorld::Shown(w->assets->Downloading);
+        return Finished(*w);
+    }));
+    EXPECT_TRUE(GameManager::Asset1Loaded);
+    EXPECT_FALSE(panelSeen);
+    EXPECT_EQ(server.TotalHits(), hits);
+    EXPECT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu"); }));
+}
+
+TEST_F(DownloadTest, ARaisedVersionFetchesBothBundlesAgainAndDropsTheOldOnes) {
+    {
+        auto first = Start(server.Base());
+        ASSERT_TRUE(first->Until([&] { return Finished(*first); }));
+    }
+    auto w = Start(server.Base(), [](FlowWorld& fw) { fw.assets->version = 2; });
+    bool panelSeen = false;
+    ASSERT_TRUE(w->Until([&] {
+        panelSeen |= FlowWorld::Shown(w->assets->Downloading);
+        return Finished(*w);
+    }));
+    EXPECT_TRUE(GameManager::Asset1Loaded);
+    EXPECT_TRUE(panelSeen);
+    EXPECT_EQ(server.Hits(kScenes), 2);
+    EXPECT_EQ(server.Hits(kAssets), 2);
+    EXPECT_EQ(w->settings().GetInt("Asset1Loaded"), 2);
+    EXPECT_EQ(CacheFiles(cache(), ".bundle"), 2);  // scene v2 and assets v3 only
+}
+
+TEST_F(DownloadTest, FreeSpaceMustExceedTheContentSize) {
+    struct Case {
+        int64_t free;
+        bool downloads;
+    };
+    for (const Case c : {Case{3, false}, Case{4, true}}) {
+        SCOPED_TRACE("free " + std::to_string(c.free) + " MB");
+        std::filesystem::remove_all(cache());
+        auto w = Start(server.Base(), [&](FlowWorld& fw) {
+            fw.assets->SceneSize = {2};
+            fw.assets->BandleSize = {1};
+            fw.engine.Service<Storage>().SetFreeSpace([&](const std::filesystem::path&) { return c.free; });
+        });
+        const int hits = server.TotalHits();
+        w->Until([&] { return GameManager::Asset1Loaded || FlowWorld::Shown(w->assets->NotEnoughDiskSpace); });
+        EXPECT_EQ(GameManager::Asset1Loaded, c.downloads);
+        EXPECT_EQ(FlowWorld::Shown(w->assets->NotEnoughDiskSpace), !c.downloads);
+        EXPECT_EQ(server.TotalHits() > hits, c.downloads);
+    }
+}
+
+TEST_F(DownloadTest, AReturningPlayerWithAFullDiskBootsFromTheCache) {
+    {
+        auto first = Start(server.Base());
+        ASSERT_TRUE(first->Until([&] { return Finished(*first); }));
+    }
+    auto w = Start(server.Base(), [](FlowWorld& fw) {
+        fw.engine.Service<Storage>().SetFreeSpace([](const std::filesystem::path&) { return int64_t{0}; });
+    });
+    ASSERT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu") || FlowWorld::Shown(w->assets->NotEnoughDiskSpace); }));
+    EXPECT_TRUE(GameManager::Asset1Loaded);
+    EXPECT_FALSE(FlowWorld::Shown(w->assets->NotEnoughDiskSpace));
+}
+
+TEST_F(DownloadTest, EveryTransferFaultEndsOnTheRetryPanelWithNothingCached) {
+    struct Case {
+        const char* name;
+        ContentServer::Fault fault;
+        bool reset;           // served by the server that resets its connections
+        const char* because;  // part of the logged reason
+    };
+    using F = ContentServer::Fault;
+    const Case cases[] = {
+        {"404", F::NotFound, false, "HTTP 404"},
+        {"500", F::ServerError, false, "HTTP 500"},
+        {"a body shorter than its Content-Length", F::ShortBody, false, "remaining"},
+        {"a connection reset mid-body", F::Reset, true, ""},
+        {"a stall", F::Stall, false, "too slow"},
+        {"a redirect loop", F::RedirectLoop, false, "edirect"},
+        {"a body far longer than declared", F::TooLong, false, "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data.path());
+        std::filesystem::create_directories(data.path());
+        ContentServer& s = c.reset ? resetServer : server;
+        // The asset bundle, fetched after the scene bundle succeeded: a half download is no download.
+        s.SetFault(kAssets, c.fault);
+        auto w = Start(s.Base(), [](FlowWorld& fw) { fw.assets->StallSeconds = 1; });
+        ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
+        EXPECT_FALSE(GameManager::Asset1Loaded);
+        EXPECT_TRUE(FlowWorld::Shown(w->assets->CanNotReadData));
+        EXPECT_FALSE(FlowWorld::Shown(w->assets->Downloading));
+        EXPECT_EQ(w->settings().GetInt("Asset1Loaded"), 0);
+        EXPECT_TRUE(w->Logged(LogLevel::Error, s.Url(kAssets))) << "the address is not in the log";
+        EXPECT_TRUE(w->Logged(LogLevel::Error, c.because)) << "the reason is not in the log";
+        BundleCache& cache = w->engine.Service<BundleCache>();
+        EXPECT_FALSE(cache.IsCached(s.Url(kAssets), w->assets->version + 1));
+        EXPECT_EQ(CacheFiles(cache.directory(), ".part"), 0);
+        EXPECT_FALSE(w->SceneLoaded("MainMenu"));
+
+        // The fault is gone; the retry control fetches what is missing and the boot goes on.
+        s.SetFault(kAssets, F::None);
+        ASSERT_TRUE(w->Tap("RetryDownload"));
+        ASSERT_TRUE(w->Until([&] { return Finished(*w) && !FlowWorld::Shown(w->assets->CanNotReadData); })) << [&] {
+            std::string out;
+            for (auto& e : w->log().entries()) out += e.text + "\n";
+            return out;
+        }();
+        EXPECT_TRUE(GameManager::Asset1Loaded);
+        EXPECT_TRUE(cache.IsCached(s.Url(kAssets), w->assets->version + 1));
+        EXPECT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu"); }));
+    }
+}
+
+TEST_F(DownloadTest, TheContentLengthOfAHeadRequest) {
+    auto w = Start(server.Base(), [](FlowWorld& fw) { fw.assets->StartGame = false; });
+    w->Frame();
+    struct Case {
+        std::string url;
+        int expected;
+    };
+    const Case cases[] = {{server.Url(kScenes), static_cast<int>(BuiltBundle(kScenes).size())},
+                          {server.Url("nothing-here"), -1}};
+    for (const Case& c : cases) {
+        int got = -2;
+        w->assets->StartRoutine(w->assets->GetConntentLength(c.url, [&](int n) { got = n; }));
+        ASSERT_TRUE(w->Until([&] { return got != -2; }));
+        EXPECT_EQ(got, c.expected) << c.url;
+    }
+    EXPECT_TRUE(w->Logged(LogLevel::Error, "error request [" + server.Url("nothing-here") + ", HTTP 404]"));
+}
+
+}  // namespace
+}  // namespace nb
