@@ -76,27 +76,32 @@ case "$what" in
         ref=${1:-b1126b4}
         runs=${2:-10}
         cmake --build --preset release -j "$jobs" --target nightbeam >&2
-        # Builds the ref once (and checks that it plays the same), then times both binaries.
-        tools/compare-reports.sh "$ref" >&2
+        # Builds the ref once and says whether it plays the same, then times both binaries. A ref from
+        # before a change of the game plays differently: the rates are still each side's own.
+        tools/compare-reports.sh "$ref" >&2 || log "the runs differ from $ref's; timing each as it plays"
         commit=$(git rev-parse "$ref^{commit}")
         theirs=build/compare/${commit:0:12}/build/src/app/nightbeam
         ours=build/release/src/app/nightbeam
         set -- --headless --quiet --autoplay --seed 1
-        "$ours" "$@" --report "$out/speed-report.json" >/dev/null
-        simulated=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["time"])' \
-            "$out/speed-report.json")
+        # Each side plays with its own tree's content, which may have changed the game: each rate is its own
+        # simulated time over its own wall time.
+        "$ours" "$@" --report "$out/speed-ours.json" >/dev/null
+        "$theirs" "$@" --report "$out/speed-theirs.json" >/dev/null
         hyperfine -N --warmup 1 --runs "$runs" --export-json "$out/speed.json" \
             -n "$ref" "$theirs $*" -n "this tree" "$ours $*" >&2
-        python3 - "$out/speed.json" "$simulated" <<'EOF'
+        python3 - "$out/speed.json" "$out/speed-theirs.json" "$out/speed-ours.json" <<'EOF'
 import json, statistics, sys
 results = json.load(open(sys.argv[1]))["results"]
-simulated = float(sys.argv[2])
-med = {r["command"]: statistics.median(r["times"]) for r in results}
-base, ours = med[results[0]["command"]], med[results[1]["command"]]
-print("simulated %.1f s per run; median wall time of %d runs each" % (simulated, len(results[0]["times"])))
-for name, t in med.items():
-    print("  %-12s %8.3f s   %8.0f simulated seconds per wall second" % (name, t, simulated / t))
-print("speed-up: %.2fx" % (base / ours))
+simulated = [float(json.load(open(f))["time"]) for f in sys.argv[2:4]]
+print("median wall time of %d runs each" % len(results[0]["times"]))
+rates = []
+for r, sim in zip(results, simulated):
+    wall = statistics.median(r["times"])
+    user = statistics.median(r["user"]) if "user" in r else float("nan")
+    rates.append(sim / wall)
+    print("  %-12s simulated %7.1f s  wall %7.3f s (user %6.3f s)  %8.0f simulated seconds per wall second"
+          % (r["command"], sim, wall, user, sim / wall))
+print("speed-up: %.2fx" % (rates[1] / rates[0]))
 EOF
         ;;
     *)
