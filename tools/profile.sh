@@ -97,9 +97,9 @@ print("median wall time of %d runs each" % len(results[0]["times"]))
 rates = []
 for r, sim in zip(results, simulated):
     wall = statistics.median(r["times"])
-    user = statistics.median(r["user"]) if "user" in r else float("nan")
+    user = r.get("user", float("nan"))  # hyperfine gives the mean
     rates.append(sim / wall)
-    print("  %-12s simulated %7.1f s  wall %7.3f s (user %6.3f s)  %8.0f simulated seconds per wall second"
+    print("  %-12s simulated %7.1f s  wall %7.3f s (mean user %6.3f s)  %8.0f simulated seconds per wall second"
           % (r["command"], sim, wall, user, sim / wall))
 print("speed-up: %.2fx" % (rates[1] / rates[0]))
 EOF
