@@ -150,12 +150,13 @@ std::string_view RequiredAttribute(const pugi::xml_node& node, const char* name,
     pugi::xml_attribute a = node.first_attribute();
     if (!a || !SameName(a.name(), name)) a = node.attribute(name);
     if (!a) Fail(xml, node, std::string("<") + node.name() + "> has no attribute '" + name + "'");
+    const std::string_view value = a.value();  // measured once, for the check and the caller
     // Raw bytes were checked before parsing; a character reference can still name a surrogate.
-    if (!utf8::IsValid(a.value()))
+    if (!utf8::IsValid(value))
         throw LocalizationFormatError(LocalizationManager::kInvalidTextMessage,
                                       LineAt(xml, node.offset_debug()) + ": attribute '" + name + "' of <" +
                                           node.name() + "> is not UTF-8");
-    return a.value();
+    return value;
 }
 
 void ExpectElement(const pugi::xml_node& node, const char* expected, const char* parent,
