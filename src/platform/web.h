@@ -117,7 +117,7 @@ public:
 private:
     std::shared_ptr<WebRequest> Begin(std::shared_ptr<WebRequest> request);
 
-    Engine& engine_;
+    [[maybe_unused]] Engine& engine_;  // kept for backends that will need the engine; none reads it yet
     std::unique_ptr<WebBackend> backend_;
     std::vector<std::shared_ptr<WebRequest>> started_;
 };
