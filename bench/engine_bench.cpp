@@ -1,6 +1,8 @@
-// Cost of one engine frame with N updating components and M routines, beside a plain loop of virtual calls.
+// Cost of one engine frame with N updating components and M routines, beside a plain loop of virtual calls
+// and beside bare coroutine resumes.
 #include <benchmark/benchmark.h>
 
+#include <coroutine>
 #include <memory>
 #include <vector>
 
@@ -93,6 +95,40 @@ void BM_FrameResumedRoutines(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * m);
 }
 
+// The floor under a routine resumed every frame: M bare C++ coroutines with the same body (count, then
+// suspend), resumed in turn by their handles, with no scheduler at all.
+struct BareTask {
+    struct promise_type {
+        BareTask get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() {}
+    };
+    std::coroutine_handle<promise_type> h;
+};
+BareTask BareLoop(int& ticks) {
+    for (;;) {
+        ++ticks;
+        co_await std::suspend_always{};
+    }
+}
+
+void BM_BareCoroutineResume(benchmark::State& state) {
+    const int m = static_cast<int>(state.range(0));
+    int ticks = 0;
+    std::vector<std::coroutine_handle<BareTask::promise_type>> handles;
+    for (int i = 0; i < m; ++i) handles.push_back(BareLoop(ticks).h);
+    for (auto h : handles) h.resume();
+    for (auto _ : state) {
+        for (auto h : handles) h.resume();
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(ticks);
+    for (auto h : handles) h.destroy();
+    state.SetItemsProcessed(state.iterations() * m);
+}
+
 // Both at once: N components and M routines resumed every frame.
 void BM_FrameMixed(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -113,6 +149,7 @@ BENCHMARK(BM_VirtualLoop)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_FrameComponents)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_FrameWaitingRoutines)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_FrameResumedRoutines)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_BareCoroutineResume)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_FrameMixed)->Arg(100)->Arg(1000)->Arg(10000);
 
 const bool kRatios = [] {
@@ -124,6 +161,8 @@ const bool kRatios = [] {
                         "BM_FrameWaitingRoutines/" + s, "BM_VirtualLoop/" + s);
         bench::AddRatio("frame with " + s + " resumed routines / plain loop of " + s,
                         "BM_FrameResumedRoutines/" + s, "BM_VirtualLoop/" + s);
+        bench::AddRatio("frame with " + s + " resumed routines / " + s + " bare coroutine resumes",
+                        "BM_FrameResumedRoutines/" + s, "BM_BareCoroutineResume/" + s);
         bench::AddRatio("frame with " + s + " components + routines / plain loop", "BM_FrameMixed/" + s,
                         "BM_VirtualLoop/" + s);
     }

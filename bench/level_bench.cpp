@@ -11,6 +11,7 @@
 #include "level/enemy.h"
 #include "level/spawner.h"
 #include "platform/engine.h"
+#include "platform/physics.h"
 #include "platform/resources.h"
 #include "platform/statics.h"
 #include "player/lamp.h"
@@ -78,7 +79,11 @@ void BM_LevelFrame(benchmark::State& state) {
     LevelWithEnemies level(n);
     for (auto _ : state) level.Frame();
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["enemies"] = static_cast<double>(level.run->engine().FindObjectsOfType<Enemie>().size());
+    Engine& e = level.run->engine();
+    state.counters["enemies"] = static_cast<double>(e.FindObjectsOfType<Enemie>().size());
+    // The same ring holds every crowd, so trigger contacts grow faster than the crowd: part of the growth
+    // is the answer itself.
+    state.counters["contacts"] = static_cast<double>(e.Service<Physics>().contactCount());
 }
 
 BENCHMARK(BM_LevelFrame)->Arg(0)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -36,44 +37,73 @@ inline void AddShare(std::string label, std::string measured, double budgetSecon
     Shares().push_back({std::move(label), std::move(measured), budgetSeconds});
 }
 
+// With --benchmark_repetitions=N every figure is the median of the N runs (aggregates or not), and a ratio is
+// the ratio of the two medians. --benchmark_enable_random_interleaving=true spreads the runs of all cases
+// over the whole time, so that a busy spell on a shared machine does not fall on one side of a ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                times_[r.benchmark_name()] = r.GetAdjustedCPUTime();  // in the benchmark's time unit
-                seconds_[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            }
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const std::string name = Key(r);
+            // With --benchmark_report_aggregates_only only the aggregates arrive: the median stands in.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type != Run::RT_Iteration && !median) continue;
+            Samples& cpu = median ? cpuMedian_ : cpu_;
+            Samples& real = median ? realMedian_ : real_;
+            cpu[name].push_back(r.GetAdjustedCPUTime());  // in the benchmark's time unit
+            real[name].push_back(r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit));
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         bool header = false;
         for (const Ratio& r : Ratios()) {
-            auto m = times_.find(r.measured), b = times_.find(r.baseline);
-            if (m == times_.end() || b == times_.end() || b->second <= 0) continue;
-            if (!header) std::printf("\n%-60s %10s\n", "ratio (measured / baseline, same run)", "x");
+            double m = Time(r.measured), b = Time(r.baseline);
+            if (m <= 0 || b <= 0) continue;
+            if (!header)
+                std::printf("\n%-66s %10s %5s\n", "ratio (measured / baseline, same run)", "x", "runs");
             header = true;
-            std::printf("%-60s %10.2f\n", r.label.c_str(), m->second / b->second);
+            std::size_t runs = Runs(r.measured);
+            std::printf("%-66s %10.2f %5s\n", r.label.c_str(), m / b,
+                        runs ? std::to_string(runs).c_str() : "agg");
         }
         header = false;
         for (const Share& s : Shares()) {
-            auto m = seconds_.find(s.measured);
-            if (m == seconds_.end()) continue;
-            if (!header) std::printf("\n%-60s %10s\n", "share of a budget", "%");
+            double m = Median(real_, realMedian_, s.measured);
+            if (m <= 0) continue;
+            if (!header) std::printf("\n%-66s %10s\n", "share of a budget", "%");
             header = true;
-            std::printf("%-60s %10.1f\n", s.label.c_str(), 100.0 * m->second / s.budgetSeconds);
+            std::printf("%-66s %10.1f\n", s.label.c_str(), 100.0 * m / s.budgetSeconds);
         }
     }
-    double Time(const std::string& name) const {
-        auto it = times_.find(name);
-        return it == times_.end() ? 0 : it->second;
-    }
+    // Median CPU time per iteration of a case, in its time unit; 0 when it did not run.
+    double Time(const std::string& name) const { return Median(cpu_, cpuMedian_, name); }
 
 private:
-    std::map<std::string, double> times_;
-    std::map<std::string, double> seconds_;
+    using Samples = std::map<std::string, std::vector<double>>;
+    static std::string Key(const Run& r) {
+        benchmark::BenchmarkName n = r.run_name;
+        n.repetitions.clear();
+        return n.str();
+    }
+    static double Median(const Samples& samples, const Samples& medians, const std::string& name) {
+        auto it = samples.find(name);
+        if (it == samples.end() || it->second.empty()) {
+            it = medians.find(name);
+            if (it == medians.end() || it->second.empty()) return 0;
+        }
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    std::size_t Runs(const std::string& name) const {
+        auto it = cpu_.find(name);
+        return it == cpu_.end() ? 0 : it->second.size();  // 0: only the median aggregate was reported
+    }
+    Samples cpu_, real_, cpuMedian_, realMedian_;
 };
 
 // Use instead of BENCHMARK_MAIN().

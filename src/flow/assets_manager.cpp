@@ -2,6 +2,7 @@
 #include "flow/assets_manager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "flow/game_manager.h"
@@ -61,7 +62,14 @@ void AssetsManager::Update() {
 }
 
 std::string AssetsManager::MegabytesText() const {
-    return Format(" {0:F2}/{1:F2}MB", sise1 + sise2, At(BandleSize, 0) + At(SceneSize, 0));
+    const float done = sise1 + sise2, total = At(BandleSize, 0) + At(SceneSize, 0);
+    const uint64_t shown =
+        uint64_t(std::bit_cast<uint32_t>(done)) << 32 | uint64_t(std::bit_cast<uint32_t>(total));
+    if (shown != megabytesShown_ || megabytesText_.empty()) {
+        megabytesText_ = Format(" {0:F2}/{1:F2}MB", done, total);
+        megabytesShown_ = shown;
+    }
+    return megabytesText_;
 }
 
 void AssetsManager::Show(const Ref<GameObject>& o, bool show) {

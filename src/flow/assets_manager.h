@@ -2,6 +2,7 @@
 // hit) of content number 0's scene and asset bundles with a progress bar in megabytes.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,6 +84,10 @@ private:
     static void Show(const Ref<GameObject>& o, bool show);
 
     bool _failed = false;  // a sub-routine stopped early: its parent stops too
+    // The last megabytes text and the two sums it shows: shown every frame, it changes only while a
+    // download runs.
+    mutable std::string megabytesText_;
+    mutable uint64_t megabytesShown_ = ~uint64_t(0);
 };
 
 }  // namespace nb

@@ -132,6 +132,18 @@ struct AnimatorLayer {
     static void Fields(FieldTable<AnimatorLayer>& f);
 };
 
+namespace detail {
+struct AnimatorProgram;
+// The controller resolved for playback, made by the first animator bound to it. A copied controller
+// starts without one: it may be edited before it plays.
+struct AnimatorProgramCache {
+    mutable std::shared_ptr<const AnimatorProgram> value;
+    AnimatorProgramCache() = default;
+    AnimatorProgramCache(const AnimatorProgramCache&) {}
+    AnimatorProgramCache& operator=(const AnimatorProgramCache&) { return *this; }
+};
+}  // namespace detail
+
 // One controller: shared, read-only once loaded; each Animator keeps its own playback state.
 struct AnimatorController {
     std::vector<AnimatorParameter> parameters;
@@ -139,6 +151,10 @@ struct AnimatorController {
     static void Fields(FieldTable<AnimatorController>& f);
     // Reports every fault of names, ranges and links to `ctx` at its member path; true when none.
     bool Validate(LoadContext& ctx) const;
+
+private:
+    friend class Animator;
+    detail::AnimatorProgramCache program_;
 };
 
 // Controllers are checked as a whole after their members are read, so a transition to a state that does
@@ -222,6 +238,10 @@ public:
 
     // "controller" and "keepStateOnDisable".
     static void Fields(FieldTable<Animator>& f);
+
+    // Animators have cells of their own (see Component): the frame's pass over them reads memory in order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
 protected:
     void OnEnable() override;

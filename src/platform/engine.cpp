@@ -47,6 +47,17 @@ Engine* Engine::Current() {
     return g_current;
 }
 
+namespace {
+const ComponentType* TransformType() {
+    static const ComponentType* type = ComponentRegistry::Global().Find(std::type_index(typeid(Transform)));
+    return type;
+}
+// Every object's own Transform carries the registered Transform type (the engine registers it first).
+bool IsTransform(const Component& c) {
+    return c.type() == TransformType();
+}
+}  // namespace
+
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
     previous_ = g_current;
     g_current = this;
@@ -90,9 +101,9 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 Engine::~Engine() {
     // Routine frames first: their locals may point at components.
     for (auto& r : routines_)
-        if (r && r->alive) {
-            r->h.destroy();
-            r->alive = false;
+        if (r.alive) {
+            r.h.destroy();
+            r.alive = false;
         }
     // Then the components' own farewells, the way a quitting game says goodbye.
     std::vector<GameObject*> roots;
@@ -146,6 +157,7 @@ void Engine::SetLayerName(int index, std::string name) {
 void Engine::Step(double realSeconds) {
     if (realSeconds < 0) realSeconds = 0;
     time_.frameCount_++;
+    frameStartSequence_ = waitSequence_;
     time_.unscaledDeltaTime_ = static_cast<float>(realSeconds);
     time_.deltaTime_ = static_cast<float>(realSeconds * time_.timeScale_);
     time_.unscaledTime_ += time_.unscaledDeltaTime_;
@@ -190,45 +202,80 @@ void Engine::RunFixedSteps() {
         }
         time_.inFixedStep_ = true;
         time_.fixedTime_ += step;
-        RunStep(fixedList_, &Component::skipFixedUpdate_, "FixedUpdate",
-                [](Component* c) { c->FixedUpdate(); });
+        RunStep(fixedList_, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
         for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FixedStep();
         time_.inFixedStep_ = false;
     }
 }
 
 void Engine::RunStarts() {
+    // Swapped with a list of the engine's own, so that neither gives up its storage.
+    std::vector<Component*>& batch = startBatch_;
     while (!startQueue_.empty()) {
-        auto batch = std::move(startQueue_);
+        batch.swap(startQueue_);
         startQueue_.clear();
         for (Component* c : batch) {
             c->startQueued_ = false;
             if (c->started_ || !c->live_ || c->destroyed_) continue;
             c->started_ = true;
+            Enlist(*c);
             Guarded(*this, *c, "Start", [c] { c->Start(); });
         }
+        batch.clear();
     }
+}
+
+void Engine::Enlist(Component& c) {
+    if (!c.order_ || !c.started_ || !c.live_ || c.destroyed_) return;
+    Enlist(updateList_, c);
+    Enlist(fixedList_, c);
+    Enlist(lateList_, c);
+}
+
+void Engine::Enlist(StepList& list, Component& c) {
+    if (c.*list.listed || c.*list.skip) return;
+    auto at = std::upper_bound(list.items.begin(), list.items.end(), c.order_,
+                               [](uint64_t order, const Component* o) { return order < o->order_; });
+    const std::ptrdiff_t index = at - list.items.begin();
+    list.items.insert(at, &c);
+    c.*list.listed = true;
+    if (list.running && index <= list.cursor) ++list.cursor;  // behind the walk: not called this time
+}
+
+void Engine::Delist(StepList& list, Component& c) {
+    if (!(c.*list.listed)) return;
+    auto at = std::find(list.items.begin(), list.items.end(), &c);
+    const std::ptrdiff_t index = at - list.items.begin();
+    list.items.erase(at);
+    c.*list.listed = false;
+    // Removed while the step runs (an immediate destroy): the walk goes on with the one after it.
+    if (list.running && index <= list.cursor) --list.cursor;
 }
 
 template <class F>
-void Engine::RunStep(std::vector<Component*>& list, bool Component::*skip, const char* step, F&& call) {
-    // Index loop: components added meanwhile are appended and have not started, so they are skipped.
-    bool leavers = false;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (c->*skip || !c->started_ || !c->live_ || c->destroyed_) continue;
-        Guarded(*this, *c, step, [c, &call] { call(c); });
-        leavers |= c->*skip;  // the base step marks a component that has none of its own
+void Engine::RunStep(StepList& list, const char* step, F&& call) {
+    bool Component::*skip = list.skip;
+    auto idle = [skip](const Component* c) { return c->*skip || !c->started_ || !c->live_ || c->destroyed_; };
+    list.running = true;
+    for (list.cursor = 0; list.cursor < static_cast<std::ptrdiff_t>(list.items.size()); ++list.cursor) {
+        Component* c = list.items[static_cast<std::size_t>(list.cursor)];
+        if (idle(c)) continue;
+        Guarded(*this, *c, step, [c, &call] { call(c); });  // the base step marks one that has none
     }
-    if (leavers) std::erase_if(list, [skip](Component* c) { return c->*skip; });
+    list.running = false;
+    std::erase_if(list.items, [&](Component* c) {
+        if (!idle(c)) return false;
+        c->*list.listed = false;
+        return true;
+    });
 }
 
 void Engine::RunUpdates() {
-    RunStep(updateList_, &Component::skipUpdate_, "Update", [](Component* c) { c->Update(); });
+    RunStep(updateList_, "Update", [](Component* c) { c->Update(); });
 }
 
 void Engine::RunLateUpdates() {
-    RunStep(lateList_, &Component::skipLateUpdate_, "LateUpdate", [](Component* c) { c->LateUpdate(); });
+    RunStep(lateList_, "LateUpdate", [](Component* c) { c->LateUpdate(); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -250,17 +297,20 @@ GameObject* Engine::NewObject(std::string name, GameObject* parent, Scene* scene
     g->index_ = objects_.size();
     objects_.push_back(std::move(go));
     auto t = std::unique_ptr<Component>(new Transform());
-    t->gameObject_ = g;
-    t->type_ = ComponentRegistry::Global().Find(std::type_index(typeid(Transform)));
+    t->type_ = TransformType();
     g->transform_ = static_cast<Transform*>(t.get());
+    t->SetOwner(*g);
+    g->transform_->clock_ = &changeClock_;
     g->components_.push_back(std::move(t));
     if (parent) {
         g->parent_ = parent;
+        g->transform_->parent_ = parent->transform_;
         parent->children_.push_back(g);
     } else if (scene) {
         g->scene_ = scene;
         scene->roots_.push_back(g);
     }
+    TreeChanged(*g, true);
     return g;
 }
 
@@ -273,9 +323,10 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 
 Component* Engine::AttachComponent(GameObject& go, std::unique_ptr<Component> c, const ComponentType* type) {
     Component* raw = c.get();
-    raw->gameObject_ = &go;
+    raw->SetOwner(go);
     raw->type_ = type;
     go.components_.push_back(std::move(c));
+    TreeChanged(go, true);
     if (go.live_) {
         Register(*raw);
         if (go.activeInHierarchy_) {
@@ -288,12 +339,17 @@ Component* Engine::AttachComponent(GameObject& go, std::unique_ptr<Component> c,
 }
 
 void Engine::Register(Component& c) {
-    if (dynamic_cast<Transform*>(&c)) return;
-    byType_[std::type_index(typeid(c))].push_back(&c);
+    if (IsTransform(c)) return;
+    c.bucket_ = BucketOf(typeid(c));
+    Bucket& bucket = buckets_[c.bucket_];
+    // A look-up that met this bucket empty could not tell whether it holds its type: it asks again now.
+    if (bucket.items.empty() && bucket.skipped) {
+        bucket.skipped = false;
+        ++bucketsVersion_;
+    }
+    bucket.items.push_back(&c);
     updaters_.push_back(&c);
-    if (!c.skipUpdate_) updateList_.push_back(&c);
-    if (!c.skipFixedUpdate_) fixedList_.push_back(&c);
-    if (!c.skipLateUpdate_) lateList_.push_back(&c);
+    c.order_ = ++registered_;
 }
 
 void Engine::Activate(GameObject& root) {
@@ -306,6 +362,7 @@ void Engine::Activate(GameObject& root) {
         order.push_back(g);
         for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it) stack.push_back(*it);
     }
+    TreeChanged(root, true);
     for (GameObject* g : order) {
         g->live_ = true;
         GameObject* p = g->parent_;
@@ -326,8 +383,10 @@ void Engine::Activate(GameObject& root) {
 
 void Engine::EnableComponent(Component& c) {
     c.live_ = true;
+    TreeChanged(*c.gameObject_, false);
+    Enlist(c);
     Guarded(*this, c, "OnEnable", [&c] { c.OnEnable(); });
-    if (!c.started_ && !c.startQueued_ && !dynamic_cast<Transform*>(&c)) {
+    if (!c.started_ && !c.startQueued_ && !IsTransform(c)) {
         c.startQueued_ = true;
         startQueue_.push_back(&c);
     }
@@ -335,6 +394,7 @@ void Engine::EnableComponent(Component& c) {
 
 void Engine::DisableComponent(Component& c) {
     c.live_ = false;
+    TreeChanged(*c.gameObject_, false);
     Guarded(*this, c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
@@ -349,6 +409,7 @@ void Engine::RefreshActive(GameObject& go, bool parentActive) {
     bool now = parentActive && go.activeSelf_;
     if (now == go.activeInHierarchy_) return;
     go.activeInHierarchy_ = now;
+    TreeChanged(go, false);
     for (std::size_t i = 0; i < go.components_.size(); ++i) {
         Component* c = go.components_[i].get();
         if (c->destroyed_) continue;
@@ -364,66 +425,18 @@ void Engine::RefreshActive(GameObject& go, bool parentActive) {
             if (c->live_) DisableComponent(*c);
         }
     }
-    auto children = go.children_;  // a handler may re-parent
-    for (GameObject* ch : children) RefreshActive(*ch, go.activeInHierarchy_);
-}
-
-void Engine::ForEachLive(const std::type_info& type, bool (*isA)(Component*),
-                         const std::function<bool(Component*)>& fn) {
-    auto visit = [&](std::vector<Component*>& bucket) {
-        for (Component* c : bucket) {
-            GameObject* g = c->gameObject_;
-            if (c->destroyed_ || !g->live_ || !g->activeInHierarchy_) continue;
-            if (!fn(c)) return false;
-        }
-        return true;
-    };
-    // The exact type first (the common case), then the stored types that derive from it. Whether a stored
-    // type does is asked once and kept, so a look-up never casts its way through every component.
-    const std::type_index wanted(type);
-    auto exact = byType_.find(wanted);
-    if (exact != byType_.end() && !visit(exact->second)) return;
-    for (auto& [t, bucket] : byType_) {
-        if (t == wanted || bucket.empty()) continue;
-        auto key = std::make_pair(wanted, t);
-        auto known = isACache_.find(key);
-        if (known == isACache_.end()) known = isACache_.emplace(key, isA(bucket.front())).first;
-        if (known->second && !visit(bucket)) return;
+    // Taken first, as a handler may re-parent; on the stack for the usual few children.
+    const std::size_t n = go.children_.size();
+    GameObject* few[8];
+    std::vector<GameObject*> many;
+    GameObject** children = few;
+    if (n > std::size(few)) {
+        many.assign(go.children_.begin(), go.children_.end());
+        children = many.data();
+    } else {
+        std::copy(go.children_.begin(), go.children_.end(), few);
     }
-}
-
-Component* Engine::FindObjectOfType(std::string_view typeName) {
-    const ComponentType* t = ComponentRegistry::Global().Find(typeName);
-    if (!t) return nullptr;
-    auto it = byType_.find(t->type);
-    if (it == byType_.end()) return nullptr;
-    for (Component* c : it->second) {
-        GameObject* g = c->gameObject_;
-        if (!c->destroyed_ && g->live_ && g->activeInHierarchy_) return c;
-    }
-    return nullptr;
-}
-
-GameObject* Engine::Find(std::string_view path) {
-    auto slash = path.find('/');
-    std::string_view rootName = path.substr(0, slash);
-    for (auto& s : scenes_) {
-        if (!s->loaded_) continue;
-        for (GameObject* r : s->roots_) {
-            if (r->name() != rootName || !r->activeInHierarchy_) continue;
-            if (slash == std::string_view::npos) return r;
-            Transform* t = r->transform().Find(path.substr(slash + 1));
-            if (t && t->gameObject().activeInHierarchy_) return &t->gameObject();
-        }
-    }
-    return nullptr;
-}
-
-std::vector<GameObject*> Engine::AllObjects() const {
-    std::vector<GameObject*> out;
-    for (const auto& o : objects_)
-        if (o && o->live_ && !o->template_) out.push_back(o.get());
-    return out;
+    for (std::size_t i = 0; i < n; ++i) RefreshActive(*children[i], go.activeInHierarchy_);
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
@@ -433,6 +446,7 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
         return;
     }
     if (object->scene_ == persistentScene_) return;
+    TreeChanged(*object, true);
     if (object->scene_) std::erase(object->scene_->roots_, object);
     object->scene_ = persistentScene_;
     persistentScene_->roots_.push_back(object);
@@ -448,19 +462,17 @@ void Engine::SetApplicationPaused(bool paused) {
 
 void Engine::SendTriggerEnter(GameObject& object, Collider& other) {
     if (!object.activeInHierarchy_) return;
-    std::vector<Ref<Component>> targets;
-    for (auto& c : object.components_) targets.emplace_back(c.get());
-    for (auto& r : targets)
-        if (Component* c = r.get(); c && !c->destroyed_ && c->awake_)
+    const ComponentSnapshot targets(object.components_);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (Component* c = targets[i]; c && !c->destroyed_ && c->awake_)
             Guarded(*this, *c, "OnTriggerEnter", [c, &other] { c->OnTriggerEnter(other); });
 }
 
 void Engine::SendTriggerExit(GameObject& object, Collider& other) {
     if (!object.activeInHierarchy_) return;
-    std::vector<Ref<Component>> targets;
-    for (auto& c : object.components_) targets.emplace_back(c.get());
-    for (auto& r : targets)
-        if (Component* c = r.get(); c && !c->destroyed_ && c->awake_)
+    const ComponentSnapshot targets(object.components_);
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (Component* c = targets[i]; c && !c->destroyed_ && c->awake_)
             Guarded(*this, *c, "OnTriggerExit", [c, &other] { c->OnTriggerExit(other); });
 }
 
@@ -475,7 +487,7 @@ void Engine::Destroy(GameObject* object) {
 
 void Engine::Destroy(Component* component) {
     if (!component || component->destroyed_) return;
-    if (dynamic_cast<Transform*>(component)) {
+    if (IsTransform(*component)) {
         log_.Error("a Transform cannot be destroyed on its own; destroy its object: '" + component->name() +
                    "'");
         return;
@@ -509,6 +521,7 @@ void Engine::DestroyComponentNow(Component* c) {
     if (c->live_) DisableComponent(*c);
     if (c->awake_) Guarded(*this, *c, "OnDestroy", [c] { c->OnDestroy(); });
     c->destroyed_ = true;
+    TreeChanged(*c->gameObject_, true);
     Unregister(*c);
     auto& list = c->gameObject_->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
@@ -520,12 +533,19 @@ void Engine::DestroyComponentNow(Component* c) {
 
 void Engine::Unregister(Component& c) {
     std::erase(updaters_, &c);
-    std::erase(updateList_, &c);
-    std::erase(fixedList_, &c);
-    std::erase(lateList_, &c);
+    Delist(updateList_, c);
+    Delist(fixedList_, c);
+    Delist(lateList_, c);
     std::erase(startQueue_, &c);
-    auto it = byType_.find(std::type_index(typeid(c)));
-    if (it != byType_.end()) std::erase(it->second, &c);
+    if (c.bucket_ < buckets_.size()) std::erase(buckets_[c.bucket_].items, &c);
+}
+
+void Engine::TreeChanged(GameObject& object, bool structure) {
+    ++hierarchyVersion_;
+    if (structure) ++structureVersion_;
+    GameObject* top = &object;
+    while (top->parent_) top = top->parent_;
+    top->treeVersion_ = hierarchyVersion_;
 }
 
 void Engine::DestroyNow(GameObject* root) {
@@ -541,6 +561,7 @@ void Engine::DestroyNow(const std::vector<GameObject*>& roots) {
     std::vector<GameObject*> detached;
     for (GameObject* root : roots) {
         if (!deadObjects.insert(root).second) continue;  // inside a root destroyed before it
+        TreeChanged(*root, true);
         detached.push_back(root);
         const std::size_t firstComp = comps.size();
         std::vector<GameObject*> stack{root};
@@ -566,11 +587,18 @@ void Engine::DestroyNow(const std::vector<GameObject*>& roots) {
     std::unordered_set<Component*> dead(comps.begin(), comps.end());
     auto gone = [&](Component* c) { return dead.count(c) != 0; };
     std::erase_if(updaters_, gone);
-    std::erase_if(updateList_, gone);
-    std::erase_if(fixedList_, gone);
-    std::erase_if(lateList_, gone);
+    for (Component* c : comps) {
+        Delist(updateList_, *c);
+        Delist(fixedList_, *c);
+        Delist(lateList_, *c);
+    }
     std::erase_if(startQueue_, gone);
-    for (auto& [t, bucket] : byType_) std::erase_if(bucket, gone);
+    std::vector<uint32_t> touched;
+    for (Component* c : comps)
+        if (c->bucket_ < buckets_.size() &&
+            std::find(touched.begin(), touched.end(), c->bucket_) == touched.end())
+            touched.push_back(c->bucket_);
+    for (uint32_t b : touched) std::erase_if(buckets_[b].items, gone);
     // A dead object left in the queue would be looked at after it is freed.
     std::erase_if(destroyQueue_, [&](GameObject* g) { return deadObjects.count(g) != 0; });
 
@@ -589,6 +617,7 @@ void Engine::DestroyNow(const std::vector<GameObject*>& roots) {
     for (Scene* sc : scenes) std::erase_if(sc->roots_, isDetached);
     for (GameObject* root : detached) {
         root->parent_ = nullptr;
+        root->transform_->parent_ = nullptr;
         root->scene_ = nullptr;
     }
 

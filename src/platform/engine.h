@@ -16,11 +16,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/log.h"
@@ -112,11 +114,10 @@ public:
     // The engine's instance of a service type, made on first use (S is constructed from Engine&).
     template <class S>
     S& Service() {
-        auto it = services_.find(std::type_index(typeid(S)));
-        if (it != services_.end()) return static_cast<S&>(*it->second);
+        const uint32_t key = detail::TypeKey<S>();
+        if (key < serviceSlots_.size() && serviceSlots_[key]) return static_cast<S&>(*serviceSlots_[key]);
         auto* s = new S(*this);
-        services_.emplace(std::type_index(typeid(S)), std::unique_ptr<EngineService>(s));
-        serviceOrder_.push_back(s);
+        AddService(key, std::type_index(typeid(S)), std::unique_ptr<EngineService>(s));
         return *s;
     }
 
@@ -124,8 +125,8 @@ public:
     // that must not create services).
     template <class S>
     S* FindService() {
-        auto it = services_.find(std::type_index(typeid(S)));
-        return it == services_.end() ? nullptr : static_cast<S*>(it->second.get());
+        const uint32_t key = detail::TypeKey<S>();
+        return key < serviceSlots_.size() ? static_cast<S*>(serviceSlots_[key]) : nullptr;
     }
 
     // --- the frame loop
@@ -161,20 +162,17 @@ public:
     // --- look-ups over the loaded scenes (objects active in the hierarchy, templates excluded)
     template <class T>
     T* FindObjectOfType() {
-        T* found = nullptr;
-        ForEachLive(typeid(T), &IsA<T>, [&](Component* c) {
-            found = static_cast<T*>(dynamic_cast<T*>(c));
-            return false;
-        });
-        return found;
+        for (uint32_t b : LookupOrder<T>())
+            for (Component* c : buckets_[b].items)
+                if (IsLive(*c)) return Cast<T>(c);
+        return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType() {
         std::vector<T*> out;
-        ForEachLive(typeid(T), &IsA<T>, [&](Component* c) {
-            out.push_back(dynamic_cast<T*>(c));
-            return true;
-        });
+        for (uint32_t b : LookupOrder<T>())
+            for (Component* c : buckets_[b].items)
+                if (IsLive(*c)) out.push_back(Cast<T>(c));
         return out;
     }
     // The first live component whose registered type name is `typeName` (for optional parts of the game
@@ -207,6 +205,25 @@ public:
     bool IsRoutineRunning(RoutineHandle handle) const;
     std::size_t RoutineCount() const { return liveRoutines_; }
 
+    // --- changes
+    // A counter that goes up whenever any transform of this engine (or an object's layer) changes; see
+    // Transform::changeStamp(). Unchanged since a reading means nothing has moved since then.
+    uint64_t changeClock() const { return changeClock_; }
+    // Counters of changes to the object tree, for caches of it: structureVersion() goes up when objects
+    // or components are made, destroyed, re-parented or renamed; hierarchyVersion() on those and whenever
+    // an object is shown or hidden or a component enabled or disabled (see also GameObject::treeVersion).
+    uint64_t structureVersion() const { return structureVersion_; }
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
+    // Calls f(T*) on every object FindObjectsOfType<T>() would list, in the same order, without making the
+    // list; f returns false to stop. f must not make or destroy components.
+    template <class T, class F>
+    void ForEachObjectOfType(F&& f) {
+        for (uint32_t b : LookupOrder<T>())
+            for (Component* c : buckets_[b].items)
+                if (IsLive(*c) && !f(Cast<T>(c))) return;
+    }
+
     // --- application
     // Tells every active component that the application was paused or resumed.
     void SetApplicationPaused(bool paused);
@@ -221,8 +238,6 @@ private:
     friend class Transform;
     friend class Resources;
     friend struct EngineBuildAccess;
-    friend void detail::WaitSeconds(Routine::Handle, double, bool);
-    friend void detail::WaitFrame(Routine::Handle);
     friend void detail::WaitCondition(Routine::Handle, std::function<bool()>);
 
     struct SceneSource;
@@ -246,20 +261,52 @@ private:
     static bool IsA(Component* c) {
         return dynamic_cast<T*>(c) != nullptr;
     }
-    // Calls fn on every live component that is a `type` (isA tells, once per stored type), until fn
-    // returns false.
-    void ForEachLive(const std::type_info& type, bool (*isA)(Component*),
-                     const std::function<bool(Component*)>& fn);
+    template <class T>
+    static T* Cast(Component* c) {
+        return detail::KnownAs<T>(c);
+    }
+    static bool IsLive(const Component& c) {
+        const GameObject* g = c.gameObject_;
+        return !c.destroyed_ && g->live_ && g->activeInHierarchy_;
+    }
+    // The buckets a look-up of T visits, in order: T's own, then those of the types derived from it in
+    // type_index order. Kept per looked-up type and rebuilt only when a type gets its first component.
+    template <class T>
+    const std::vector<uint32_t>& LookupOrder() {
+        const uint32_t key = detail::TypeKey<T>();
+        if (key < lookups_.size() && lookups_[key].version == bucketsVersion_) return lookups_[key].buckets;
+        return RebuildLookup(key, typeid(T), &IsA<T>);
+    }
+    const std::vector<uint32_t>& RebuildLookup(uint32_t key, const std::type_info& type,
+                                               bool (*isA)(Component*));
+    uint32_t BucketOf(const std::type_info& type);
+    void AddService(uint32_t key, std::type_index type, std::unique_ptr<EngineService> service);
     void Register(Component& c);
     void Unregister(Component& c);
+    // Records a change in the tree of `object`: of its structure, or only of what is shown.
+    void TreeChanged(GameObject& object, bool structure);
 
     // frame phases
     void ProcessSceneOperations();
     void RunFixedSteps();
     void RunStarts();
     void RunUpdates();
+    // The components one frame step calls, in the order they were registered: those live, started and
+    // having the step. One that stops being so stays until the end of the step's next run, so that a list
+    // is never shortened while it is being walked; one that becomes so is inserted at its place at once
+    // (and reached in this very run if that place is still ahead).
+    struct StepList {
+        std::vector<Component*> items;
+        bool Component::*skip;    // the component has no such step
+        bool Component::*listed;  // the component is in `items`
+        bool running = false;
+        std::ptrdiff_t cursor = 0;  // while running: the index being called
+    };
+    void Enlist(Component& c);  // into every list whose step it has, once it is live and started
+    void Enlist(StepList& list, Component& c);
+    void Delist(StepList& list, Component& c);
     template <class F>
-    void RunStep(std::vector<Component*>& list, bool Component::*skip, const char* step, F&& call);
+    void RunStep(StepList& list, const char* step, F&& call);
     void RunLateUpdates();
     void RunRoutines();
     void RunDestroys();
@@ -275,9 +322,13 @@ private:
     // routines
     RoutineRecord* Record(uint32_t id);
     const RoutineRecord* Record(uint32_t id) const;
-    void ResumeRoutine(uint32_t id);
+    // Runs the routine's next step and files the wait it ends on.
+    void ResumeRoutine(uint32_t id, Routine::Handle h);
+    void SettleRoutine(uint32_t id);  // after a step that did not end on a frame wait
     void FreeRoutine(uint32_t id);
-    void Suspend(uint32_t id);
+    struct Candidate;
+    // Tests a due condition wait; false when the routine is not to be resumed (not yet, or failed).
+    bool ConditionHolds(const Candidate& c);
 
     EngineConfig config_;
     Engine* previous_ = nullptr;
@@ -289,19 +340,37 @@ private:
     std::unique_ptr<Analytics> analytics_;
     std::unique_ptr<App> app_;
     std::unique_ptr<Resources> resources_;
-    std::map<std::type_index, std::unique_ptr<EngineService>> services_;
+    std::map<std::type_index, std::unique_ptr<EngineService>> services_;  // owns them, in teardown order
     std::vector<EngineService*> serviceOrder_;
+    std::vector<EngineService*> serviceSlots_;  // by detail::TypeKey<S>(); nullptr until made
     std::vector<std::string> layers_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> updaters_;  // every live component, in activation order
-    // The same, per frame step, without the components found not to have that step (they leave the
-    // list after their first call), so a frame touches only the components that do something in it.
-    std::vector<Component*> updateList_, fixedList_, lateList_;
-    std::vector<Component*> startQueue_;
-    std::map<std::type_index, std::vector<Component*>> byType_;
-    // Whether the components stored under a type are of a looked-up type: (looked up, stored) → answer.
-    std::map<std::pair<std::type_index, std::type_index>, bool> isACache_;
+    // Per frame step, only the components it calls, so a frame touches only those that do something in it.
+    StepList updateList_{{}, &Component::skipUpdate_, &Component::inUpdate_};
+    StepList fixedList_{{}, &Component::skipFixedUpdate_, &Component::inFixed_};
+    StepList lateList_{{}, &Component::skipLateUpdate_, &Component::inLate_};
+    uint64_t registered_ = 0;  // registrations so far: each component's order_
+    std::vector<Component*> startQueue_, startBatch_;
+    // Live components by their exact type, one bucket per type in the order the types first appeared;
+    // a component's bucket index is kept in it.
+    struct Bucket {
+        std::type_index type;
+        std::vector<Component*> items;
+        bool skipped = false;  // a look-up passed it by while it was empty, not knowing its kind
+    };
+    std::vector<Bucket> buckets_;
+    std::unordered_map<std::type_index, uint32_t> bucketIds_;
+    // Per looked-up type (by detail::TypeKey<T>()): the buckets to visit, and whether each stored type is
+    // a T (-1 not known yet, 0, 1), as of bucketsVersion_.
+    struct Lookup {
+        uint64_t version = 0;
+        std::vector<uint32_t> buckets;
+        std::vector<int8_t> isA;
+    };
+    std::vector<Lookup> lookups_;
+    uint64_t bucketsVersion_ = 1;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
 
@@ -311,22 +380,28 @@ private:
     std::vector<std::unique_ptr<SceneSource>> sceneSources_;
     std::vector<std::unique_ptr<PendingLoad>> pendingLoads_;
 
-    std::vector<std::unique_ptr<RoutineRecord>> routines_;
+    // Routines by id - 1. Every wait gets the next sequence number; waitingSeq_ holds the one a routine is
+    // waiting on (0 while it runs or after it ended), so a list entry of another is seen to be stale.
+    std::vector<RoutineRecord> routines_;
+    std::vector<uint64_t> waitingSeq_;
+    std::vector<std::function<bool()>> conditions_;  // for the routines waiting on one
     std::vector<uint32_t> freeRoutineIds_;
-    std::vector<uint32_t> frameWaiters_;
-    std::vector<TimedWait> timedWaits_, realtimeWaits_;  // min-heaps on the due time
-    std::vector<uint32_t> conditionWaiters_;
-    std::vector<uint32_t> runningStack_;
     struct Candidate {
         uint64_t seq;
+        Routine::Handle h;
         uint32_t id;
-        uint32_t generation;
     };
-    std::vector<Candidate> due_;
-    std::vector<uint32_t> scratch_;
+    // Each list in the order its routines started waiting (by seq).
+    std::vector<Candidate> frameWaiters_, conditionWaiters_;
+    std::vector<TimedWait> timedWaits_, realtimeWaits_;                    // min-heaps on the due time
+    std::vector<Candidate> frameDue_, timedDue_, conditionDue_, scratch_;  // scratch of RunRoutines
+    std::vector<TimedWait> laterScratch_;
     uint64_t waitSequence_ = 0;
+    uint64_t frameStartSequence_ = 0;  // waitSequence_ when this frame began: later waits are this frame's
     std::size_t liveRoutines_ = 0;
     double fixedAccumulator_ = 0;
+    uint64_t changeClock_ = 0;
+    uint64_t structureVersion_ = 1, hierarchyVersion_ = 1;
 };
 
 }  // namespace nb

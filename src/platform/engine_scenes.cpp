@@ -255,7 +255,7 @@ GameObject* Engine::CloneHierarchy(const GameObject& original, GameObject* paren
             }
             auto made = t->create();
             made->enabled_ = c->enabled_;
-            made->gameObject_ = g;
+            made->SetOwner(*g);
             made->type_ = t;
             pairs.emplace_back(c.get(), made.get());
             g->components_.push_back(std::move(made));

@@ -40,8 +40,13 @@ Decimal FromScientific(std::string_view text) {
         d.negative = true;
         ++i;
     }
-    for (; i < text.size() && text[i] != 'e'; ++i)
-        if (text[i] != '.') d.digits.push_back(text[i]);
+    // The digits up to the exponent, but for the trailing zeros, which an exact layout has hundreds of.
+    std::size_t end = std::min(text.find('e', i), text.size());
+    while (end > i && (text[end - 1] == '0' || text[end - 1] == '.')) --end;
+    d.digits.reserve(end - i);
+    for (std::size_t k = i; k < end; ++k)
+        if (text[k] != '.') d.digits.push_back(text[k]);
+    i = std::min(text.find('e', i), text.size());
     if (i < text.size()) {
         ++i;
         std::from_chars(text.data() + i + (text[i] == '+' ? 1 : 0), text.data() + text.size(), d.exponent);
@@ -53,11 +58,18 @@ Decimal FromScientific(std::string_view text) {
     return d;
 }
 
-// The exact value of a double: enough digits that to_chars pads with zeros instead of rounding.
+// The exact value of a double: enough digits that to_chars pads with zeros instead of rounding. A double
+// is m * 2^k with m below 2^53: for k < 0 that is m * 5^-k / 10^-k, at most 16 + 0.7 * -k significant
+// digits, and for k >= 0 an integer of at most 16 + 0.31 * k digits. Asking for only those (and a margin)
+// gives the same digits as asking for 800, without writing and reading back hundreds of zeros.
 Decimal ExactDecimal(double value) {
     char buffer[900];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 800);
+    int binaryExponent = 0;
+    std::frexp(value, &binaryExponent);
+    const int k = binaryExponent - 53;
+    const int needed = 20 + (k < 0 ? (-k * 7 + 9) / 10 : (k * 31 + 99) / 100);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                      std::min(needed, 800));
     return FromScientific(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +34,6 @@ class Rigidbody;
 
 namespace physics {
 struct Shape;
-struct ShapeParams;
 }  // namespace physics
 
 // An axis-aligned box in world space.
@@ -59,8 +59,14 @@ public:
 
     static void Fields(FieldTable<Collider>& f);
 
+    // Colliders have cells of their own (see Component): the pass over every collider that each query
+    // begins with reads memory in order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
 protected:
-    Collider() = default;
+    enum class Kind : uint8_t { Sphere, Capsule, Box, Prism };
+    explicit Collider(Kind kind) : kind_(kind) {}
     void OnEnable() override;
     void OnDisable() override;
 
@@ -69,50 +75,112 @@ private:
     friend bool BuildColliderShape(const Collider& c, physics::Shape& out, std::string* problem);
     // Fills `out` with the world shape; false (and the reason) when the shape has no volume.
     virtual bool MakeShape(physics::Shape& out, std::string* problem) const = 0;
-    // Whether the size fields still equal a saved copy; used to notice edits between steps cheaply.
-    virtual bool SameParams(const physics::ShapeParams& saved) const = 0;
-    virtual void SaveParams(physics::ShapeParams& saved) const = 0;
+    // Whether center or a size field differs from the copy kept when the shape was last built, and
+    // keeping a new copy. Fields are plain members that report no edits, so every query asks this of
+    // every collider: the copies sit beside the fields, and each shape has its own inline test.
+    bool SizesEdited() const;
+    void KeepSizes();
 
     Physics* physics_ = nullptr;  // set while registered
     uint32_t slot_ = 0;
+    const Kind kind_;
+
+protected:
+    // A shape's fields beside the copy kept at its last build (center first, then the shape's own
+    // numbers). Compared bit for bit first, straight from the fields: that is what nearly every check
+    // finds. Only when bits differ are they compared as numbers, so +0 still equals -0, and a NaN,
+    // which never equals itself, counts as an edit every time.
+    template <class T>
+    static bool SameBits(const T& field, const float* kept) {
+        static_assert(sizeof(T) % sizeof(float) == 0);
+        return std::memcmp(&field, kept, sizeof(T)) == 0;
+    }
+    template <class T>
+    static void KeepBits(const T& field, float* kept) {
+        std::memcpy(kept, &field, sizeof(T));
+    }
+    static bool HasNaN(const float* kept, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (kept[i] != kept[i]) return true;
+        return false;
+    }
+    bool keptTrigger_ = false;
+    bool keptNaN_ = false;
 };
 
 // A ball of `radius` (scaled by the largest axis of the lossy scale) around `center`.
 class SphereCollider final : public Collider {
 public:
+    SphereCollider() : Collider(Kind::Sphere) {}
     float radius = 0.5f;
     static void Fields(FieldTable<SphereCollider>& f);
 
 private:
+    friend class Collider;
+    friend class Physics;
+    bool Edited() const {
+        if (SameBits(center, kept_) && SameBits(radius, kept_ + 3)) return keptNaN_;
+        return !(center.ExactlyEqual({kept_[0], kept_[1], kept_[2]}) && radius == kept_[3]);
+    }
+    void Keep() {
+        KeepBits(center, kept_);
+        KeepBits(radius, kept_ + 3);
+        keptNaN_ = HasNaN(kept_, 4);
+    }
     bool MakeShape(physics::Shape& out, std::string* problem) const override;
-    bool SameParams(const physics::ShapeParams& saved) const override;
-    void SaveParams(physics::ShapeParams& saved) const override;
+    float kept_[4] = {};
 };
 
 // An upright capsule: `height` from end to end (scaled by the lossy scale's y), `radius` scaled by the
 // larger of x and z. It stays vertical in world space whatever the object's rotation.
 class CapsuleCollider final : public Collider {
 public:
+    CapsuleCollider() : Collider(Kind::Capsule) {}
     float radius = 0.5f;
     float height = 2.0f;
     static void Fields(FieldTable<CapsuleCollider>& f);
 
 private:
+    friend class Collider;
+    friend class Physics;
+    bool Edited() const {
+        if (SameBits(center, kept_) && SameBits(radius, kept_ + 3) && SameBits(height, kept_ + 4))
+            return keptNaN_;
+        return !(center.ExactlyEqual({kept_[0], kept_[1], kept_[2]}) && radius == kept_[3] &&
+                 height == kept_[4]);
+    }
+    void Keep() {
+        KeepBits(center, kept_);
+        KeepBits(radius, kept_ + 3);
+        KeepBits(height, kept_ + 4);
+        keptNaN_ = HasNaN(kept_, 5);
+    }
     bool MakeShape(physics::Shape& out, std::string* problem) const override;
-    bool SameParams(const physics::ShapeParams& saved) const override;
-    void SaveParams(physics::ShapeParams& saved) const override;
+    float kept_[5] = {};
 };
 
 // A box of `size` (per axis, scaled by the lossy scale) around `center`, turned with the object.
 class BoxCollider final : public Collider {
 public:
+    BoxCollider() : Collider(Kind::Box) {}
     Vector3 size = Vector3::One();
     static void Fields(FieldTable<BoxCollider>& f);
 
 private:
+    friend class Collider;
+    friend class Physics;
+    bool Edited() const {
+        if (SameBits(center, kept_) && SameBits(size, kept_ + 3)) return keptNaN_;
+        return !(center.ExactlyEqual({kept_[0], kept_[1], kept_[2]}) &&
+                 size.ExactlyEqual({kept_[3], kept_[4], kept_[5]}));
+    }
+    void Keep() {
+        KeepBits(center, kept_);
+        KeepBits(size, kept_ + 3);
+        keptNaN_ = HasNaN(kept_, 6);
+    }
     bool MakeShape(physics::Shape& out, std::string* problem) const override;
-    bool SameParams(const physics::ShapeParams& saved) const override;
-    void SaveParams(physics::ShapeParams& saved) const override;
+    float kept_[6] = {};
 };
 
 // A convex outline `points` (x, z) in the object's horizontal plane, offset by center.x and center.z,
@@ -120,15 +188,59 @@ private:
 // A flashlight beam's volume is one of these.
 class PrismCollider final : public Collider {
 public:
+    PrismCollider() : Collider(Kind::Prism) {}
     std::vector<Vector2> points;  // (x, z) pairs; at least three, convex, in either winding
     float height = 1.0f;
     static void Fields(FieldTable<PrismCollider>& f);
 
 private:
+    friend class Collider;
+    friend class Physics;
+    bool Edited() const {
+        if (!(SameBits(center, kept_) && SameBits(height, kept_ + 3) && !keptNaN_) &&
+            !(center.ExactlyEqual({kept_[0], kept_[1], kept_[2]}) && height == kept_[3]))
+            return true;
+        return points != keptPoints_;
+    }
+    void Keep() {
+        KeepBits(center, kept_);
+        KeepBits(height, kept_ + 3);
+        keptNaN_ = HasNaN(kept_, 4);
+        keptPoints_ = points;
+    }
     bool MakeShape(physics::Shape& out, std::string* problem) const override;
-    bool SameParams(const physics::ShapeParams& saved) const override;
-    void SaveParams(physics::ShapeParams& saved) const override;
+    float kept_[4] = {};
+    std::vector<Vector2> keptPoints_;
+    mutable std::vector<Vector2> convexChecked_;  // the points last checked for convexity, and the answer
+    mutable bool convex_ = false;
 };
+
+inline bool Collider::SizesEdited() const {
+    switch (kind_) {
+        case Kind::Sphere:
+            return static_cast<const SphereCollider&>(*this).Edited();
+        case Kind::Capsule:
+            return static_cast<const CapsuleCollider&>(*this).Edited();
+        case Kind::Box:
+            return static_cast<const BoxCollider&>(*this).Edited();
+        case Kind::Prism:
+            return static_cast<const PrismCollider&>(*this).Edited();
+    }
+    return true;
+}
+
+inline void Collider::KeepSizes() {
+    switch (kind_) {
+        case Kind::Sphere:
+            return static_cast<SphereCollider&>(*this).Keep();
+        case Kind::Capsule:
+            return static_cast<CapsuleCollider&>(*this).Keep();
+        case Kind::Box:
+            return static_cast<BoxCollider&>(*this).Keep();
+        case Kind::Prism:
+            return static_cast<PrismCollider&>(*this).Keep();
+    }
+}
 
 // Marks an object (and its children's colliders) as a moving body. Trigger contacts are only reported for
 // pairs in which at least one collider belongs to a moving body.

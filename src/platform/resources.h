@@ -162,6 +162,8 @@ public:
     const T& operator*() const { return *value_; }
     explicit operator bool() const { return value_ != nullptr; }
     const std::string& name() const { return name_; }
+    // The record itself, for holders that must keep it alive.
+    const std::shared_ptr<const T>& shared() const { return value_; }
     void Set(std::string name, std::shared_ptr<const T> value) {
         name_ = std::move(name);
         value_ = std::move(value);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -33,9 +34,16 @@ struct RoutineHandle {
 // The return type of every timed routine. Move-only; a Routine that is never started is freed unrun.
 class [[nodiscard]] Routine {
 public:
+    // What a routine waits for, left in its promise by the awaiter; the engine files the wait as soon as
+    // the step that reached it returns (condition waits are filed at once).
+    enum class Pending : uint8_t { None, Frame, Seconds, RealSeconds };
+
     struct promise_type {
         Engine* engine = nullptr;
         uint32_t id = 0;
+        Pending pending = Pending::None;
+        bool stop = false;   // stopped while running: it ends at its next wait
+        double seconds = 0;  // of a pending Seconds or RealSeconds wait
         std::exception_ptr error;
 
         Routine get_return_object() {
@@ -45,6 +53,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // Frames come from cells of their own (a routine's frame is resumed every frame it waits one).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -76,9 +87,7 @@ private:
 };
 
 namespace detail {
-// Registration of a wait with the scheduler of the engine that runs the routine.
-void WaitSeconds(Routine::Handle h, double seconds, bool realtime);
-void WaitFrame(Routine::Handle h);
+// Registration of a condition wait with the scheduler of the engine that runs the routine.
 void WaitCondition(Routine::Handle h, std::function<bool()> done);
 }  // namespace detail
 
@@ -90,7 +99,10 @@ struct Seconds {
     double seconds;
     explicit Seconds(double s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::WaitSeconds(h, seconds, false); }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().pending = Routine::Pending::Seconds;
+        h.promise().seconds = seconds;
+    }
     void await_resume() const noexcept {}
 };
 
@@ -99,14 +111,17 @@ struct RealSeconds {
     double seconds;
     explicit RealSeconds(double s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::WaitSeconds(h, seconds, true); }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().pending = Routine::Pending::RealSeconds;
+        h.promise().seconds = seconds;
+    }
     void await_resume() const noexcept {}
 };
 
 // Waits one frame; goes on while the game is paused.
 struct Frame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::WaitFrame(h); }
+    void await_suspend(Routine::Handle h) const noexcept { h.promise().pending = Routine::Pending::Frame; }
     void await_resume() const noexcept {}
 };
 

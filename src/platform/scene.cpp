@@ -8,7 +8,9 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/cell_pool.h"
 #include "platform/engine.h"
+#include "platform/engine_internal.h"
 
 namespace nb {
 
@@ -57,11 +59,29 @@ Object::~Object() {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const {
-    return *gameObject_->transform_;
+void* Component::operator new(std::size_t size) {
+    return detail::PoolAllocate(detail::PoolKind::Component, size);
 }
-Engine& Component::engine() const {
-    return *gameObject_->engine_;
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    detail::PoolFree(detail::PoolKind::Component, p, size);
+}
+void* Transform::operator new(std::size_t size) {
+    return detail::PoolAllocate(detail::PoolKind::Transform, size);
+}
+void Transform::operator delete(void* p, std::size_t size) noexcept {
+    detail::PoolFree(detail::PoolKind::Transform, p, size);
+}
+void* GameObject::operator new(std::size_t size) {
+    return detail::PoolAllocate(detail::PoolKind::Object, size);
+}
+void GameObject::operator delete(void* p, std::size_t size) noexcept {
+    detail::PoolFree(detail::PoolKind::Object, p, size);
+}
+
+void Component::SetOwner(GameObject& owner) {
+    gameObject_ = &owner;
+    engine_ = owner.engine_;
+    transform_ = owner.transform_;
 }
 const std::string& Component::name() const {
     return gameObject_->name();
@@ -112,24 +132,14 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return {div(v.x, localScale_.x), div(v.y, localScale_.y), div(v.z, localScale_.z)};
 }
 
-Vector3 Transform::position() const {
-    Transform* p = parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
-}
-
 void Transform::SetPosition(Vector3 pos) {
     Transform* p = parent();
-    localPosition_ = p ? p->InverseTransformPoint(pos) : pos;
-}
-
-Quaternion Transform::rotation() const {
-    Transform* p = parent();
-    return p ? (p->rotation() * localRotation_).Normalized() : localRotation_;
+    Assign(localPosition_, p ? p->InverseTransformPoint(pos) : pos);
 }
 
 void Transform::SetRotation(Quaternion q) {
     Transform* p = parent();
-    localRotation_ = (p ? p->rotation().Inverse() * q : q).Normalized();
+    Assign(localRotation_, (p ? p->rotation().Inverse() * q : q).Normalized());
 }
 
 Vector3 Transform::lossyScale() const {
@@ -143,12 +153,7 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 }
 
 void Transform::Rotate(Vector3 eulerDegrees) {
-    localRotation_ = (localRotation_ * Quaternion::Euler(eulerDegrees)).Normalized();
-}
-
-Transform* Transform::parent() const {
-    GameObject* p = gameObject().parent_;
-    return p ? p->transform_ : nullptr;
+    Assign(localRotation_, (localRotation_ * Quaternion::Euler(eulerDegrees)).Normalized());
 }
 
 int Transform::childCount() const {
@@ -205,17 +210,20 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
     Scene* oldScene = go.scene();
+    GameObject* oldParent = go.parent_;
 
     // Detach.
     auto& oldList = go.parent_ ? go.parent_->children_ : (go.scene_ ? go.scene_->roots_ : go.children_);
     if (go.parent_ || go.scene_) std::erase(oldList, &go);
     go.parent_ = nullptr;
     go.scene_ = nullptr;
+    parent_ = nullptr;
 
     // Attach.
     if (np) {
         np->children_.push_back(&go);
         go.parent_ = np;
+        parent_ = np->transform_;
     } else if (oldScene) {
         oldScene->roots_.push_back(&go);
         go.scene_ = oldScene;
@@ -227,7 +235,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
         localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
     }
-    if (go.live_) engine().RefreshActive(go, np ? np->activeInHierarchy_ : true);
+    Touch();
+    if (go.live_) {
+        if (oldParent) engine().TreeChanged(*oldParent, true);
+        engine().TreeChanged(go, true);
+        engine().RefreshActive(go, np ? np->activeInHierarchy_ : true);
+    }
 }
 
 void Transform::Fields(FieldTable<Transform>&) {}
@@ -237,6 +250,17 @@ void Transform::Fields(FieldTable<Transform>&) {}
 
 GameObject::~GameObject() = default;
 
+void GameObject::SetName(std::string name) {
+    name_ = std::move(name);
+    if (live_) engine_->TreeChanged(*this, true);
+}
+
+uint64_t GameObject::treeVersion() const {
+    const GameObject* g = this;
+    while (g->parent_) g = g->parent_;
+    return g->treeVersion_;
+}
+
 Scene* GameObject::scene() const {
     const GameObject* g = this;
     while (g->parent_) g = g->parent_;
@@ -245,6 +269,10 @@ Scene* GameObject::scene() const {
 
 void GameObject::SetActive(bool active) {
     engine_->SetActiveInternal(*this, active);
+}
+
+void GameObject::TouchTransform() {
+    if (transform_) transform_->Touch();
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> c, const ComponentType* type) {
@@ -268,11 +296,10 @@ Component* GameObject::GetComponent(std::string_view typeName) const {
 
 int GameObject::SendMessage(std::string_view method) {
     int handled = 0;
-    // Copy: a handler may add or remove components.
-    std::vector<Ref<Component>> targets;
-    for (const auto& c : components_) targets.emplace_back(c.get());
-    for (auto& r : targets) {
-        Component* c = r.get();
+    // Taken first: a handler may add or remove components.
+    const ComponentSnapshot targets(components_);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        Component* c = targets[i];
         if (!c || !c->type_) continue;
         if (auto* m = c->type_->FindMethod(method)) {
             (*m)(*c);
@@ -329,20 +356,23 @@ ComponentRegistry& ComponentRegistry::Global() {
 }
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
-    for (const auto& t : types_)
-        if (t->name == name) return t.get();
-    return nullptr;
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 const ComponentType* ComponentRegistry::Find(std::type_index type) const {
-    for (const auto& t : types_)
-        if (t->type == type) return t.get();
-    return nullptr;
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
 }
 
 const ComponentType& ComponentRegistry::Add(ComponentType t) {
+    t.isA = std::make_unique<std::atomic<int8_t>[]>(ComponentType::kKnownKinds);
+    for (uint32_t i = 0; i < ComponentType::kKnownKinds; ++i) t.isA[i].store(-1, std::memory_order_relaxed);
     types_.push_back(std::make_unique<ComponentType>(std::move(t)));
-    return *types_.back();
+    const ComponentType* added = types_.back().get();
+    byName_.try_emplace(added->name, added);
+    byType_.try_emplace(added->type, added);
+    return *added;
 }
 
 void RegisterPlatformComponents() {

@@ -6,12 +6,15 @@
 // as none once the object is destroyed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data.h"
@@ -29,6 +32,25 @@ class Collider;
 struct ComponentType;
 
 namespace detail {
+// A small number for each type it is asked about, the same for the whole process: engines index their
+// per-type tables (services, look-ups) by it, and component types their answers to "is this a T?".
+uint32_t NewTypeKey();
+template <class T>
+uint32_t TypeKey() {
+    static const uint32_t key = NewTypeKey();
+    return key;
+}
+template <class T>
+bool IsA(const Component& c);
+// A component known to be a T: no search is needed unless T is reached sideways (an interface).
+template <class T>
+T* KnownAs(Component* c) {
+    if constexpr (requires(Component * p) { static_cast<T*>(p); })
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+
 // One entry of the process-wide handle table. A slot's generation changes when its object is freed,
 // so every Ref to the old object reads as none from then on, even after the engine itself is gone.
 struct Slot {
@@ -98,8 +120,8 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
-    Engine& engine() const;
+    Transform& transform() const { return *transform_; }
+    Engine& engine() const { return *engine_; }
     const std::string& name() const;
     bool CompareTag(std::string_view tag) const;
 
@@ -123,6 +145,11 @@ public:
     // The registered type (name and fields), or nullptr for a type that was never registered.
     const ComponentType* type() const { return type_; }
 
+    // Components come from cells of their own, by size, side by side in the order they are made: a
+    // frame step over thousands of them reads memory in order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
 protected:
     Component() = default;
 
@@ -141,9 +168,16 @@ protected:
 private:
     friend class Engine;
     friend class GameObject;
+    // Puts the component on `owner`, whose engine and transform it keeps at hand: frame steps reach
+    // them constantly, and going through the object would cost a memory access each time.
+    void SetOwner(GameObject& owner);
+
     GameObject* gameObject_ = nullptr;
+    Engine* engine_ = nullptr;
+    Transform* transform_ = nullptr;
     const ComponentType* type_ = nullptr;
     std::vector<uint32_t> routines_;
+    uint32_t bucket_ = UINT32_MAX;  // the engine's bucket of its exact type, once registered
     bool enabled_ = true;
     bool awake_ = false;    // Awake has run
     bool live_ = false;     // OnEnable has run without a matching OnDisable
@@ -151,24 +185,28 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;  // OnDestroy has run
     bool skipUpdate_ = false, skipLateUpdate_ = false, skipFixedUpdate_ = false;
+    bool inUpdate_ = false, inLate_ = false, inFixed_ = false;  // in the engine's list of that step
+    uint64_t order_ = 0;  // when it was registered with the engine (0: never): the order of frame steps
 };
 
 // Position, rotation and scale of an object relative to its parent; y is up and forward is +z.
 class Transform final : public Component {
 public:
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vector3 p) { Assign(localPosition_, p); }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quaternion q) { localRotation_ = q.Normalized(); }
+    void SetLocalRotation(Quaternion q) { Assign(localRotation_, q.Normalized()); }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
-    void SetLocalScale(float s) { localScale_ = {s, s, s}; }
+    void SetLocalScale(Vector3 s) { Assign(localScale_, s); }
+    void SetLocalScale(float s) { Assign(localScale_, Vector3{s, s, s}); }
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(Vector3 e) { Assign(localRotation_, Quaternion::Euler(e)); }
 
-    Vector3 position() const;
+    Vector3 position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
     void SetPosition(Vector3 p);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+    }
     void SetRotation(Quaternion q);
     Vector3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
@@ -187,7 +225,7 @@ public:
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
 
-    Transform* parent() const;
+    Transform* parent() const { return parent_; }
     // Re-parents; with worldPositionStays the world position, rotation and scale are kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int childCount() const;
@@ -196,12 +234,37 @@ public:
     // A descendant by name path ("Model/Bar"); nullptr when absent.
     Transform* Find(std::string_view path) const;
 
+    // Transforms have cells of their own (see Component).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
+    // The engine's change clock (Engine::changeClock()) when this transform's local values or parent, or
+    // its object's layer, last changed. A world pose is unchanged since clock value v when neither this
+    // stamp nor any ancestor's is above v.
+    uint64_t changeStamp() const { return stamp_; }
+
     static void Fields(FieldTable<Transform>& f);
 
 private:
+    friend class Engine;
+    friend class GameObject;
+    void Touch() { stamp_ = ++*clock_; }
+    // Sets a local value, stamping the transform only when that changes a bit of it: code that sets the
+    // same scale every frame must not make the physics rebuild everything beneath.
+    template <class V>
+    void Assign(V& field, const V& value) {
+        if (std::memcmp(&field, &value, sizeof(V)) == 0) return;
+        field = value;
+        Touch();
+    }
+    static inline uint64_t detachedClock_ = 0;  // for a Transform made outside an object's creation
+
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
+    Transform* parent_ = nullptr;  // the parent object's transform, kept with GameObject's parent
+    uint64_t stamp_ = 0;
+    uint64_t* clock_ = &detachedClock_;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -211,13 +274,17 @@ public:
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     // Render and physics layer, 0..31 (names in Engine::LayerName).
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer & 31; }
+    void SetLayer(int layer) {
+        if (layer_ == (layer & 31)) return;
+        layer_ = layer & 31;
+        TouchTransform();  // physics and drawing re-read an object whose layer changed
+    }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -231,19 +298,22 @@ public:
     Scene* scene() const;
     // True for a template's objects, which never run and are only copied.
     bool isTemplate() const { return template_; }
+    // The engine's hierarchy version (Engine::hierarchyVersion) when anything in this object's whole tree
+    // (from its root down) last changed: caches of one tree, such as a canvas', stay valid while it holds.
+    uint64_t treeVersion() const;
 
     // The first component of type T (or derived from it) on this object.
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (detail::IsA<T>(*c)) return detail::KnownAs<T>(c.get());
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (detail::IsA<T>(*c)) out.push_back(detail::KnownAs<T>(c.get()));
         return out;
     }
     // Depth first, this object first. Inactive objects are skipped unless includeInactive.
@@ -266,6 +336,10 @@ public:
     // Returns the number of components that handled it.
     int SendMessage(std::string_view method);
 
+    // Objects have cells of their own (see Component).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
 private:
     friend class Engine;
     friend class Transform;
@@ -273,6 +347,7 @@ private:
     template <class T>
     static const ComponentType* TypeOf();
     Component* AddComponent(std::unique_ptr<Component> c, const ComponentType* type);
+    void TouchTransform();
     void CollectInChildren(std::vector<Component*>& out, bool includeInactive,
                            const std::function<bool(Component*)>& match) const;
 
@@ -289,7 +364,8 @@ private:
     bool template_ = false;
     bool live_ = false;  // built and activated; takes part in look-ups and the frame loop
     bool destroyQueued_ = false;
-    std::size_t index_ = 0;  // position in the engine's object list
+    std::size_t index_ = 0;     // position in the engine's object list
+    uint64_t treeVersion_ = 0;  // on a root: see treeVersion()
 };
 
 // A loaded (or loading) scene: a named set of root objects.
@@ -316,6 +392,10 @@ private:
 
 // One registered component type: its name in files, how to make one, its fields and named methods.
 struct ComponentType {
+    // How many looked-up types (by detail::TypeKey) a type keeps its answers for; past that it asks each
+    // time.
+    static constexpr uint32_t kKnownKinds = 512;
+
     std::string name;
     std::type_index type{typeid(void)};
     std::function<std::unique_ptr<Component>()> create;
@@ -339,6 +419,9 @@ struct ComponentType {
             if (n == m) return &f;
         return nullptr;
     }
+    // Whether components of this type are a T, by detail::TypeKey<T>(): -1 until first asked. Set by the
+    // registry; shared by every engine of the process, hence atomic.
+    std::unique_ptr<std::atomic<int8_t>[]> isA;
 };
 
 // How a written argument ("2", "0.5", "true", "de", "in_updates") becomes a method's parameter; false when it
@@ -443,7 +526,14 @@ public:
 
 private:
     const ComponentType& Add(ComponentType t);
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
     std::vector<std::unique_ptr<ComponentType>> types_;
+    // The first type registered under each name and for each C++ type.
+    std::unordered_map<std::string, const ComponentType*, NameHash, std::equal_to<>> byName_;
+    std::unordered_map<std::type_index, const ComponentType*> byType_;
 };
 
 // Registers the engine's own component types (Transform and the services' components).
@@ -451,7 +541,14 @@ void RegisterPlatformComponents();
 
 template <class T>
 const ComponentType* GameObject::TypeOf() {
-    return ComponentRegistry::Global().Find(std::type_index(typeid(T)));
+    // Types are never unregistered, so once found a type is kept; until then it is looked for each time.
+    static std::atomic<const ComponentType*> known{nullptr};
+    const ComponentType* t = known.load(std::memory_order_acquire);
+    if (!t) {
+        t = ComponentRegistry::Global().Find(std::type_index(typeid(T)));
+        if (t) known.store(t, std::memory_order_release);
+    }
+    return t;
 }
 
 template <class T>
@@ -459,20 +556,39 @@ T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();
 }
 
+// Whether a component is a T: asked of its registered type once and then remembered, since the casts'
+// search compares type names.
+template <class T>
+bool detail::IsA(const Component& c) {
+    if constexpr (std::is_base_of_v<T, Component>) {
+        return true;  // every component is one
+    } else {
+        const ComponentType* type = c.type();
+        const uint32_t key = TypeKey<T>();
+        if (!type || key >= ComponentType::kKnownKinds) return dynamic_cast<const T*>(&c) != nullptr;
+        int8_t known = type->isA[key].load(std::memory_order_relaxed);
+        if (known < 0) {
+            known = dynamic_cast<const T*>(&c) != nullptr ? 1 : 0;
+            type->isA[key].store(known, std::memory_order_relaxed);
+        }
+        return known != 0;
+    }
+}
+
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
     std::vector<Component*> out;
-    CollectInChildren(out, includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
-    return out.empty() ? nullptr : static_cast<T*>(dynamic_cast<T*>(out.front()));
+    CollectInChildren(out, includeInactive, [](Component* c) { return detail::IsA<T>(*c); });
+    return out.empty() ? nullptr : detail::KnownAs<T>(out.front());
 }
 
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<Component*> found;
-    CollectInChildren(found, includeInactive, [](Component* c) { return dynamic_cast<T*>(c) != nullptr; });
+    CollectInChildren(found, includeInactive, [](Component* c) { return detail::IsA<T>(*c); });
     std::vector<T*> out;
     out.reserve(found.size());
-    for (auto* c : found) out.push_back(dynamic_cast<T*>(c));
+    for (auto* c : found) out.push_back(detail::KnownAs<T>(c));
     return out;
 }
 

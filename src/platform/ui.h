@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine.h"
@@ -160,7 +161,8 @@ public:
     // Where the block of cells sits when it is smaller than the rectangle.
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 
-    // Places the active children now. UISystem also does it before every hit test and at every frame's end.
+    // Places the active children now. UISystem also does it before every hit test and at every frame's end,
+    // when anything it depends on changed.
     void SetLayout();
 
     static void Fields(FieldTable<GridLayoutGroup>& f);
@@ -169,7 +171,25 @@ protected:
     void OnEnable() override;
 
 private:
+    friend class UISystem;
+    // Lays out again only if the tree, the fields, the own size or a child's values differ from the last
+    // layout's; the same inputs would only write the same values again.
+    void RefreshIfChanged();
+    struct Placed {
+        RectTransform* child;
+        Vector2 anchorMin, anchorMax, sizeDelta, anchoredPosition, pivot;
+    };
+    bool SameAsPlaced() const;
+
     bool reportedNoRect_ = false;
+    std::vector<RectTransform*> children_;  // scratch of SetLayout
+    std::vector<Placed> placed_;            // what the last layout wrote
+    uint64_t placedTree_ = 0;               // tree version then (0: none yet)
+    RectOffset placedPadding_;
+    Vector2 placedCellSize_, placedSpacing_, placedSize_;
+    Constraint placedConstraint_ = Constraint::Flexible;
+    int placedCount_ = 0;
+    TextAnchor placedAlignment_ = TextAnchor::UpperLeft;
 };
 NB_ENUM_NAMES(GridLayoutGroup::Constraint, "Flexible", "FixedColumnCount", "FixedRowCount");
 
@@ -489,12 +509,28 @@ private:
         Ref<GameObject> hit;          // the graphic's object the press landed on
         Ref<GameObject> clickTarget;  // the object whose click handler will get the click
     };
+    // What the hit tests and control look-ups read of one root canvas' tree, kept while the tree's
+    // version (GameObject::treeVersion) holds.
+    struct CanvasTree {
+        uint64_t builtAt = 0;
+        std::vector<Graphic*> graphics;  // GraphicsOf, in drawing order
+        // By name: the last active object of that name with a RectTransform, in drawing order.
+        std::unordered_map<std::string_view, GameObject*> controls;
+    };
     bool OwnsHit(const GameObject& control, Graphic* hit) const;
     // The control's centre for a scripted press; a warning naming `verb` when it has no rectangle.
     std::optional<Vector2> PressPoint(const GameObject& control, const char* verb);
+    // SortedCanvases in a list of the system's own, rebuilt when the engine's hierarchy version moved
+    // and sorted again on each call (the orders are plain fields).
+    const std::vector<Canvas*>& Canvases();
+    CanvasTree& TreeOf(Canvas& canvas);
 
     Engine& engine_;
     std::vector<PressState> presses_;
+    uint64_t canvasesAt_ = 0, gridsAt_ = 0;
+    std::vector<Canvas*> rootCanvases_, sorted_;
+    std::unordered_map<const Canvas*, CanvasTree> trees_;
+    std::vector<GridLayoutGroup*> grids_;  // active grids, outer ones first
     Ref<InputField> focused_;
 };
 

@@ -2,6 +2,8 @@
 #include "platform/utf8.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace nb::utf8 {
 
@@ -40,9 +42,21 @@ std::size_t SequenceLength(std::string_view s, std::size_t at) {
 bool IsValid(std::string_view text, std::size_t* badOffset) {
     std::size_t at = 0;
     while (at < text.size()) {
-        // Plain ASCII runs are by far the common case.
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
+        // Plain ASCII runs are by far the common case: eight bytes at a time while none has its top bit.
+        for (uint64_t eight = 0; at + 8 <= text.size(); at += 8) {
+            std::memcpy(&eight, text.data() + at, 8);
+            if (eight & 0x8080808080808080ull) break;
+        }
+        if (at >= text.size()) break;
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (lead < 0x80) {
             ++at;
+            continue;
+        }
+        // Two-byte sequences (Cyrillic, Greek, accented Latin) take the short way.
+        if (lead >= 0xC2 && lead <= 0xDF && at + 1 < text.size() &&
+            (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
+            at += 2;
             continue;
         }
         const std::size_t n = SequenceLength(text, at);

@@ -13,16 +13,20 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
+#include "platform/statics.h"
 #include "platform/utf8.h"
 
 namespace nb {
 
 // Deques: growing them never moves what is already there, and the tables point into them. The arena takes the
-// many small pieces (ids, table nodes, deque blocks) and gives them back all at once.
+// many small pieces (ids, table nodes, deque blocks) in one piece sized from the worksheet.
 struct LocalizationManager::Loaded {
-    std::pmr::monotonic_buffer_resource arena{32 * 1024};
-    std::pmr::deque<std::string> texts{&arena};
+    explicit Loaded(std::size_t bytes) : arena(bytes) {}
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::deque<std::string> sheetNames{&arena};
+    std::pmr::deque<detail::LazyText> descriptions{&arena};
     std::pmr::deque<StringInfo> records{&arena};
+    LanguageMap tables;
 
     // A copy of `s` that lives as long as this block.
     std::string_view Keep(std::string_view s) {
@@ -95,17 +99,18 @@ std::vector<std::string> SplitLanguages(std::string_view list) {
     }
 }
 
-// All text inside an element, nested elements included, entities already decoded by the reader. Walked
-// without recursion: a translation may nest elements deeper than the stack could follow.
-std::string TextContent(const pugi::xml_node& node) {
+// All text inside an element, nested elements included, entities already decoded by the reader: the
+// reader's own text in the common case of one piece, else gathered in `scratch`. Walked without recursion:
+// a translation may nest elements deeper than the stack could follow.
+std::string_view TextContent(const pugi::xml_node& node, std::string& scratch) {
     pugi::xml_node first = node.first_child();
     if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
-        return first.value();  // the common case: one piece of text
-    std::string out;
+        return first.value();
+    scratch.clear();
     pugi::xml_node at = first;
     while (at) {
         if (at.type() == pugi::node_pcdata || at.type() == pugi::node_cdata) {
-            out += at.value();
+            scratch += at.value();
         } else if (at.type() == pugi::node_element && at.first_child()) {
             at = at.first_child();
             continue;
@@ -113,11 +118,11 @@ std::string TextContent(const pugi::xml_node& node) {
         // Next in document order, climbing back up to `node` at most.
         while (at && !at.next_sibling()) {
             at = at.parent();
-            if (at == node) return out;
+            if (at == node) return scratch;
         }
         if (at) at = at.next_sibling();
     }
-    return out;
+    return scratch;
 }
 
 std::string LineAt(std::string_view text, std::ptrdiff_t offset) {
@@ -132,26 +137,77 @@ std::string LineAt(std::string_view text, std::ptrdiff_t offset) {
                                   LineAt(xml, at.offset_debug()) + ": " + what);
 }
 
+// Names are short: compared here, inline, rather than through a call per name.
+bool SameName(const char* a, const char* b) {
+    for (; *a && *a == *b; ++a, ++b) {
+    }
+    return *a == *b;
+}
+
 // A missing attribute aborts the load like a wrong element does: the worksheet is not what it claims to be.
+// The worksheet writes the wanted attribute first, so that one is tried before a search.
 std::string_view RequiredAttribute(const pugi::xml_node& node, const char* name, std::string_view xml) {
-    pugi::xml_attribute a = node.attribute(name);
+    pugi::xml_attribute a = node.first_attribute();
+    if (!a || !SameName(a.name(), name)) a = node.attribute(name);
     if (!a) Fail(xml, node, std::string("<") + node.name() + "> has no attribute '" + name + "'");
+    const std::string_view value = a.value();  // measured once, for the check and the caller
     // Raw bytes were checked before parsing; a character reference can still name a surrogate.
-    if (!utf8::IsValid(a.value()))
+    if (!utf8::IsValid(value))
         throw LocalizationFormatError(LocalizationManager::kInvalidTextMessage,
                                       LineAt(xml, node.offset_debug()) + ": attribute '" + name + "' of <" +
                                           node.name() + "> is not UTF-8");
-    return a.value();
+    return value;
 }
 
 void ExpectElement(const pugi::xml_node& node, const char* expected, const char* parent,
                    std::string_view xml) {
-    if (std::strcmp(node.name(), expected) != 0)
+    if (!SameName(node.name(), expected))
         Fail(xml, node,
              std::string("<") + node.name() + "> inside <" + parent + ">, expected <" + expected + ">");
 }
 
 }  // namespace
+
+const std::string& detail::LazyText::Make() const {
+    auto* fresh = new std::string(text_);
+    const std::string* first = nullptr;
+    if (made_.compare_exchange_strong(first, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+        return *fresh;
+    delete fresh;  // another reader made it first
+    return *first;
+}
+
+namespace {
+// Blocks no manager holds any more, kept for the handles and lookups that may still point into them.
+struct RetiredBlocks {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<void>> blocks;
+};
+RetiredBlocks& Retired() {
+    static RetiredBlocks* retired = [] {
+        auto* r = new RetiredBlocks();
+        statics::OnReset([r] {
+            std::lock_guard lock(r->mutex);
+            r->blocks.clear();
+        });
+        return r;
+    }();
+    return *retired;
+}
+}  // namespace
+
+void LocalizationManager::Retire(std::unique_ptr<Loaded> block) {
+    if (!block) return;
+    RetiredBlocks& retired = Retired();
+    std::lock_guard lock(retired.mutex);
+    retired.blocks.push_back(std::shared_ptr<Loaded>(std::move(block)));
+}
+
+LocalizationManager::LocalizationManager() = default;
+
+LocalizationManager::~LocalizationManager() {
+    Retire(std::move(loaded_));
+}
 
 void LocalizationManager::Fields(FieldTable<LocalizationManager>& f) {
     f.Add("localizationFile", &LocalizationManager::localizationFile)
@@ -203,11 +259,12 @@ void LocalizationManager::LoadFromText(std::string_view xml) {
     }
     {
         std::lock_guard lock(_lockCurLang);
-        currentLocalizationSet = nullptr;
+        currentLocalizationSet.store(nullptr, std::memory_order_release);
         currentLangNum = -1;
-        // The tables live in the old arena: they go first.
-        localsDict.reset();
-        loaded_ = std::make_shared<Loaded>();
+        localsDict = nullptr;
+        Retire(std::move(loaded_));
+        // Texts, ids, table nodes and records take up to about twice the worksheet's text: one piece.
+        loaded_ = std::make_unique<Loaded>(2 * xml.size() + 4096);
     }
     languagesIDs.clear();
 
@@ -225,7 +282,7 @@ void LocalizationManager::LoadFromText(std::string_view xml) {
         for (pugi::xml_node str = sheet.first_child(); str; str = str.next_sibling())
             strings += str.type() == pugi::node_element;
 
-    localsDict.emplace();
+    localsDict = &loaded_->tables;
     std::vector<std::string> declared;
     for (pugi::xml_node sheet : root.children())
         if (sheet.type() == pugi::node_element) LoadWorkSheet(sheet, xml, declared, strings);
@@ -240,7 +297,8 @@ void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::st
                                         std::vector<std::string>& declared, std::size_t stringCount) {
     ExpectElement(sheetRoot, "sheet", "localizations", xml);
     Loaded& loaded = *loaded_;
-    const std::string* worksheetName = &loaded.texts.emplace_back(RequiredAttribute(sheetRoot, "name", xml));
+    const std::string* worksheetName =
+        &loaded.sheetNames.emplace_back(RequiredAttribute(sheetRoot, "name", xml));
     for (std::string& lang : SplitLanguages(RequiredAttribute(sheetRoot, "languages", xml))) {
         auto [table, added] = localsDict->try_emplace(lang, &loaded.arena);
         if (!added) continue;
@@ -249,48 +307,62 @@ void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::st
     }
 
     Log& log = engine().log();
-    // Translations come in the same few languages over and over: remember the last table found.
-    std::string_view lastLanguage;
-    StringTable* lastTable = nullptr;
-    for (pugi::xml_node str : sheetRoot.children()) {
+    // Translations come in the same few languages over and over: those met so far are compared before
+    // the map is searched.
+    struct Met {
+        std::string_view language;
+        StringTable* table;
+    };
+    Met met[8];
+    std::size_t metCount = 0;
+    std::string scratch;  // a text in pieces, or one being decoded
+    for (pugi::xml_node str = sheetRoot.first_child(); str; str = str.next_sibling()) {
         if (str.type() != pugi::node_element) continue;
         ExpectElement(str, "string", "sheet", xml);
         std::string_view idAttribute = RequiredAttribute(str, "id", xml);
         if (idAttribute.empty()) continue;
-        const std::string* description =
-            &loaded.texts.emplace_back(RequiredAttribute(str, "description", xml));
+        const detail::LazyText* description =
+            &loaded.descriptions.emplace_back(loaded.Keep(RequiredAttribute(str, "description", xml)));
         const std::string_view id = loaded.Keep(idAttribute);
-        for (pugi::xml_node tr : str.children()) {
+        for (pugi::xml_node tr = str.first_child(); tr; tr = tr.next_sibling()) {
             if (tr.type() != pugi::node_element) continue;
             ExpectElement(tr, "translation", "string", xml);
             std::string_view language = RequiredAttribute(tr, "language", xml);
-            std::string value = TextContent(tr);
+            std::string_view value = TextContent(tr, scratch);
             // A character reference can still name a surrogate, which has no UTF-8 form.
             if (!utf8::IsValid(value))
                 throw LocalizationFormatError(kInvalidTextMessage, LineAt(xml, tr.offset_debug()) +
                                                                        ": string '" + utf8::Printable(id) +
                                                                        "' has text that is not UTF-8");
-            if (urlDecodeStrings) DecodePercentEscapes(value);
-            if (!lastTable || language != lastLanguage) {
-                auto found = localsDict->find(language);
-                if (found == localsDict->end())
+            if (urlDecodeStrings && value.find('%') != std::string_view::npos) {
+                if (value.data() != scratch.data()) scratch.assign(value);
+                DecodePercentEscapes(scratch);
+                value = scratch;
+            }
+            value = loaded.Keep(value);
+            StringTable* found = nullptr;
+            for (std::size_t i = 0; i < metCount && !found; ++i)
+                if (met[i].language == language) found = met[i].table;
+            if (!found) {
+                auto it = localsDict->find(language);
+                if (it == localsDict->end())
                     Fail(xml, tr,
                          "string '" + std::string(id) + "' has a translation in language '" +
                              std::string(language) + "', which no sheet up to here declares");
-                lastLanguage = found->first;
-                lastTable = &found->second;
+                found = &it->second;
+                if (metCount < std::size(met)) met[metCount++] = {it->first, found};
             }
-            StringTable& table = *lastTable;
-            const StringInfo* info = &loaded.records.emplace_back(StringInfo::WorksheetKey(), worksheetName,
-                                                                  description, std::move(value));
-            auto [it, inserted] = table.strings.try_emplace(id, info);
+            StringTable& table = *found;
+            const StringInfo* info =
+                &loaded.records.emplace_back(StringInfo::WorksheetKey(), worksheetName, description, value);
+            auto [slot, inserted] = table.strings.try_emplace(id, info);
             if (inserted) {
                 table.order.push_back(id);
             } else {
                 if (debugErrorOnDuplicates)
                     log.Error("Localization manager - string duplicate! String id:" + std::string(id) + " (" +
                               LineAt(xml, tr.offset_debug()) + ")");
-                it->second = info;
+                *slot = info;
             }
             if (debugLogLoadedStrings)
                 log.Info("LocalizationManager string loaded. String :" + std::string(id) + "=" +
@@ -364,7 +436,8 @@ void LocalizationManager::SetPrevLanguage() {
 void LocalizationManager::SetLanguageIndex(int index) {
     {
         std::lock_guard lock(_lockCurLang);
-        currentLocalizationSet = &localsDict->at(languagesIDs[static_cast<std::size_t>(index)]);
+        currentLocalizationSet.store(&localsDict->at(languagesIDs[static_cast<std::size_t>(index)]),
+                                     std::memory_order_release);
         currentLangNum = index;
         SaveCurrentLanguageNoLock();
     }
@@ -421,7 +494,7 @@ void LocalizationManager::EnumStringsForLanguage(const std::string& langId,
 // Lookups
 
 const LocalizationManager::StringTable* LocalizationManager::TableFor(std::string_view languageCode) const {
-    if (languageCode.empty()) return currentLocalizationSet;
+    if (languageCode.empty()) return currentLocalizationSet.load(std::memory_order_acquire);
     const std::string* lang = GetLanguageId(languageCode);
     if (!lang) return nullptr;
     auto it = localsDict->find(*lang);
@@ -439,13 +512,15 @@ StringInfoPtr LocalizationManager::GetString(std::string_view stringId, std::str
         std::transform(normalized.begin(), normalized.end(), normalized.begin(), fold);
         lookup = normalized;
     }
-    {
+    if (languageCode.empty()) {
+        // The current language's table needs no lock: it is published whole, and a table stays while any
+        // lookup may hold it (see Retire).
+        if (const StringTable* table = currentLocalizationSet.load(std::memory_order_acquire))
+            if (const StringInfo* info = table->strings.find(lookup)) return StringInfoPtr(info);
+    } else {
         std::lock_guard lock(_lockCurLang);
-        if (const StringTable* table = TableFor(languageCode)) {
-            auto it = table->strings.find(lookup);
-            // Shares the whole load's block: no copy, and valid for as long as the caller keeps it.
-            if (it != table->strings.end()) return StringInfoPtr(loaded_, it->second);
-        }
+        if (const StringTable* table = TableFor(languageCode))
+            if (const StringInfo* info = table->strings.find(lookup)) return StringInfoPtr(info);
     }
     engine().log().Warning("LocalizationManager - string not found! String ID:" + std::string(lookup) +
                            " (original string id:" + std::string(stringId) + ").");

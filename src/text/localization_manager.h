@@ -1,6 +1,8 @@
 // The localization manager: the worksheet of every user-visible text, the current language and lookups by id.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "platform/data.h"
 #include "platform/scene.h"
 #include "text/event.h"
+#include "text/string_index.h"
 
 namespace pugi {
 class xml_node;
@@ -30,27 +33,58 @@ class Engine;
 enum class IDSProcessing : int32_t { NoProcessing = 0, Uppercase = 1, Lowercase = 2 };
 NB_ENUM_NAMES(IDSProcessing, "NoProcessing", "Uppercase", "Lowercase");
 
+namespace detail {
+// A worksheet text kept as a view into the loaded block; the std::string that callers are handed is made
+// on the first read and is the same object on every read after. Most texts of a worksheet (the other
+// languages, the unshown ones) are never read, so none of them costs an allocation at load. Readers on
+// any thread may race to make it: one wins, the rest drop theirs.
+class LazyText {
+public:
+    LazyText() = default;
+    explicit LazyText(std::string_view text) : text_(text) {}
+    // A text that is a std::string already, kept by the caller for as long as this lives.
+    explicit LazyText(const std::string* kept) : text_(*kept), made_(kept), borrowed_(true) {}
+    LazyText(const LazyText&) = delete;
+    LazyText& operator=(const LazyText&) = delete;
+    ~LazyText() {
+        if (!borrowed_) delete made_.load(std::memory_order_relaxed);
+    }
+
+    // The text as a std::string, made once.
+    const std::string& get() const {
+        if (const std::string* s = made_.load(std::memory_order_acquire)) return *s;
+        return Make();
+    }
+
+private:
+    const std::string& Make() const;
+    std::string_view text_;
+    mutable std::atomic<const std::string*> made_{nullptr};
+    bool borrowed_ = false;
+};
+}  // namespace detail
+
 // One looked-up text. Immutable and shared: every lookup of a worksheet string gets the same record.
 class StringInfo {
 public:
     // A record that owns its texts (the not-found and empty-id records, tests).
     StringInfo(std::string worksheetName, std::string description, std::string stringValue,
                float scaleMultiplier)
-        : ownedName_(std::move(worksheetName)),
-          ownedDescription_(std::move(description)),
-          worksheetName_(&ownedName_),
-          description_(&ownedDescription_),
-          stringValue_(std::move(stringValue)),
+        : owned_(std::make_unique<Owned>(std::move(worksheetName), std::move(description),
+                                         std::move(stringValue))),
+          worksheetName_(&owned_->name),
+          description_(&owned_->description),
+          value_(&owned_->valueText),
           scaleMultiplier_(scaleMultiplier) {}
 
-    // Only the manager makes records whose sheet name and description live in its loaded worksheet.
+    // Only the manager makes records whose texts live in its loaded worksheet.
     class WorksheetKey {
         friend class LocalizationManager;
         WorksheetKey() = default;
     };
-    StringInfo(WorksheetKey, const std::string* worksheetName, const std::string* description,
-               std::string stringValue)
-        : worksheetName_(worksheetName), description_(description), stringValue_(std::move(stringValue)) {}
+    StringInfo(WorksheetKey, const std::string* worksheetName, const detail::LazyText* description,
+               std::string_view stringValue)
+        : worksheetName_(worksheetName), description_(description), value_(stringValue) {}
 
     // Points at its own members: never copied or moved.
     StringInfo(const StringInfo&) = delete;
@@ -59,20 +93,51 @@ public:
     // The sheet the text came from; "error" for a missing id, empty for the empty id.
     const std::string& worksheetName() const { return *worksheetName_; }
     // The text to show.
-    const std::string& stringValue() const { return stringValue_; }
+    const std::string& stringValue() const { return value_.get(); }
     // The worksheet's description of the string, or "ID Not found" / "empty string".
-    const std::string& description() const { return *description_; }
+    const std::string& description() const { return description_->get(); }
     // Always 1: the worksheet has no attribute for it.
     float scaleMultiplier() const { return scaleMultiplier_; }
 
 private:
-    std::string ownedName_, ownedDescription_;
+    // Only made records own their texts: a worksheet's thousands point into its loaded block.
+    struct Owned {
+        Owned(std::string n, std::string d, std::string v)
+            : name(std::move(n)), descriptionText(std::move(d)), valueText(std::move(v)) {}
+        std::string name, descriptionText, valueText;
+        detail::LazyText description{&descriptionText};
+    };
+    std::unique_ptr<Owned> owned_;
     const std::string* worksheetName_;
-    const std::string* description_;
-    std::string stringValue_;
+    const detail::LazyText* description_;
+    detail::LazyText value_;
     float scaleMultiplier_ = 1.0f;
 };
-using StringInfoPtr = std::shared_ptr<const StringInfo>;
+// A looked-up text. A worksheet's record is only pointed at: the manager keeps every record it loaded
+// for as long as the process runs (until statics::ResetAll), so copying this handle counts nothing and
+// it stays valid across a later load or the manager's end. A record made for the call (a missing or
+// empty id) is owned by the handles that share it.
+class StringInfoPtr {
+public:
+    StringInfoPtr() = default;
+    StringInfoPtr(std::nullptr_t) {}
+    // Takes a made record.
+    StringInfoPtr(std::shared_ptr<const StringInfo> made) : info_(made.get()), made_(std::move(made)) {}
+
+    const StringInfo* get() const { return info_; }
+    const StringInfo* operator->() const { return info_; }
+    const StringInfo& operator*() const { return *info_; }
+    explicit operator bool() const { return info_ != nullptr; }
+    // The same record.
+    bool operator==(const StringInfoPtr& o) const { return info_ == o.info_; }
+    bool operator==(std::nullptr_t) const { return info_ == nullptr; }
+
+private:
+    friend class LocalizationManager;
+    explicit StringInfoPtr(const StringInfo* worksheetRecord) : info_(worksheetRecord) {}
+    const StringInfo* info_ = nullptr;
+    std::shared_ptr<const StringInfo> made_;
+};
 
 // The worksheet is not what the loader expects. what() is "Incorrect format of localization file!" (or the
 // XML reader's own message for text that is not well-formed XML); detail() says where and what was wrong.
@@ -99,6 +164,9 @@ using EnumStringDelegate = std::function<void(const std::string& key, const std:
 
 class LocalizationManager : public Singleton<LocalizationManager, SingletoPolicyCreate> {
 public:
+    LocalizationManager();
+    ~LocalizationManager() override;
+
     // The message of every structural fault of a worksheet.
     static constexpr const char* kFormatErrorMessage = "Incorrect format of localization file!";
     // The format error's message for bytes that are not UTF-8 (no XML text can hold them).
@@ -152,7 +220,7 @@ public:
     // order. Throws std::out_of_range when no language is exactly `langId`.
     void EnumStringsForLanguage(const std::string& langId, const EnumStringDelegate& enumDelegate) const;
     // True once loading has created the language map (also when it failed afterwards).
-    bool Initialized() const { return localsDict.has_value(); }
+    bool Initialized() const { return localsDict != nullptr; }
     // Index of the current language in the declared order; -1 while none is set.
     int currentLanguageIndex() const { return currentLangNum; }
 
@@ -175,14 +243,17 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    // Everything one load read: each sheet name, id and description once, and every record. Records are
-    // handed out as pointers that share this block, so they outlive a later load or the manager itself.
+    // Everything one load read: each sheet name, id and description once, every record, and the tables.
+    // A block is never freed while the process state lasts (see Retire), so records and tables handed out
+    // outlive a later load or the manager itself.
     struct Loaded;
+    // Keeps a block that is no longer any manager's until statics::ResetAll.
+    static void Retire(std::unique_ptr<Loaded> block);
     // One language's strings by id (the keys view ids held by Loaded); `order` is the worksheet order. Both
     // allocate from the load's arena, so they must go before it.
     struct StringTable {
         explicit StringTable(std::pmr::memory_resource* arena) : strings(arena), order(arena) {}
-        std::pmr::unordered_map<std::string_view, const StringInfo*> strings;
+        StringIndex strings;
         std::pmr::vector<std::string_view> order;
     };
     using LanguageMap = std::unordered_map<std::string, StringTable, StringHash, std::equal_to<>>;
@@ -195,9 +266,10 @@ private:
     void SetLanguageIndex(int index);
     const StringTable* TableFor(std::string_view languageCode) const;
 
-    std::shared_ptr<Loaded> loaded_;
-    std::optional<LanguageMap> localsDict;
-    const StringTable* currentLocalizationSet = nullptr;
+    std::unique_ptr<Loaded> loaded_;
+    LanguageMap* localsDict = nullptr;  // the tables of loaded_, once the worksheet has been parsed
+    // The current language's table, published whole: lookups in it take no lock.
+    std::atomic<const StringTable*> currentLocalizationSet{nullptr};
     std::vector<std::string> languagesIDs;
     int32_t currentLangNum = -1;
     // One lock for every manager. Nothing called under it calls back into a manager (listeners run after

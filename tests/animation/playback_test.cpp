@@ -321,6 +321,33 @@ INSTANTIATE_TEST_SUITE_P(Handlers, InterruptTest,
                                            InterruptCase{Interrupter::Mode::Rebind, "", true},
                                            InterruptCase{Interrupter::Mode::Destroy, "A", false}));
 
+// Animators of one controller share what it resolves to; a handler that swaps in another controller while
+// that is firing frees the old one (held by nobody else), and the step must end without reading it again.
+TEST_F(AnimationTest, AHandlerThatSwapsTheOnlyCopyOfTheControllerEndsTheStep) {
+    class Swapper : public Component {
+    public:
+        std::shared_ptr<const AnimatorController> next;
+        void Swap() {
+            auto* a = GetComponent<Animator>();
+            a->controller.Set("", std::move(next));
+            a->Play("Other");
+        }
+        static void Methods(MethodTable<Swapper>& m) { m.Add("Swap", &Swapper::Swap); }
+    };
+    ComponentRegistry::Global().Register<Swapper>("AnimationTestSwapper");
+    auto only = std::make_shared<AnimatorController>(*Controller(OneLayer(
+        R"({"name": "S", "length": 1, "loop": true, "events": [{"time": 0.25, "function": "Swap"},
+            {"time": 0.25, "function": "A"}]})")));
+    Animator* a = Make(OneLayer(R"({"name": "Unused", "length": 1})"));
+    a->controller.Set("", std::move(only));
+    auto* swapper = a->gameObject().AddComponent<Swapper>();
+    swapper->next = Controller(OneLayer(R"({"name": "Other", "length": 1, "loop": true,
+        "events": [{"time": 0, "function": "B"}, {"time": 0.5, "function": "C"}]})"));
+    world.Frames(3);
+    EXPECT_EQ(recorder->calls, "BC");  // A never fires; the new controller plays from its entry
+    EXPECT_EQ(State(a), "Other");
+}
+
 TEST_F(AnimationTest, AnimatorsStepInTheOrderTheyWereEnabled) {
     const std::string json =
         OneLayer(R"({"name": "S", "length": 1, "events": [{"time": 0, "function": "A"}]})");

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "devtools/dev_mode.h"
@@ -24,6 +26,7 @@
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "platform/web.h"
 #include "progress/character.h"
 #include "progress/upgrades.h"
 #include "support/world.h"
@@ -112,14 +115,22 @@ public:
         Scene* s = engine.GetSceneByName(scene);
         return s && s->isLoaded();
     }
-    // Steps frames until `done` holds (at most `limit` frames); true when it did.
+    // Steps frames until `done` holds (at most `limit` frames); true when it did. While a transfer runs on
+    // its worker thread each frame leaves it a moment, so that the limit does not depend on how fast the
+    // frames are.
     template <class F>
     bool FramesUntil(F done, int limit = 120) {
         for (int i = 0; i < limit; ++i) {
             if (done()) return true;
             Frame();
+            if (WebPending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
+    }
+    bool WebPending() {
+        for (const auto& r : engine.Service<WebRequests>().started())
+            if (!r->isDone()) return true;
+        return false;
     }
     bool Reported(std::string_view event) {
         for (const auto& e : engine.analytics().events())

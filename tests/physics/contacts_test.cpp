@@ -291,6 +291,44 @@ TEST_F(ContactTest, EventsComeInRegistrationOrderOfTheTriggerThenOfTheOther) {
                             "W1 exit V1", "V1 exit W2", "W2 exit V1"}));
 }
 
+TEST_F(ContactTest, ACrowdsEventsKeepRegistrationOrderWhenSlotsAreReused) {
+    // Freed slots are taken again, so the triggers sit in slots out of their registration order, and the
+    // crowd is big enough that its pairs and serials span more than one byte.
+    std::vector<GameObject*> fillers;
+    for (int i = 0; i < 6; ++i) {
+        fillers.push_back(Object("F" + std::to_string(i), {50, 1, 0}));
+        Sphere(fillers.back(), 0.5f);
+    }
+    world.Frame();
+    for (GameObject* f : fillers) world.engine.Destroy(f);
+    world.Frame();
+    const std::vector<std::string> triggers = {"V2", "V1", "V3"};
+    for (const std::string& name : triggers) {
+        GameObject* v = Object(name, {0, 1, 0});
+        Box(v, {40, 4, 40}, true);
+        Record(v);
+    }
+    std::vector<GameObject*> walkers;
+    for (int i = 0; i < 300; ++i) {
+        GameObject* w = Object("W" + std::to_string(i), {(i % 30) - 15.0f, 1, (i / 30) - 5.0f});
+        Sphere(w, 0.3f);
+        w->AddComponent<Rigidbody>();
+        walkers.push_back(w);
+    }
+    world.Frame();
+    Trace expected;
+    for (const std::string& v : triggers)
+        for (GameObject* w : walkers) expected.push_back(v + " enter " + w->name());
+    EXPECT_EQ(trace, expected);
+    trace.clear();
+    for (GameObject* w : walkers) w->transform().SetPosition({100, 1, 0});
+    world.Frame();
+    expected.clear();
+    for (const std::string& v : triggers)
+        for (GameObject* w : walkers) expected.push_back(v + " exit " + w->name());
+    EXPECT_EQ(trace, expected);
+}
+
 TEST_F(ContactTest, CollidersOfOneObjectOrOneBodyNeverTouchEachOther) {
     GameObject* enemy = Object("Enemy", {0, 1, 0});
     enemy->AddComponent<Rigidbody>();

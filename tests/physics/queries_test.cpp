@@ -223,6 +223,38 @@ TEST_F(QueryTest, AColliderMovedOrResizedSinceTheLastStepIsFoundWhereItIsNow) {
     EXPECT_TRUE(Finds({20, 0, 20}));
 }
 
+// Queries re-read only what changed, so each kind of change must still show: a transform two levels up,
+// each kind of field edit, a points list edited in place, and colliders whose neighbours in the service's
+// lists were switched off.
+TEST_F(QueryTest, EditsAreSeenWhateverChangedAndWhateverWasSwitchedOffBefore) {
+    GameObject* top = Object("Top", {0, 0, 0});
+    GameObject* mid = Object("Mid", {0, 0, 0}, &top->transform());
+    GameObject* deep = Object("Deep", {0, 0, 0}, &mid->transform());
+    auto* ball = Sphere(deep, 0.5f);
+    auto* a = Sphere(Object("A", {-40, 0, 0}), 0.5f);
+    auto* box = Box(Object("Box", {40, 0, 0}), {1, 1, 1});
+    auto* beam = Prism(Object("Beam", {0, 0, 40}), {{0, 0}, {1, 0}, {0, 1}}, 1);
+    auto* c = Sphere(Object("C", {0, 0, -40}), 0.5f);
+    world.Frame();
+    top->transform().SetLocalScale(2);  // the grandparent grows: the ball is 1 wide now
+    EXPECT_TRUE(Finds({0.9f, 0, 0}));
+    a->SetEnabled(false);  // its place in the service's lists is taken by another
+    c->SetEnabled(false);
+    ball->center = {0, 0, 5};  // in the ball's own space: 10 units out at scale 2
+    EXPECT_TRUE(Finds({0, 0, 10}));
+    EXPECT_FALSE(Finds({0, 0, 0}));
+    box->size = {1, 1, 7};
+    EXPECT_TRUE(Finds({40, 0, 3.4f}));
+    beam->points[1] = {3, 0};  // edited in place
+    EXPECT_TRUE(Finds({2.5f, 0.5f, 40.05f}));
+    beam->isTrigger = true;
+    EXPECT_TRUE(physics.OverlapSphere({0.1f, 0.5f, 40.1f}, 0.01f, LayerMask::Everything(), false).empty());
+    c->SetEnabled(true);
+    c->radius = 2;
+    EXPECT_TRUE(Finds({0, 0, -38.1f}));
+    EXPECT_EQ(physics.colliderCount(), 4u);
+}
+
 TEST_F(QueryTest, HiddenDisabledOrRelayeredCollidersAreFoundOnlyWhereTheyNowBelong) {
     GameObject* g = Object("Ball", {0, 0, 0});
     auto* ball = Sphere(g, 1);

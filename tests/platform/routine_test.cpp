@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/world.h"
@@ -194,6 +195,37 @@ TEST_F(RoutineTest, RoutinesResumeInTheOrderTheyStartedWaiting) {
     tracer->StartRoutine(tracer->WaitFrames(1, "c"));
     world.Frame();
     EXPECT_EQ(trace, (std::vector<std::string>{"a:start", "b:start", "c:start", "a:end", "b:end", "c:end"}));
+}
+
+// A routine that starts waiting during a frame's steps waited before the routines resumed later in that
+// frame wait again, so it comes before them on the next frame, with or without a timed wait falling due
+// at the same time.
+TEST_F(RoutineTest, AWaitBegunInAFramesStepsComesBeforeTheWaitsOfThatFramesRoutines) {
+    struct Starter : Component {
+        Tracer* tracer = nullptr;
+        bool start = false, withTimed = false;
+        void Update() override {
+            if (!std::exchange(start, false)) return;
+            tracer->StartRoutine(tracer->Forever("late"));
+            if (withTimed) tracer->StartRoutine(tracer->WaitSeconds(0, "zero"));
+        }
+    };
+    for (bool withTimed : {false, true}) {
+        SCOPED_TRACE(withTimed ? "with a timed wait due too" : "frame waits only");
+        tracer->StopAllRoutines();
+        tracer->StartRoutine(tracer->Forever("early"));
+        auto* starter = world.Add<Starter>();
+        starter->tracer = tracer;
+        starter->withTimed = withTimed;
+        world.Frame();
+        trace.clear();
+        starter->start = true;
+        world.Frames(2);
+        std::vector<std::string> expected{"late", "early", "late", "early"};
+        if (withTimed) expected = {"late", "zero:start", "early", "late", "zero:end", "early"};
+        EXPECT_EQ(trace, expected);
+        world.engine.DestroyImmediate(&starter->gameObject());
+    }
 }
 
 TEST_F(RoutineTest, UntilIsTestedEachFrameAndWhileIsItsMirror) {

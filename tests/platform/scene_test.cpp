@@ -1,7 +1,11 @@
 // Scene objects and components: lifecycle order, hiding, deferred destruction, handles, look-ups, transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/world.h"
@@ -81,6 +85,46 @@ TEST_F(SceneTest, HidingDisablesChildrenAndShowingEnablesThemAgain) {
     EXPECT_EQ(trace, (std::vector<std::string>{"P.OnEnable", "C.OnEnable"}));
     world.Frame();
     EXPECT_EQ(c->updates, updates + 1);
+}
+
+// Traces its updates and runs a hook in them.
+class Hook : public Component {
+public:
+    std::function<void()> onUpdate;
+
+protected:
+    void Update() override {
+        if (g_trace) g_trace->push_back(name() + ".Update");
+        if (auto f = std::exchange(onUpdate, nullptr)) f();
+    }
+};
+
+// The engine keeps only the components that a step calls in its list for that step, so hiding and showing
+// must keep each one's place in the order of registration, and one shown during the step is called in that
+// same step only if its place is still ahead.
+TEST_F(SceneTest, UpdatesKeepTheirOrderThroughHidingAndShowingEvenDuringTheStep) {
+    auto* a = world.Add<Hook>("A");
+    auto* b = world.Add<Hook>("B");
+    auto* c = world.Add<Hook>("C");
+    auto* d = world.Add<Hook>("D");
+    world.Frame();
+    b->gameObject().SetActive(false);
+    d->gameObject().SetActive(false);
+    trace.clear();
+    world.Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"A.Update", "C.Update"}));
+    c->onUpdate = [&] {
+        d->gameObject().SetActive(true);
+        b->gameObject().SetActive(true);
+        a->gameObject().SetActive(false);
+        a->gameObject().SetActive(true);
+    };
+    trace.clear();
+    world.Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"A.Update", "C.Update", "D.Update"}));
+    trace.clear();
+    world.Frame();
+    EXPECT_EQ(trace, (std::vector<std::string>{"A.Update", "B.Update", "C.Update", "D.Update"}));
 }
 
 TEST_F(SceneTest, AnObjectCreatedHiddenAwakesOnlyWhenFirstShown) {
@@ -174,6 +218,33 @@ TEST_F(SceneTest, LookUpsByRegisteredNameAndByBaseTypeFindDerivedComponents) {
     EXPECT_EQ(world.engine.FindObjectOfType("SceneTestDerived"), nullptr);
 }
 
+// Look-ups keep what they learnt about each type between calls; types that appear, empty out and come back
+// must still be found, in the same order: the type's own components first, then each derived type's.
+TEST_F(SceneTest, BaseLookUpsSeeDerivedTypesThatAppearLaterOrComeBack) {
+    struct Base : Component {};
+    struct Left : Base {};
+    struct Right : Base {};
+    world.engine.DestroyImmediate(&world.Add<Left>("Gone")->gameObject());
+    EXPECT_TRUE(world.engine.FindObjectsOfType<Base>().empty());  // first asked while Left has none
+    auto* left = world.Add<Left>("L");
+    EXPECT_EQ(world.engine.FindObjectOfType<Base>(), left);
+    world.engine.DestroyImmediate(&left->gameObject());
+    EXPECT_EQ(world.engine.FindObjectOfType<Base>(), nullptr);
+    auto* right = world.Add<Right>("R");  // a type no look-up has met yet
+    auto* left2 = world.Add<Left>("L2");
+    auto* own = world.Add<Base>("B");
+    auto* left3 = world.Add<Left>("L3");
+    auto found = world.engine.FindObjectsOfType<Base>();
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0], own);
+    // Each derived type's components together, in creation order.
+    auto at = [&](Base* b) { return std::find(found.begin(), found.end(), b) - found.begin(); };
+    EXPECT_EQ(std::abs(at(left2) - at(left3)), 1);
+    EXPECT_LT(at(left2), at(left3));
+    EXPECT_NE(at(right), 0);
+    EXPECT_EQ(world.engine.FindObjectsOfType<Left>(), (std::vector<Left*>{left2, left3}));
+}
+
 TEST_F(SceneTest, FixedStepsFollowGameTime) {
     auto* a = world.Add<Lifecycle>("A");
     world.Seconds(1.0);
@@ -205,6 +276,77 @@ TEST_F(SceneTest, TransformsComposeThroughTheirParents) {
     c->transform().SetParent(nullptr);
     EXPECT_EQ(c->transform().position(), Vector3(12, 0, 0));
     EXPECT_EQ(c->transform().localScale(), Vector3(2, 2, 2));
+}
+
+// Physics re-reads a collider only when its transform's stamp moved on: every way of changing where an
+// object is (or its layer) must stamp it, and reading must not.
+TEST_F(SceneTest, EveryChangeOfPlaceOrLayerStampsTheTransform) {
+    GameObject* other = world.Object("Other");
+    GameObject* g = world.Object("G");
+    Transform& t = g->transform();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"SetLocalPosition",
+         [&] {
+             t.SetLocalPosition({1, 2, 3});
+         }},
+        {"SetLocalRotation",
+         [&] {
+             t.SetLocalRotation(Quaternion::Euler({0, 30, 0}));
+         }},
+        {"SetLocalScale",
+         [&] {
+             t.SetLocalScale({2, 2, 2});
+         }},
+        {"SetLocalScale(float)", [&] { t.SetLocalScale(3); }},
+        {"SetLocalEulerAngles",
+         [&] {
+             t.SetLocalEulerAngles({0, 45, 0});
+         }},
+        {"SetPosition",
+         [&] {
+             t.SetPosition({4, 0, 0});
+         }},
+        {"SetRotation",
+         [&] {
+             t.SetRotation(Quaternion::Euler({0, 10, 0}));
+         }},
+        {"SetEulerAngles",
+         [&] {
+             t.SetEulerAngles({0, 20, 0});
+         }},
+        {"SetForward",
+         [&] {
+             t.SetForward({1, 0, 0});
+         }},
+        {"LookAt",
+         [&] {
+             t.LookAt({0, 0, 9});
+         }},
+        {"Rotate",
+         [&] {
+             t.Rotate({0, 5, 0});
+         }},
+        {"SetParent", [&] { t.SetParent(&other->transform()); }},
+        {"SetParent(none)", [&] { t.SetParent(nullptr, false); }},
+        {"SetLayer", [&] { g->SetLayer(4); }},
+    };
+    for (const auto& [name, change] : changes) {
+        const uint64_t before = t.changeStamp(), clock = world.engine.changeClock();
+        change();
+        EXPECT_GT(t.changeStamp(), before) << name;
+        EXPECT_EQ(world.engine.changeClock(), t.changeStamp()) << name;
+        EXPECT_GT(world.engine.changeClock(), clock) << name;
+    }
+    // Reading, and setting what is already there, is no change.
+    const uint64_t stamp = t.changeStamp();
+    (void)t.position(), (void)t.rotation(), (void)t.lossyScale(), (void)g->layer();
+    t.SetParent(nullptr);
+    t.SetLocalPosition(t.localPosition());
+    t.SetLocalRotation(t.localRotation());
+    t.SetLocalScale(t.localScale());
+    g->SetLayer(g->layer());
+    EXPECT_EQ(t.changeStamp(), stamp);
+    EXPECT_EQ(world.engine.changeClock(), stamp);
 }
 
 TEST_F(SceneTest, RotateTurnsInTheObjectsOwnFrameAndEulerAnglesRoundTrip) {

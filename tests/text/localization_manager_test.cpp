@@ -1,7 +1,9 @@
 // The localization manager: lookups, language order, duplicates, escapes, start language and switching.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/app.h"
@@ -93,6 +95,48 @@ TEST(LocalizationManagerTest, AFoundRecordIsSharedAndKeepsItsLanguageAfterASwitc
     EXPECT_EQ(m->GetString("ID_LEVEL", "")->stringValue(), "Уровень");
 }
 
+// Handles count nothing: what they point at must stay where it is through a later load and the manager's
+// end (the sanitizer build would see a record that went away).
+TEST(LocalizationManagerTest, ARecordOutlivesALaterLoadAndItsManager) {
+    test::TextWorld world;
+    auto* m = world.Manager(kLookupSheet);
+    StringInfoPtr first = m->GetString("ID_LEVEL", "");
+    StringInfoPtr russian = m->GetString("ID_LEVEL", "ru");
+    m->LoadFromText(Worksheet({{"Other", "en", Str("ID_LEVEL", {{"en", "Stage"}}, "new word")}}));
+    EXPECT_EQ(m->GetString("ID_LEVEL", "")->stringValue(), "Stage");
+    EXPECT_NE(m->GetString("ID_LEVEL", ""), first);
+    world.engine.DestroyImmediate(&m->gameObject());
+    EXPECT_EQ(first->stringValue(), "Level");
+    EXPECT_EQ(first->worksheetName(), "Main");
+    EXPECT_EQ(first->description(), "level word");
+    EXPECT_EQ(russian->stringValue(), "Уровень");
+}
+
+// A text is made on its first read; readers on several threads racing to that first read must all get
+// the one string, and it must read the same to every one of them.
+TEST(LocalizationManagerTest, ReadersRacingToTheFirstReadShareOneText) {
+    test::TextWorld world;
+    auto* m = world.Manager(kLookupSheet);
+    for (const char* language : {"", "ru"}) {
+        SCOPED_TRACE(language);
+        StringInfoPtr info = m->GetString("ID_LEVEL", language);
+        std::atomic<bool> go{false};
+        std::vector<const std::string*> seen(4);
+        std::vector<std::thread> readers;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            readers.emplace_back([&, i] {
+                while (!go.load()) {
+                }
+                seen[i] = &m->GetString("ID_LEVEL", language)->stringValue();
+            });
+        go = true;
+        for (std::thread& t : readers) t.join();
+        for (const std::string* s : seen) EXPECT_EQ(s, &info->stringValue());
+        EXPECT_EQ(info->stringValue(), *language ? "Уровень" : "Level");
+        EXPECT_EQ(&info->description(), &m->GetString("ID_LEVEL", "ru")->description());
+    }
+}
+
 struct OrderCase {
     const char* label;
     std::vector<std::string> sheetLanguages;
@@ -161,6 +205,7 @@ TEST(LocalizationManagerTest, PercentEscapesAndXmlEntities) {
         {"100%", true, "100%"},
         {"Tom &amp; Jerry &lt;3", true, "Tom & Jerry <3"},
         {"a<b>bold</b><![CDATA[<c>]]>", true, "abold<c>"},
+        {"<b>50%25</b> off", true, "50% off"},
     };
     for (const EscapeCase& c : cases) {
         SCOPED_TRACE(c.xmlText);

@@ -267,6 +267,31 @@ TEST_F(LayoutTest, AGridFollowsACellSizeChangedAtRunTime) {
     EXPECT_TRUE(RectNear(b->GetWorldRect(), {200, 50, 200, 150}));
 }
 
+// A grid is laid out again only when something it depends on changed: a cell moved by code, a resized
+// area and a newly shown child must each be noticed.
+TEST_F(LayoutTest, AGridNoticesMovedCellsAResizedAreaAndShownChildren) {
+    RectTransform* area = Rt("Icons");
+    area->anchorMin = area->anchorMax = area->pivot = {0, 0};
+    area->sizeDelta = {600, 200};
+    auto* grid = area->gameObject().AddComponent<GridLayoutGroup>();
+    grid->childAlignment = TextAnchor::UpperCenter;
+    RectTransform* a = Rt("A", &area->gameObject());
+    RectTransform* b = Rt("B", &area->gameObject());
+    b->gameObject().SetActive(false);
+    world.Frame();
+    EXPECT_TRUE(RectNear(a->GetWorldRect(), {250, 100, 100, 100}));
+    a->anchoredPosition = {0, 0};
+    world.Frame();
+    EXPECT_TRUE(RectNear(a->GetWorldRect(), {250, 100, 100, 100}));
+    area->sizeDelta = {400, 200};
+    world.Frame();
+    EXPECT_TRUE(RectNear(a->GetWorldRect(), {150, 100, 100, 100}));
+    b->gameObject().SetActive(true);
+    world.Frame();
+    EXPECT_TRUE(RectNear(a->GetWorldRect(), {100, 100, 100, 100}));
+    EXPECT_TRUE(RectNear(b->GetWorldRect(), {200, 100, 100, 100}));
+}
+
 TEST_F(LayoutTest, AGridWithoutItsOwnRectIsReportedOnce) {
     GameObject* g = world.Object("Loose", &canvas->transform());
     g->AddComponent<GridLayoutGroup>();

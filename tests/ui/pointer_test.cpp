@@ -249,6 +249,42 @@ TEST_F(PointerTest, ScriptedPressesGoThroughTheSamePath) {
     EXPECT_TRUE(world.Logged(LogLevel::Warning, "UI: no control named 'Play' is showing"));
 }
 
+// The system keeps what it found in each canvas' tree until that tree changes; every kind of change must
+// show in the next look-up and hit test, and so must a sorting order set by code.
+TEST_F(PointerTest, LookUpsAndHitsFollowEveryChangeOfTheTree) {
+    Canvas* top = MakeCanvas("Top", 5);
+    GameObject* a = Element("A", {0, 0, 100, 100});
+    EXPECT_EQ(ui.FindControl("A"), a);
+    EXPECT_EQ(ui.FindControl("B"), nullptr);
+    GameObject* b = Element("B", {0, 0, 100, 100});  // made after the first look-up
+    EXPECT_EQ(ui.FindControl("B"), b);
+    EXPECT_EQ(&ui.Raycast({50, 50})->gameObject(), b);
+    b->SetName("Renamed");
+    EXPECT_EQ(ui.FindControl("B"), nullptr);
+    EXPECT_EQ(ui.FindControl("Renamed"), b);
+    b->SetActive(false);
+    EXPECT_EQ(ui.FindControl("Renamed"), nullptr);
+    EXPECT_EQ(&ui.Raycast({50, 50})->gameObject(), a);
+    b->SetActive(true);
+    b->GetComponent<Image>()->SetEnabled(false);
+    EXPECT_EQ(&ui.Raycast({50, 50})->gameObject(), a);
+    b->GetComponent<Image>()->SetEnabled(true);
+    GameObject* twin = Element("A", {0, 0, 100, 100}, &top->gameObject());
+    EXPECT_EQ(ui.FindControl("A"), twin);  // the one on top
+    top->sortingOrder = -1;                // now beneath
+    EXPECT_EQ(ui.FindControl("A"), a);
+    EXPECT_EQ(&ui.Raycast({50, 50})->gameObject(), b);
+    a->transform().SetParent(&top->transform());  // both now on the lower canvas: the later one counts
+    EXPECT_EQ(ui.FindControl("A"), a);
+    world.engine.Destroy(a);
+    world.Frame();
+    EXPECT_EQ(ui.FindControl("A"), twin);
+    world.engine.Destroy(b->GetComponent<RectTransform>());
+    world.Frame();
+    EXPECT_EQ(ui.FindControl("Renamed"), nullptr);
+    EXPECT_EQ(ui.Raycast({50, 50})->gameObject().name(), "A");
+}
+
 TEST_F(PointerTest, AGridIsLaidOutBeforeAPressOnItsCells) {
     GameObject* icons = Element("Icons", {0, 0, 600, 200});
     icons->GetComponent<Image>()->raycastTarget = false;

@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/animation.h"
+#include "platform/cell_pool.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
@@ -19,8 +21,9 @@ constexpr int64_t kMaxLoopsPerStep = 1000;
 constexpr double kShortestLength = 1e-3;  // seconds; stands in for a length already reported as invalid
 }  // namespace
 
-// The controller resolved to indices, plus this animator's playback state.
-struct detail::AnimatorRuntime {
+// The controller resolved to indices: read-only once made, and shared by every animator bound to the same
+// controller, which keeps it (AnimatorController::program_).
+struct detail::AnimatorProgram {
     struct Event {
         double time;
         std::string function;
@@ -52,8 +55,58 @@ struct detail::AnimatorRuntime {
         std::vector<Transition> any;
         std::vector<std::vector<Transition>> from;  // by source state
         int initial = -1;
+    };
+    struct Parameter {
+        std::string name;
+        AnimatorParameterType type;
+        double defaultValue;
+    };
 
-        // Playback: `state` is current; during a fade `next` is the target and runs from the fade's start.
+    std::vector<Parameter> parameters;
+    std::vector<Layer> layers;
+
+    int Find(std::string_view name) const {
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+            if (parameters[i].name == name) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+namespace {
+// A fixed-size array kept in place when it holds at most N elements: an animator's few parameter values
+// and its one layer sit in the same block as the rest of its playback.
+template <class T, std::size_t N>
+class InPlace {
+public:
+    InPlace() = default;
+    InPlace(const InPlace&) = delete;
+    InPlace& operator=(const InPlace&) = delete;
+    void resize(std::size_t n) {
+        size_ = n;
+        if (n <= N) {
+            data_ = local_;
+            for (std::size_t i = 0; i < n; ++i) local_[i] = T{};
+        } else {
+            heap_ = std::make_unique<T[]>(n);
+            data_ = heap_.get();
+        }
+    }
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+
+private:
+    T local_[N] = {};
+    T* data_ = local_;
+    std::size_t size_ = 0;
+    std::unique_ptr<T[]> heap_;
+};
+}  // namespace
+
+// One animator's playback: small, in one block, and all the frame's step writes.
+struct detail::AnimatorRuntime {
+    // One layer: `state` is current; during a fade `next` is the target and runs from the fade's start.
+    struct Layer {
         int state = -1;
         double time = 0;
         float speed = 0;
@@ -64,28 +117,25 @@ struct detail::AnimatorRuntime {
         bool pendingEntry = false;  // the entered state's entry events are still to fire
         uint32_t generation = 0;    // changes whenever the state is switched
     };
-    struct Parameter {
-        std::string name;
-        AnimatorParameterType type;
-        double defaultValue;
-        double value;
-    };
 
-    Asset<AnimatorController> held;  // keeps the bound controller alive, so its address identifies it
-    uint32_t epoch = 0;              // counts bindings: a handler that swaps the controller is noticed
-    std::vector<Parameter> parameters;
-    std::vector<Layer> layers;
-
-    int Find(const std::string& name) const {
-        for (std::size_t i = 0; i < parameters.size(); ++i)
-            if (parameters[i].name == name) return static_cast<int>(i);
-        return -1;
+    // The bound controller, kept alive so its address identifies it; nullptr without one.
+    std::shared_ptr<const AnimatorController> held;
+    std::shared_ptr<const AnimatorProgram> program;  // of `held`; an empty one without a controller
+    uint32_t epoch = 0;                              // counts bindings: a swapped controller is noticed
+    InPlace<double, 4> values;                       // parameter values, by the program's index
+    InPlace<Layer, 1> layers;
+    static void* operator new(std::size_t size) {
+        return detail::PoolAllocate(detail::PoolKind::AnimatorState, size);
+    }
+    static void operator delete(void* p, std::size_t size) noexcept {
+        detail::PoolFree(detail::PoolKind::AnimatorState, p, size);
     }
 };
 
 namespace {
 
 using Runtime = detail::AnimatorRuntime;
+using Program = detail::AnimatorProgram;
 
 int StateIndex(const AnimatorLayer& layer, const std::string& name) {
     for (std::size_t i = 0; i < layer.states.size(); ++i)
@@ -95,11 +145,11 @@ int StateIndex(const AnimatorLayer& layer, const std::string& name) {
 
 // Resolves one layer. Faults were reported when the controller was read; what does not resolve is left
 // out here, so broken content plays what it can instead of crashing.
-Runtime::Layer ResolveLayer(const AnimatorLayer& src, const Runtime& rt) {
-    Runtime::Layer out;
+Program::Layer ResolveLayer(const AnimatorLayer& src, const Program& program) {
+    Program::Layer out;
     out.name = src.name;
     for (const auto& s : src.states) {
-        Runtime::State st;
+        Program::State st;
         st.name = s.name;
         st.fullPath = src.name + "." + s.name;
         st.length = s.length > 0 ? s.length : kShortestLength;
@@ -109,27 +159,28 @@ Runtime::Layer ResolveLayer(const AnimatorLayer& src, const Runtime& rt) {
         st.localScale = s.localScale;
         st.localAlpha = s.localAlpha;
         if (!s.speedParameter.empty()) {
-            int p = rt.Find(s.speedParameter);
-            if (p >= 0 && rt.parameters[p].type == AnimatorParameterType::Float) st.speedParameter = p;
+            int p = program.Find(s.speedParameter);
+            if (p >= 0 && program.parameters[p].type == AnimatorParameterType::Float) st.speedParameter = p;
         }
         for (const auto& e : s.events)
             if (!e.function.empty()) st.events.push_back({e.time, e.function});
         std::stable_sort(st.events.begin(), st.events.end(),
-                         [](const Runtime::Event& a, const Runtime::Event& b) { return a.time < b.time; });
+                         [](const Program::Event& a, const Program::Event& b) { return a.time < b.time; });
         out.states.push_back(std::move(st));
     }
     out.from.resize(out.states.size());
     for (const auto& t : src.transitions) {
-        Runtime::Transition tr;
+        Program::Transition tr;
         tr.to = StateIndex(src, t.to);
         if (tr.to < 0) continue;
         if (!t.trigger.empty()) {
-            tr.trigger = rt.Find(t.trigger);
-            if (tr.trigger < 0 || rt.parameters[tr.trigger].type != AnimatorParameterType::Trigger) continue;
+            tr.trigger = program.Find(t.trigger);
+            if (tr.trigger < 0 || program.parameters[tr.trigger].type != AnimatorParameterType::Trigger)
+                continue;
         }
         bool resolved = true;
         for (const auto& c : t.conditions) {
-            int p = rt.Find(c.parameter);
+            int p = program.Find(c.parameter);
             resolved &= p >= 0;
             tr.conditions.push_back({p, c.mode, c.value});
         }
@@ -149,8 +200,19 @@ Runtime::Layer ResolveLayer(const AnimatorLayer& src, const Runtime& rt) {
     return out;
 }
 
-bool Holds(const Runtime::Condition& c, const Runtime& rt) {
-    double v = rt.parameters[c.parameter].value;
+std::shared_ptr<const Program> Resolve(const AnimatorController& c) {
+    auto program = std::make_shared<Program>();
+    for (const auto& p : c.parameters) {
+        if (p.name.empty() || program->Find(p.name) >= 0) continue;
+        double d = p.type == AnimatorParameterType::Trigger ? 0 : p.defaultValue;
+        program->parameters.push_back({p.name, p.type, d});
+    }
+    for (const auto& l : c.layers) program->layers.push_back(ResolveLayer(l, *program));
+    return program;
+}
+
+bool Holds(const Program::Condition& c, const Runtime& rt) {
+    double v = rt.values[c.parameter];
     switch (c.mode) {
         case AnimatorConditionMode::Equals:
             return v == c.value;
@@ -168,16 +230,16 @@ bool Holds(const Runtime::Condition& c, const Runtime& rt) {
     return false;
 }
 
-bool Ready(const Runtime::Transition& t, const Runtime& rt, double time) {
+bool Ready(const Program::Transition& t, const Runtime& rt, double time) {
     if (t.exitTime >= 0 && time + kEpsilon < t.exitTime) return false;
-    if (t.trigger >= 0 && rt.parameters[t.trigger].value == 0) return false;
+    if (t.trigger >= 0 && rt.values[t.trigger] == 0) return false;
     for (const auto& c : t.conditions)
         if (!Holds(c, rt)) return false;
     return true;
 }
 
-void StartAtInitial(Runtime::Layer& l) {
-    l.state = l.initial;
+void StartAtInitial(Runtime::Layer& l, const Program::Layer& pl) {
+    l.state = pl.initial;
     l.time = 0;
     l.speed = 0;
     l.fading = false;
@@ -187,6 +249,13 @@ void StartAtInitial(Runtime::Layer& l) {
 }
 
 }  // namespace
+
+void* Animator::operator new(std::size_t size) {
+    return detail::PoolAllocate(detail::PoolKind::Animator, size);
+}
+void Animator::operator delete(void* p, std::size_t size) noexcept {
+    detail::PoolFree(detail::PoolKind::Animator, p, size);
+}
 
 Animator::Animator() = default;
 Animator::~Animator() = default;
@@ -205,24 +274,29 @@ detail::AnimatorRuntime* Animator::Bound() const {
 
 void Animator::Bind() const {
     auto rt = std::make_unique<Runtime>();
-    rt->held = controller;
+    rt->held = controller.shared();
     rt->epoch = rt_ ? rt_->epoch + 1 : 0;
     if (const AnimatorController* c = controller.get()) {
-        for (const auto& p : c->parameters) {
-            if (p.name.empty() || rt->Find(p.name) >= 0) continue;
-            double d = p.type == AnimatorParameterType::Trigger ? 0 : p.defaultValue;
-            rt->parameters.push_back({p.name, p.type, d, d});
-        }
-        for (const auto& l : c->layers) rt->layers.push_back(ResolveLayer(l, *rt));
-        for (auto& l : rt->layers) StartAtInitial(l);
+        // Every animator of one controller plays the same resolved program.
+        if (!c->program_.value) c->program_.value = Resolve(*c);
+        rt->program = c->program_.value;
+    } else {
+        static const auto none = std::make_shared<const Program>();
+        rt->program = none;
     }
+    const Program& program = *rt->program;
+    rt->values.resize(program.parameters.size());
+    for (std::size_t i = 0; i < rt->values.size(); ++i) rt->values[i] = program.parameters[i].defaultValue;
+    rt->layers.resize(program.layers.size());
+    for (std::size_t i = 0; i < rt->layers.size(); ++i) StartAtInitial(rt->layers[i], program.layers[i]);
     rt_ = std::move(rt);
 }
 
 void Animator::Rebind() {
     Runtime* rt = Bound();
-    for (auto& p : rt->parameters) p.value = p.defaultValue;
-    for (auto& l : rt->layers) StartAtInitial(l);
+    const Program& program = *rt->program;
+    for (std::size_t i = 0; i < rt->values.size(); ++i) rt->values[i] = program.parameters[i].defaultValue;
+    for (std::size_t i = 0; i < rt->layers.size(); ++i) StartAtInitial(rt->layers[i], program.layers[i]);
 }
 
 void Animator::WarnOnce(const std::string& what) const {
@@ -245,7 +319,7 @@ bool Animator::CheckLayer(int layer) const {
 
 int Animator::FindState(int layer, std::string_view state) const {
     if (!CheckLayer(layer)) return -1;
-    const auto& l = rt_->layers[layer];
+    const auto& l = rt_->program->layers[layer];
     // The full path first: a bare state name could itself contain a dot.
     for (std::size_t i = 0; i < l.states.size(); ++i)
         if (l.states[i].fullPath == state) return static_cast<int>(i);
@@ -261,14 +335,15 @@ int Animator::FindParameter(std::string_view name, AnimatorParameterType type) c
         WarnOnce("no controller");
         return -1;
     }
-    int i = rt->Find(std::string(name));
+    const Program& program = *rt->program;
+    int i = program.Find(name);
     if (i < 0) {
         WarnOnce("no parameter '" + std::string(name) + "'");
         return -1;
     }
-    if (rt->parameters[i].type != type) {
+    if (program.parameters[i].type != type) {
         WarnOnce("parameter '" + std::string(name) + "' is of type " +
-                 std::string(EnumName(rt->parameters[i].type)) + ", not " + std::string(EnumName(type)));
+                 std::string(EnumName(program.parameters[i].type)) + ", not " + std::string(EnumName(type)));
         return -1;
     }
     return i;
@@ -288,32 +363,31 @@ void Animator::CrossFade(std::string_view state, float normalizedTransition, int
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    if (int i = FindParameter(name, AnimatorParameterType::Trigger); i >= 0) rt_->parameters[i].value = 1;
+    if (int i = FindParameter(name, AnimatorParameterType::Trigger); i >= 0) rt_->values[i] = 1;
 }
 void Animator::ResetTrigger(std::string_view name) {
-    if (int i = FindParameter(name, AnimatorParameterType::Trigger); i >= 0) rt_->parameters[i].value = 0;
+    if (int i = FindParameter(name, AnimatorParameterType::Trigger); i >= 0) rt_->values[i] = 0;
 }
 void Animator::SetInteger(std::string_view name, int value) {
-    if (int i = FindParameter(name, AnimatorParameterType::Int); i >= 0) rt_->parameters[i].value = value;
+    if (int i = FindParameter(name, AnimatorParameterType::Int); i >= 0) rt_->values[i] = value;
 }
 int Animator::GetInteger(std::string_view name) const {
     int i = FindParameter(name, AnimatorParameterType::Int);
-    return i >= 0 ? static_cast<int>(rt_->parameters[i].value) : 0;
+    return i >= 0 ? static_cast<int>(rt_->values[i]) : 0;
 }
 void Animator::SetFloat(std::string_view name, float value) {
-    if (int i = FindParameter(name, AnimatorParameterType::Float); i >= 0) rt_->parameters[i].value = value;
+    if (int i = FindParameter(name, AnimatorParameterType::Float); i >= 0) rt_->values[i] = value;
 }
 float Animator::GetFloat(std::string_view name) const {
     int i = FindParameter(name, AnimatorParameterType::Float);
-    return i >= 0 ? static_cast<float>(rt_->parameters[i].value) : 0.0f;
+    return i >= 0 ? static_cast<float>(rt_->values[i]) : 0.0f;
 }
 void Animator::SetBool(std::string_view name, bool value) {
-    if (int i = FindParameter(name, AnimatorParameterType::Bool); i >= 0)
-        rt_->parameters[i].value = value ? 1 : 0;
+    if (int i = FindParameter(name, AnimatorParameterType::Bool); i >= 0) rt_->values[i] = value ? 1 : 0;
 }
 bool Animator::GetBool(std::string_view name) const {
     int i = FindParameter(name, AnimatorParameterType::Bool);
-    return i >= 0 && rt_->parameters[i].value != 0;
+    return i >= 0 && rt_->values[i] != 0;
 }
 
 void Animator::Enter(int layer, int state, float fade, double offset) {
@@ -350,7 +424,7 @@ int Animator::layerCount() const {
 AnimatorStateInfo Animator::Info(int layer, int state, double time, float speed) const {
     AnimatorStateInfo info;
     if (state < 0) return info;
-    const Runtime::State& s = rt_->layers[layer].states[state];
+    const Program::State& s = rt_->program->layers[layer].states[state];
     info.fullPath = s.fullPath;
     info.name = s.name;
     info.normalizedTime = static_cast<float>(time);
@@ -406,18 +480,18 @@ Animator::StepResult Animator::StepLayer(int layer, float deltaTime) {
     Runtime& rt = *rt_;
     Runtime::Layer& l = rt.layers[layer];
     if (l.state < 0) return StepResult::Continue;
+    const Program::Layer& pl = rt.program->layers[layer];
 
-    auto speedOf = [&rt, &l](int state) {
-        const Runtime::State& s = l.states[state];
-        float k = s.speedParameter >= 0
-                      ? std::max(0.0f, static_cast<float>(rt.parameters[s.speedParameter].value))
-                      : 1.0f;
+    auto speedOf = [&rt, &pl](int state) {
+        const Program::State& s = pl.states[state];
+        float k =
+            s.speedParameter >= 0 ? std::max(0.0f, static_cast<float>(rt.values[s.speedParameter])) : 1.0f;
         return s.speed * k;
     };
     auto advance = [&](int state, double& time, float& speed) {
         double before = time;
         speed = speedOf(state);
-        time += static_cast<double>(deltaTime) * speed / l.states[state].length;
+        time += static_cast<double>(deltaTime) * speed / pl.states[state].length;
         return before;
     };
 
@@ -442,7 +516,7 @@ Animator::StepResult Animator::StepLayer(int layer, float deltaTime) {
     // Tracks move the object along with the state that is playing (the fade's target, if any).
     {
         int playing = l.fading ? l.next : l.state;
-        const Runtime::State& ps = l.states[playing];
+        const Program::State& ps = pl.states[playing];
         double t = l.fading ? l.nextTime : l.time;
         float pass = ps.loop ? static_cast<float>(t - std::floor(t)) : static_cast<float>(std::min(t, 1.0));
         if (!ps.localYaw.keys.empty()) {
@@ -461,13 +535,13 @@ Animator::StepResult Animator::StepLayer(int layer, float deltaTime) {
     // One transition per step: a chain of them plays out over the following frames, never in a loop.
     int from = l.fading ? l.next : l.state;
     double time = l.fading ? l.nextTime : l.time;
-    const Runtime::Transition* chosen = nullptr;
-    for (const auto& t : l.any)
+    const Program::Transition* chosen = nullptr;
+    for (const auto& t : pl.any)
         if (!chosen && Ready(t, rt, time)) chosen = &t;
-    for (const auto& t : l.from[from])
+    for (const auto& t : pl.from[from])
         if (!chosen && Ready(t, rt, time)) chosen = &t;
     if (!chosen) return StepResult::Continue;
-    if (chosen->trigger >= 0) rt.parameters[chosen->trigger].value = 0;
+    if (chosen->trigger >= 0) rt.values[chosen->trigger] = 0;
     Enter(layer, chosen->to, chosen->duration, 0);
     return FlushEntry(layer);
 }
@@ -484,7 +558,7 @@ Animator::StepResult Animator::FlushEntry(int layer) {
 // Fires the events of `state` whose times lie in (from, to], or exactly at `from` on entry. Handlers run
 // game code that may switch this layer, hide the object or destroy it, so each call is checked after.
 Animator::StepResult Animator::FireEvents(int layer, int state, double from, double to, bool atEntry) {
-    const Runtime::State& s = rt_->layers[layer].states[state];
+    const Program::State& s = rt_->program->layers[layer].states[state];
     if (s.events.empty()) return StepResult::Continue;
     const uint32_t epoch = rt_->epoch, generation = rt_->layers[layer].generation;
     // The tolerance matches the exit-time test, so a clip that ends on an exit transition always raises
@@ -502,12 +576,14 @@ Animator::StepResult Animator::FireEvents(int layer, int state, double from, dou
             first = last - kMaxLoopsPerStep;
         }
     }
-    // Copy the names: a handler that swaps the controller rebuilds the runtime under this loop.
-    const std::vector<Runtime::Event> events = s.events;
-    Ref<Animator> self(this);
+    // A handler that swaps the controller may free the program these events belong to: after a call,
+    // nothing of it is read again unless the binding is the same (`e` is read only when no handler ran).
+    // Most steps fire nothing: the handle that notices a destroyed animator is only taken for a call.
+    Ref<Animator> self;
     for (int64_t k = first; k <= last; ++k) {
-        for (const auto& e : events) {
+        for (const auto& e : s.events) {
             if (!inRange(static_cast<double>(k) + e.time)) continue;
+            if (!self) self = this;
             int handled = gameObject().SendMessage(e.function);
             if (!self || !isActiveAndEnabled()) return StepResult::Gone;
             if (handled == 0) WarnOnce("animation event '" + e.function + "' has no receiver");

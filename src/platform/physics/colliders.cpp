@@ -1,7 +1,9 @@
 // The collider and Rigidbody components: their file fields, their world shapes and their registration.
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include "platform/cell_pool.h"
 #include "platform/physics.h"
 #include "platform/physics/shapes.h"
 
@@ -59,6 +61,17 @@ bool ReadPose(const Transform& t, Pose& p, std::string* problem) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
+// Collider memory
+
+void* Collider::operator new(std::size_t size) {
+    return detail::PoolAllocate(detail::PoolKind::Collider, size);
+}
+
+void Collider::operator delete(void* p, std::size_t size) noexcept {
+    detail::PoolFree(detail::PoolKind::Collider, p, size);
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Collider
 
 Collider::~Collider() {
@@ -114,13 +127,6 @@ bool SphereCollider::MakeShape(physics::Shape& out, std::string* problem) const 
     out.y0 = out.y1 = out.center.y;
     return true;
 }
-bool SphereCollider::SameParams(const physics::ShapeParams& s) const {
-    return s.center.ExactlyEqual(center) && s.radius == radius;
-}
-void SphereCollider::SaveParams(physics::ShapeParams& s) const {
-    s.center = center;
-    s.radius = radius;
-}
 void SphereCollider::Fields(FieldTable<SphereCollider>& f) {
     f.Inherit<Collider>();
     AddSize(f, "radius", &SphereCollider::radius);
@@ -137,14 +143,6 @@ bool CapsuleCollider::MakeShape(physics::Shape& out, std::string* problem) const
     out.y0 = out.center.y - core;
     out.y1 = out.center.y + core;
     return true;
-}
-bool CapsuleCollider::SameParams(const physics::ShapeParams& s) const {
-    return s.center.ExactlyEqual(center) && s.radius == radius && s.height == height;
-}
-void CapsuleCollider::SaveParams(physics::ShapeParams& s) const {
-    s.center = center;
-    s.radius = radius;
-    s.height = height;
 }
 void CapsuleCollider::Fields(FieldTable<CapsuleCollider>& f) {
     f.Inherit<Collider>();
@@ -166,13 +164,6 @@ bool BoxCollider::MakeShape(physics::Shape& out, std::string* problem) const {
                 std::fabs(size.z * p.scale.z) * 0.5f};
     out.y0 = out.y1 = out.center.y;
     return true;
-}
-bool BoxCollider::SameParams(const physics::ShapeParams& s) const {
-    return s.center.ExactlyEqual(center) && s.size.ExactlyEqual(size);
-}
-void BoxCollider::SaveParams(physics::ShapeParams& s) const {
-    s.center = center;
-    s.size = size;
 }
 void BoxCollider::Fields(FieldTable<BoxCollider>& f) {
     f.Inherit<Collider>();
@@ -206,30 +197,29 @@ bool PrismCollider::MakeShape(physics::Shape& out, std::string* problem) const {
         yaw = std::atan2(-r.z, r.x);
     }
     const float cs = std::cos(yaw), sn = std::sin(yaw);
-    std::vector<Vector2> world;
-    world.reserve(points.size());
+    // A beam turns every frame the player does: its outline is rebuilt in storage kept from the last time.
+    thread_local std::vector<Vector2> world;
+    world.clear();
     for (Vector2 q : points) {
         float lx = p.scale.x * (center.x + q.x), lz = p.scale.z * (center.z + q.y);
         world.push_back({p.position.x + lx * cs + lz * sn, p.position.z - lx * sn + lz * cs});
     }
-    out.outline = physics::ConvexHull(std::move(world));
+    physics::ConvexHullInto(world, out.outline);
     out.y0 = p.position.y + p.scale.y * center.y;
     out.y1 = out.y0 + std::fabs(p.scale.y) * std::max(0.0f, height);
     if (out.outline.size() < 3) {
         if (problem) *problem = "it needs at least 3 points that are not all on one line";
         return false;
     }
-    if (problem && !physics::IsConvex(points))
-        *problem = "its points do not outline a convex polygon; their convex hull is used";
+    if (problem) {
+        // The outline's shape only changes with its points: the answer is kept until they do.
+        if (points != convexChecked_) {
+            convexChecked_ = points;
+            convex_ = physics::IsConvex(points);
+        }
+        if (!convex_) *problem = "its points do not outline a convex polygon; their convex hull is used";
+    }
     return true;
-}
-bool PrismCollider::SameParams(const physics::ShapeParams& s) const {
-    return s.center.ExactlyEqual(center) && s.height == height && s.points == points;
-}
-void PrismCollider::SaveParams(physics::ShapeParams& s) const {
-    s.center = center;
-    s.height = height;
-    s.points = points;
 }
 void PrismCollider::Fields(FieldTable<PrismCollider>& f) {
     f.Inherit<Collider>();

@@ -25,6 +25,14 @@ public:
     // Takes `id` out of the grid; no effect when it is not in it.
     void Remove(uint32_t id);
 
+    // How many cells a visit of the x-z box would look into (at most the number of buckets).
+    std::size_t CellsCovered(float minX, float minZ, float maxX, float maxZ) const {
+        int x0 = std::max(CellOf(minX), usedX0_), x1 = std::min(CellOf(maxX), usedX1_);
+        int z0 = std::max(CellOf(minZ), usedZ0_), z1 = std::min(CellOf(maxZ), usedZ1_);
+        if (x0 > x1 || z0 > z1) return 0;
+        const int64_t cells = static_cast<int64_t>(x1 - x0 + 1) * (z1 - z0 + 1);
+        return static_cast<std::size_t>(std::min<int64_t>(cells, static_cast<int64_t>(buckets_.size())));
+    }
     // Calls f(id) once for every id in a cell that the x-z box touches (and every oversized one).
     template <class F>
     void VisitArea(float minX, float minZ, float maxX, float maxZ, F&& f);

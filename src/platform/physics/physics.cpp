@@ -5,6 +5,7 @@
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -22,27 +23,6 @@ constexpr Color kTriggerColor{0.2f, 0.8f, 0.3f};
 constexpr Color kContactColor{1.0f, 0.6f, 0.1f};
 constexpr Color kQueryColor{0.3f, 0.6f, 1.0f};
 constexpr float kLongestDrawnRay = 1000;  // an endless ray is drawn this long
-
-// One transform of the chain from a collider's object up to its root, as it was when the shape was built.
-struct Link {
-    const Transform* t = nullptr;
-    const Transform* parent = nullptr;
-    Vector3 position;
-    Quaternion rotation;
-    Vector3 scale;
-};
-
-Link Record(const Transform& t) {
-    return {&t, t.parent(), t.localPosition(), t.localRotation(), t.localScale()};
-}
-
-bool Same(const Link& l) {
-    const Transform& t = *l.t;
-    Quaternion q = t.localRotation();
-    return l.position.ExactlyEqual(t.localPosition()) && l.scale.ExactlyEqual(t.localScale()) &&
-           l.rotation.x == q.x && l.rotation.y == q.y && l.rotation.z == q.z && l.rotation.w == q.w &&
-           t.parent() == l.parent;
-}
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 // The box of a slot without a volume: nothing overlaps it.
@@ -84,22 +64,24 @@ std::string Describe(const Collider& c) {
 
 struct Physics::Impl {
     struct Entry {
-        physics::ShapeParams params;  // first: the per-query check reads it
         Collider* collider = nullptr;
         uint32_t serial = 0;  // registration order; 0 for a free slot
         bool valid = false;   // has a volume and is in the grid
         bool problemLogged = false;
-        bool bodyKnown = false;
-        uint64_t bodyVersion = 0;
-        const GameObject* body = nullptr;
-        physics::Shape shape;
-        std::vector<Link> ancestors;  // the chain above the collider's own transform
-        std::string problem;          // why the shape has no volume, or what was wrong with its fields
+        std::vector<const Transform*> ancestors;  // the chain above the collider's own transform
+        std::string problem;  // why the shape has no volume, or what was wrong with its fields
     };
     // What every sync looks at, kept apart from the rest so the loop over all colliders stays compact.
     struct Watch {
         Collider* collider = nullptr;  // nullptr for a free slot
-        Link own;
+        const Transform* own = nullptr;
+        uint64_t builtAt = 0;  // the engine's change clock when the shape was built
+        uint32_t sweptAt = 0;  // index in its kind's list of swept colliders
+    };
+    // Every registered collider, by shape kind, for the per-sync pass over their fields.
+    struct Swept {
+        Collider* collider;
+        uint32_t slot;
     };
     // A trigger contact. Each side is told of the end only if it was told of the start.
     struct Contact {
@@ -117,7 +99,11 @@ struct Physics::Impl {
 
     Engine& engine;
     std::vector<Entry> entries;  // by slot
-    std::vector<Watch> watch;    // by slot
+    // The world shape and object of each slot, side by side for the queries and the pair search.
+    std::vector<physics::Shape> shapes;
+    std::vector<const GameObject*> objects;
+    std::vector<Watch> watch;     // by slot
+    std::vector<Swept> swept[4];  // by Collider::Kind
     // World bounds, layer and trigger flag by slot, side by side, so that queries reject most candidates
     // without touching the colliders. Refreshed by every sync.
     std::vector<physics::Aabb> boxes;
@@ -125,8 +111,15 @@ struct Physics::Impl {
         uint32_t serial = 0;
         uint8_t layer = 0;
         bool trigger = false;
+        bool valid = false;  // has a volume and is in the grid
     };
     std::vector<Tag> tags;
+    // The moving body each slot belongs to, as of bodiesVersion `known` (0: not worked out).
+    struct BodyOf {
+        const GameObject* body = nullptr;
+        uint64_t known = 0;
+    };
+    std::vector<BodyOf> bodyOf;
     std::vector<uint32_t> freeSlots;
     uint32_t nextSerial = 1;
     std::size_t registered = 0;
@@ -136,40 +129,46 @@ struct Physics::Impl {
     std::vector<Contact> contacts;  // sorted by key
     PhysicsDebugDraw* debug = nullptr;
     bool problemsPending = false;
+    uint64_t syncedAt = 0;        // the engine's change clock at the last sync; nothing moved while it holds
     std::vector<uint32_t> found;  // scratch
     std::vector<Pair> pairs;      // scratch
+    std::vector<Pair> pairScratch;
+    std::vector<uint32_t> triggerSlots, moverSlots;  // scratch of FindPairs
+    std::vector<Contact> nextScratch, endedScratch;
+    std::vector<uint64_t> begunScratch;
 
     // --- shapes
 
-    bool Changed(uint32_t slot) const {
+    // Whether the collider's transform, an ancestor's, or its object's layer changed since its shape was
+    // built: the transforms stamp every change with the engine's clock.
+    bool Moved(uint32_t slot) const {
         const Watch& w = watch[slot];
-        if (!Same(w.own)) return true;
-        const Entry& e = entries[slot];
-        if (w.own.parent)
-            for (const Link& l : e.ancestors)
-                if (!Same(l)) return true;
-        return !w.collider->SameParams(e.params);
+        if (w.own->changeStamp() > w.builtAt) return true;
+        for (const Transform* t : entries[slot].ancestors)
+            if (t->changeStamp() > w.builtAt) return true;
+        return false;
     }
 
     void Rebuild(uint32_t slot) {
         Entry& e = entries[slot];
         Collider& c = *e.collider;
         Retag(slot);
-        watch[slot].own = Record(c.transform());
+        watch[slot].own = &c.transform();
+        watch[slot].builtAt = engine.changeClock();
         e.ancestors.clear();
-        for (const Transform* t = c.transform().parent(); t; t = t->parent())
-            e.ancestors.push_back(Record(*t));
-        if (!c.SameParams(e.params)) {
-            c.SaveParams(e.params);
+        for (const Transform* t = c.transform().parent(); t; t = t->parent()) e.ancestors.push_back(t);
+        if (c.SizesEdited()) {
+            c.KeepSizes();
             e.problemLogged = false;  // a new set of fields deserves its own complaint
         }
-        e.bodyKnown = false;
-        e.valid = BuildColliderShape(c, e.shape, &e.problem);
+        bodyOf[slot].known = 0;
+        e.valid = BuildColliderShape(c, shapes[slot], &e.problem);
+        tags[slot].valid = e.valid;
         problemsPending |= !e.problem.empty() && !e.problemLogged;
         // An invalid collider gets a box that nothing overlaps.
-        boxes[slot] = e.valid ? e.shape.bounds : kNoBox;
+        boxes[slot] = e.valid ? shapes[slot].bounds : kNoBox;
         if (e.valid) {
-            const physics::Aabb& b = e.shape.bounds;
+            const physics::Aabb& b = shapes[slot].bounds;
             // Padded by the touch distance, so that whatever touches the shape finds it in its cells.
             grid.Place(slot, b.min.x - kTouch, b.min.z - kTouch, b.max.x + kTouch, b.max.z + kTouch);
         } else {
@@ -194,28 +193,58 @@ struct Physics::Impl {
     }
 
     void Retag(uint32_t slot) {
-        const Collider& c = *watch[slot].collider;
+        Collider& c = *watch[slot].collider;
         tags[slot].layer = static_cast<uint8_t>(c.gameObject().layer());
-        tags[slot].trigger = c.isTrigger;
+        tags[slot].trigger = c.keptTrigger_ = c.isTrigger;
     }
 
+    // Transforms are looked at only when one of them changed since the last sync. The fields are plain
+    // members that nothing reports edits of, so those are compared every time, one kind after another.
     void Sync() {
-        for (uint32_t slot = 0; slot < watch.size(); ++slot) {
-            if (!watch[slot].collider) continue;
-            Retag(slot);  // the object and collider are read next anyway, so this costs next to nothing
-            if (Changed(slot)) Rebuild(slot);
+        const uint64_t now = engine.changeClock();
+        if (now != syncedAt)
+            for (uint32_t slot = 0; slot < watch.size(); ++slot)
+                if (watch[slot].collider && Moved(slot)) Rebuild(slot);
+        Sweep<SphereCollider>(Collider::Kind::Sphere);
+        Sweep<CapsuleCollider>(Collider::Kind::Capsule);
+        Sweep<BoxCollider>(Collider::Kind::Box);
+        Sweep<PrismCollider>(Collider::Kind::Prism);
+        syncedAt = now;
+    }
+
+    template <class C>
+    void Sweep(Collider::Kind kind) {
+        for (const Swept& s : swept[static_cast<int>(kind)]) {
+            const C& c = static_cast<const C&>(*s.collider);
+            if (c.Edited())
+                Rebuild(s.slot);
+            else if (c.isTrigger != c.keptTrigger_)
+                Retag(s.slot);
         }
     }
 
-    const GameObject* Body(Entry& e) {
-        if (!e.bodyKnown || e.bodyVersion != bodiesVersion) {
-            e.body = nullptr;
-            for (const Transform* t = &e.collider->transform(); t && !e.body; t = t->parent())
-                if (bodies.count(&t->gameObject())) e.body = &t->gameObject();
-            e.bodyKnown = true;
-            e.bodyVersion = bodiesVersion;
+    void AddSwept(uint32_t slot) {
+        auto& list = swept[static_cast<int>(watch[slot].collider->kind_)];
+        watch[slot].sweptAt = static_cast<uint32_t>(list.size());
+        list.push_back({watch[slot].collider, slot});
+    }
+    void RemoveSwept(uint32_t slot) {
+        auto& list = swept[static_cast<int>(watch[slot].collider->kind_)];
+        const uint32_t at = watch[slot].sweptAt;
+        list[at] = list.back();
+        watch[list[at].slot].sweptAt = at;
+        list.pop_back();
+    }
+
+    const GameObject* Body(uint32_t slot) {
+        BodyOf& b = bodyOf[slot];
+        if (b.known != bodiesVersion) {
+            b.body = nullptr;
+            for (const Transform* t = &entries[slot].collider->transform(); t && !b.body; t = t->parent())
+                if (bodies.count(&t->gameObject())) b.body = &t->gameObject();
+            b.known = bodiesVersion;
         }
-        return e.body;
+        return b.body;
     }
 
     // --- contacts
@@ -252,49 +281,93 @@ struct Physics::Impl {
 
     void FindPairs() {
         pairs.clear();
-        std::size_t triggers = 0, movers = 0;
-        for (uint32_t slot = 0; slot < entries.size(); ++slot) {
-            if (!entries[slot].serial || !entries[slot].valid) continue;
-            triggers += tags[slot].trigger;
-            movers += Body(entries[slot]) != nullptr;
+        triggerSlots.clear();
+        moverSlots.clear();
+        for (uint32_t slot = 0; slot < tags.size(); ++slot) {
+            if (!tags[slot].serial || !tags[slot].valid) continue;
+            if (tags[slot].trigger) triggerSlots.push_back(slot);
+            if (Body(slot)) moverSlots.push_back(slot);
         }
         // Every contact has a trigger and a moving body in it: search from whichever kind is rarer.
-        const bool fromTriggers = triggers <= movers;
+        const bool fromTriggers = triggerSlots.size() <= moverSlots.size();
         auto searched = [&](uint32_t slot) {
-            return fromTriggers ? tags[slot].trigger : Body(entries[slot]) != nullptr;
+            return fromTriggers ? tags[slot].trigger : Body(slot) != nullptr;
         };
-        for (uint32_t a = 0; a < entries.size(); ++a) {
-            Entry& ea = entries[a];
-            if (!ea.serial || !ea.valid || !searched(a)) continue;
-            const physics::Aabb& box = ea.shape.bounds;
-            grid.VisitArea(box.min.x - kTouch, box.min.z - kTouch, box.max.x + kTouch, box.max.z + kTouch,
-                           [&](uint32_t b) {
-                               if (b == a || !boxes[a].Overlaps(boxes[b], kTouch)) return;
-                               Entry& eb = entries[b];
-                               // A pair of two searched colliders is taken up from the earlier one only.
-                               if (searched(b) && eb.serial < ea.serial) return;
-                               const bool ta = tags[a].trigger, tb = tags[b].trigger;
-                               if (!ta && !tb) return;
-                               const GameObject *ba = Body(ea), *bb = Body(eb);
-                               if (!ba && !bb) return;
-                               if (ba == bb) return;  // parts of one moving body never touch each other
-                               if (&ea.collider->gameObject() == &eb.collider->gameObject()) return;
-                               if (!physics::Overlaps(ea.shape, eb.shape)) return;
-                               // The trigger side is the trigger, or of two triggers the earlier one.
-                               bool aIsTrigger = ta && (!tb || ea.serial < eb.serial);
-                               uint32_t t = aIsTrigger ? a : b, o = aIsTrigger ? b : a;
-                               pairs.push_back({Key(entries[t].serial, entries[o].serial), t, o});
-                           });
+        for (uint32_t a : fromTriggers ? triggerSlots : moverSlots) {
+            auto consider = [&](uint32_t b) {
+                if (b == a || !boxes[a].Overlaps(boxes[b], kTouch)) return;
+                const uint32_t sa = tags[a].serial, sb = tags[b].serial;
+                // A pair of two searched colliders is taken up from the earlier one only.
+                if (searched(b) && sb < sa) return;
+                const bool ta = tags[a].trigger, tb = tags[b].trigger;
+                if (!ta && !tb) return;
+                const GameObject *ba = Body(a), *bb = Body(b);
+                if (!ba && !bb) return;
+                if (ba == bb) return;  // parts of one moving body never touch each other
+                if (objects[a] == objects[b]) return;
+                if (!physics::Overlaps(shapes[a], shapes[b])) return;
+                // The trigger side is the trigger, or of two triggers the earlier one.
+                bool aIsTrigger = ta && (!tb || sa < sb);
+                uint32_t t = aIsTrigger ? a : b, o = aIsTrigger ? b : a;
+                pairs.push_back({Key(tags[t].serial, tags[o].serial), t, o});
+            };
+            // A trigger that does not move can only touch moving bodies, and a moving solid only
+            // triggers: when those are fewer than the cells its box covers, they are tried directly.
+            // Pairs are sorted below, so the way they are found leaves no trace.
+            const physics::Aabb& box = shapes[a].bounds;
+            const float x0 = box.min.x - kTouch, z0 = box.min.z - kTouch;
+            const float x1 = box.max.x + kTouch, z1 = box.max.z + kTouch;
+            const bool ta = tags[a].trigger, moves = Body(a) != nullptr;
+            const std::vector<uint32_t>* partners = ta && !moves   ? &moverSlots
+                                                    : !ta && moves ? &triggerSlots
+                                                                   : nullptr;
+            if (partners && partners->size() <= 4 * grid.CellsCovered(x0, z0, x1, z1))
+                for (uint32_t b : *partners) consider(b);
+            else
+                grid.VisitArea(x0, z0, x1, z1, consider);
         }
-        std::sort(pairs.begin(), pairs.end());
+        SortPairs();
+    }
+
+    // Pairs by key. Keys are unique, so any sort gives the same order; a crowd yields tens of thousands
+    // of pairs a step, so they go by radix, one pass per key byte that differs between them.
+    void SortPairs() {
+        const std::size_t n = pairs.size();
+        if (n < 256) {
+            std::sort(pairs.begin(), pairs.end());
+            return;
+        }
+        uint32_t counts[8][256] = {};
+        for (const Pair& p : pairs)
+            for (int d = 0; d < 8; ++d) ++counts[d][(p.key >> (8 * d)) & 0xff];
+        pairScratch.resize(n);
+        Pair* from = pairs.data();
+        Pair* to = pairScratch.data();
+        for (int d = 0; d < 8; ++d) {
+            uint32_t* c = counts[d];
+            if (c[(from[0].key >> (8 * d)) & 0xff] == n) continue;  // every key has this byte
+            uint32_t at = 0;
+            for (int b = 0; b < 256; ++b) at += std::exchange(c[b], at);
+            for (std::size_t i = 0; i < n; ++i) to[c[(from[i].key >> (8 * d)) & 0xff]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != pairs.data()) pairs.swap(pairScratch);
     }
 
     void Step() {
         Sync();
         ReportProblems();
         FindPairs();
+        // The lists keep their storage from step to step; taken out while in use, in case a callback
+        // steps the physics again.
         std::vector<Contact> next, ended;
         std::vector<uint64_t> begun;
+        next.swap(nextScratch);
+        ended.swap(endedScratch);
+        begun.swap(begunScratch);
+        next.clear();
+        ended.clear();
+        begun.clear();
         next.reserve(pairs.size());
         auto old = contacts.begin();
         for (const Pair& p : pairs) {
@@ -307,10 +380,15 @@ struct Physics::Impl {
             }
         }
         while (old != contacts.end()) ended.push_back(std::move(*old++));
-        contacts = std::move(next);
+        contacts.swap(next);
         // Leaves first, then starts, each in key order: by the trigger's registration, then the other's.
         for (const Contact& c : ended) SendExit(c);
         for (uint64_t key : begun) SendEnter(key);
+        next.clear();
+        ended.clear();
+        nextScratch.swap(next);
+        endedScratch.swap(ended);
+        begunScratch.swap(begun);
     }
 
     // --- drawing
@@ -339,12 +417,13 @@ struct Physics::Impl {
     void DrawAll() {
         std::unordered_set<uint32_t> touching;
         for (const Contact& c : contacts) touching.insert(static_cast<uint32_t>(c.key >> 32));
-        for (auto& e : entries) {
+        for (uint32_t slot = 0; slot < entries.size(); ++slot) {
+            const Entry& e = entries[slot];
             if (!e.serial || !e.valid) continue;
             Color color = !e.collider->isTrigger     ? kSolidColor
                           : touching.count(e.serial) ? kContactColor
                                                      : kTriggerColor;
-            Draw(e.shape, color);
+            Draw(shapes[slot], color);
         }
     }
 };
@@ -374,19 +453,23 @@ void Physics::Register(Collider& c) {
         m.watch.emplace_back();
         m.boxes.emplace_back();
         m.tags.emplace_back();
+        m.bodyOf.emplace_back();
+        m.shapes.emplace_back();
+        m.objects.emplace_back();
     }
     m.watch[slot].collider = &c;
+    m.objects[slot] = &c.gameObject();
+    m.AddSwept(slot);
     Impl::Entry& e = m.entries[slot];
     e.collider = &c;
     e.serial = m.nextSerial++;
     m.tags[slot].serial = e.serial;
     e.problemLogged = false;
-    e.params = {};
     c.physics_ = this;
     c.slot_ = slot;
     ++m.registered;
     // Built at once, so a query right after the collider appears already finds it.
-    c.SaveParams(e.params);
+    c.KeepSizes();
     m.Rebuild(slot);
 }
 
@@ -396,6 +479,7 @@ void Physics::Unregister(Collider& c, bool notify) {
     const uint32_t slot = c.slot_;
     const uint32_t serial = m.entries[slot].serial;
     m.grid.Remove(slot);
+    m.RemoveSwept(slot);
     Impl::Entry& e = m.entries[slot];
     e.collider = nullptr;
     e.serial = 0;
@@ -454,8 +538,7 @@ std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, Laye
                          if (!m.boxes[slot].Overlaps(query, kTouch)) return;
                          const Impl::Tag tag = m.tags[slot];
                          if (!mask.Contains(tag.layer) || (!includeTriggers && tag.trigger)) return;
-                         if (physics::OverlapsSphere(m.entries[slot].shape, center, radius))
-                             m.found.push_back(slot);
+                         if (physics::OverlapsSphere(m.shapes[slot], center, radius)) m.found.push_back(slot);
                      });
     std::sort(m.found.begin(), m.found.end(),
               [&](uint32_t a, uint32_t b) { return m.tags[a].serial < m.tags[b].serial; });
@@ -486,11 +569,11 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, Laye
             if (!RayMeetsBox(m.boxes[slot], origin, d, std::min(best, maxDistance))) return;
             const Impl::Tag tag = m.tags[slot];
             if (!mask.Contains(tag.layer) || (!includeTriggers && tag.trigger)) return;
-            const Impl::Entry& e = m.entries[slot];
             float t;
-            if (!physics::Raycast(e.shape, origin, d, maxDistance, &t)) return;
-            if (t < best || (t == best && e.serial < bestSerial))
-                best = t, bestSlot = slot, bestSerial = e.serial;
+            if (!physics::Raycast(m.shapes[slot], origin, d, maxDistance, &t)) return;
+            const uint32_t serial = tag.serial;
+            if (t < best || (t == best && serial < bestSerial))
+                best = t, bestSlot = slot, bestSerial = serial;
         },
         // Whatever lies in cells further on is hit later than the end of this one.
         [&](float cellExit) { return best < cellExit; });

@@ -315,13 +315,16 @@ bool Raycast(const Shape& s, Vector3 o, Vector3 d, float maxDistance, float* dis
     return true;
 }
 
-std::vector<Vector2> ConvexHull(std::vector<Vector2> p) {
+void ConvexHullInto(std::vector<Vector2>& p, std::vector<Vector2>& h) {
     std::sort(p.begin(), p.end(),
               [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     p.erase(std::unique(p.begin(), p.end()), p.end());
-    if (p.size() < 3) return p;
+    if (p.size() < 3) {
+        h.assign(p.begin(), p.end());
+        return;
+    }
     // Andrew's monotone chain: lower hull left to right, then upper hull right to left.
-    std::vector<Vector2> h(2 * p.size());
+    h.resize(2 * p.size());
     std::size_t k = 0;
     for (std::size_t i = 0; i < p.size(); ++i) {
         while (k >= 2 && Cross2(h[k - 1] - h[k - 2], p[i] - h[k - 2]) <= 0) --k;
@@ -332,6 +335,11 @@ std::vector<Vector2> ConvexHull(std::vector<Vector2> p) {
         h[k++] = p[i];
     }
     h.resize(k - 1);
+}
+
+std::vector<Vector2> ConvexHull(std::vector<Vector2> p) {
+    std::vector<Vector2> h;
+    ConvexHullInto(p, h);
     return h;
 }
 

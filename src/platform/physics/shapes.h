@@ -58,15 +58,9 @@ float CoreDistanceUpright(const Shape& a, const Shape& b);
 
 // Convex hull of 2D points, counter-clockwise (x to z), without repeated or collinear corners.
 std::vector<Vector2> ConvexHull(std::vector<Vector2> points);
+// The same into `hull`, keeping its storage; sorts `points` on the way.
+void ConvexHullInto(std::vector<Vector2>& points, std::vector<Vector2>& hull);
 // Whether the points, in order, outline a convex polygon (either winding; collinear runs allowed).
 bool IsConvex(const std::vector<Vector2>& points);
-
-// The size fields of a collider as last seen, to notice edits between steps.
-struct ShapeParams {
-    Vector3 center;
-    float radius = 0, height = 0;
-    Vector3 size;
-    std::vector<Vector2> points;
-};
 
 }  // namespace nb::physics

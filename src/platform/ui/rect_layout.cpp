@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -168,16 +169,27 @@ void GridLayoutGroup::SetLayout() {
         reportedNoRect_ = true;
         return;
     }
-    std::vector<RectTransform*> children;
+    std::vector<RectTransform*>& children = children_;
+    children.clear();
     for (int i = 0; i < transform().childCount(); ++i) {
         GameObject& c = transform().GetChild(i)->gameObject();
         if (!c.activeInHierarchy()) continue;
         if (auto* rt = c.GetComponent<RectTransform>()) children.push_back(rt);
     }
     const int n = static_cast<int>(children.size());
+    Vector2 size = n ? own->size() : Vector2{};
+    // What this layout is made from and what it writes, so that an unchanged one is not made again.
+    placedTree_ = gameObject().treeVersion();
+    placedPadding_ = padding;
+    placedCellSize_ = cellSize;
+    placedSpacing_ = spacing;
+    placedConstraint_ = constraint;
+    placedCount_ = constraintCount;
+    placedAlignment_ = childAlignment;
+    placedSize_ = size;
+    placed_.clear();
     if (n == 0) return;
 
-    Vector2 size = own->size();
     int count = std::max(1, constraintCount);
     int cellsX = 1, cellsY = 1;
     if (constraint == Constraint::FixedColumnCount) {
@@ -216,7 +228,31 @@ void GridLayoutGroup::SetLayout() {
         c->anchorMin = c->anchorMax = Vector2{0, 1};
         c->sizeDelta = cellSize;
         c->anchoredPosition = Vector2{left + cellSize.x * c->pivot.x, -(top + cellSize.y * (1 - c->pivot.y))};
+        placed_.push_back({c, c->anchorMin, c->anchorMax, c->sizeDelta, c->anchoredPosition, c->pivot});
     }
+}
+
+bool GridLayoutGroup::SameAsPlaced() const {
+    auto same = [](Vector2 a, Vector2 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (placedTree_ == 0 || placedTree_ != gameObject().treeVersion()) return false;
+    if (!same(placedCellSize_, cellSize) || !same(placedSpacing_, spacing) ||
+        placedConstraint_ != constraint || placedCount_ != constraintCount ||
+        placedAlignment_ != childAlignment || std::memcmp(&placedPadding_, &padding, sizeof padding) != 0)
+        return false;
+    for (const Placed& p : placed_) {
+        const RectTransform& c = *p.child;
+        if (!same(p.anchorMin, c.anchorMin) || !same(p.anchorMax, c.anchorMax) ||
+            !same(p.sizeDelta, c.sizeDelta) || !same(p.anchoredPosition, c.anchoredPosition) ||
+            !same(p.pivot, c.pivot))
+            return false;
+    }
+    // The own size comes from the rectangles above; it is worked out last, as it costs the most.
+    auto* own = GetComponent<RectTransform>();
+    return own && (placed_.empty() || same(placedSize_, own->size()));
+}
+
+void GridLayoutGroup::RefreshIfChanged() {
+    if (!SameAsPlaced()) SetLayout();
 }
 
 }  // namespace nb

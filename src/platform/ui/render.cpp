@@ -30,9 +30,12 @@ void Camera::SetAspect(float value) {
 }
 
 Camera* Camera::Main(Engine& engine) {
-    for (Camera* c : engine.FindObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled() && c->CompareTag("MainCamera")) return c;
-    return nullptr;
+    Camera* main = nullptr;
+    engine.ForEachObjectOfType<Camera>([&](Camera* c) {
+        if (c->isActiveAndEnabled() && c->CompareTag("MainCamera")) main = c;
+        return !main;
+    });
+    return main;
 }
 
 void Camera::Awake() {

@@ -25,8 +25,11 @@ int Depth(const GameObject& g) {
 // graphics beneath it from being hit.
 bool BlockedByButton(const GameObject& g) {
     for (const GameObject* o = &g; o; o = ParentOf(*o))
-        for (Button* b : o->GetComponents<Button>())
-            if (!b->interactable || !b->enabled()) return true;
+        for (const auto& c : o->components())
+            if (detail::IsA<Button>(*c)) {
+                const auto* b = static_cast<const Button*>(c.get());
+                if (!b->interactable || !b->enabled()) return true;
+            }
     return false;
 }
 
@@ -38,7 +41,7 @@ bool HitTestable(Graphic& g) {
 template <class I>
 bool HasHandler(const GameObject& g) {
     for (const auto& c : g.components())
-        if (dynamic_cast<I*>(c.get()) && c->isActiveAndEnabled()) return true;
+        if (detail::IsA<I>(*c) && c->isActiveAndEnabled()) return true;
     return false;
 }
 
@@ -57,7 +60,7 @@ void Deliver(Engine& engine, GameObject* target, const char* what, F&& call) {
     if (!target) return;
     std::vector<Ref<Component>> receivers;
     for (const auto& c : target->components())
-        if (dynamic_cast<I*>(c.get()) && c->isActiveAndEnabled()) receivers.emplace_back(c.get());
+        if (detail::IsA<I>(*c) && c->isActiveAndEnabled()) receivers.emplace_back(c.get());
     for (auto& r : receivers) {
         Component* c = r.get();
         if (!c || !c->isActiveAndEnabled()) continue;
@@ -77,8 +80,9 @@ void CollectGraphics(GameObject& g, bool isRoot, std::vector<Graphic*>& out) {
         // A switched-off nested canvas hides its part of the tree.
         if (auto* c = g.GetComponent<Canvas>(); c && !c->enabled()) return;
     }
-    for (Graphic* gr : g.GetComponents<Graphic>())
-        if (gr->isActiveAndEnabled()) out.push_back(gr);
+    for (const auto& c : g.components())
+        if (detail::IsA<Graphic>(*c) && c->isActiveAndEnabled())
+            out.push_back(static_cast<Graphic*>(c.get()));
     for (int i = 0; i < g.transform().childCount(); ++i)
         CollectGraphics(g.transform().GetChild(i)->gameObject(), false, out);
 }
@@ -95,12 +99,51 @@ UISystem::UISystem(Engine& engine) : engine_(engine) {
 }
 
 std::vector<Canvas*> UISystem::SortedCanvases() {
-    std::vector<Canvas*> out;
-    for (Canvas* c : engine_.FindObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled() && c->isRootCanvas() && !c->gameObject().isTemplate()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    return out;
+    return Canvases();
+}
+
+const std::vector<Canvas*>& UISystem::Canvases() {
+    if (canvasesAt_ != engine_.hierarchyVersion()) {
+        rootCanvases_.clear();
+        engine_.ForEachObjectOfType<Canvas>([&](Canvas* c) {
+            if (c->isActiveAndEnabled() && c->isRootCanvas() && !c->gameObject().isTemplate())
+                rootCanvases_.push_back(c);
+            return true;
+        });
+        // Whatever is not a root canvas now may be gone: its tree is forgotten.
+        std::erase_if(trees_, [&](const auto& entry) {
+            return std::find(rootCanvases_.begin(), rootCanvases_.end(), entry.first) == rootCanvases_.end();
+        });
+        canvasesAt_ = engine_.hierarchyVersion();
+    }
+    // A stable insertion sort: the lists are short, and it needs no buffer.
+    sorted_.assign(rootCanvases_.begin(), rootCanvases_.end());
+    for (std::size_t i = 1; i < sorted_.size(); ++i)
+        for (std::size_t j = i; j > 0 && sorted_[j]->sortingOrder < sorted_[j - 1]->sortingOrder; --j)
+            std::swap(sorted_[j], sorted_[j - 1]);
+    return sorted_;
+}
+
+UISystem::CanvasTree& UISystem::TreeOf(Canvas& canvas) {
+    CanvasTree& tree = trees_[&canvas];
+    const uint64_t version = canvas.gameObject().treeVersion();
+    if (tree.builtAt == version) return tree;
+    tree.graphics.clear();
+    CollectGraphics(canvas.gameObject(), true, tree.graphics);
+    tree.controls.clear();
+    // The walk FindControl made on every call: active objects, depth first, a later match replacing an
+    // earlier one.
+    std::vector<GameObject*> stack{&canvas.gameObject()};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (!g->activeInHierarchy()) continue;
+        if (g->GetComponent<RectTransform>()) tree.controls[g->name()] = g;
+        for (int i = g->transform().childCount(); i-- > 0;)
+            stack.push_back(&g->transform().GetChild(i)->gameObject());
+    }
+    tree.builtAt = version;
+    return tree;
 }
 
 std::vector<Graphic*> UISystem::GraphicsOf(Canvas& canvas) {
@@ -110,21 +153,28 @@ std::vector<Graphic*> UISystem::GraphicsOf(Canvas& canvas) {
 }
 
 void UISystem::RefreshLayout() {
-    std::vector<GridLayoutGroup*> grids;
-    for (GridLayoutGroup* g : engine_.FindObjectsOfType<GridLayoutGroup>())
-        if (g->isActiveAndEnabled()) grids.push_back(g);
-    // Outer grids first, so an inner grid lays out inside its final rectangle.
-    std::stable_sort(grids.begin(), grids.end(), [](const GridLayoutGroup* a, const GridLayoutGroup* b) {
-        return Depth(a->gameObject()) < Depth(b->gameObject());
-    });
-    for (GridLayoutGroup* g : grids) g->SetLayout();
+    if (gridsAt_ != engine_.hierarchyVersion()) {
+        grids_.clear();
+        engine_.ForEachObjectOfType<GridLayoutGroup>([&](GridLayoutGroup* g) {
+            if (g->isActiveAndEnabled()) grids_.push_back(g);
+            return true;
+        });
+        // Outer grids first, so an inner grid lays out inside its final rectangle (stable: equal depths
+        // keep the look-up order).
+        for (std::size_t i = 1; i < grids_.size(); ++i)
+            for (std::size_t j = i;
+                 j > 0 && Depth(grids_[j]->gameObject()) < Depth(grids_[j - 1]->gameObject()); --j)
+                std::swap(grids_[j], grids_[j - 1]);
+        gridsAt_ = engine_.hierarchyVersion();
+    }
+    for (GridLayoutGroup* g : grids_) g->RefreshIfChanged();
 }
 
 Graphic* UISystem::Raycast(Vector2 screenPoint) {
-    auto canvases = SortedCanvases();
+    const std::vector<Canvas*>& canvases = Canvases();
     for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
         if (!(*c)->isScreenSpace()) continue;
-        auto graphics = GraphicsOf(**c);
+        const std::vector<Graphic*>& graphics = TreeOf(**c).graphics;
         for (auto g = graphics.rbegin(); g != graphics.rend(); ++g) {
             if (!HitTestable(**g)) continue;
             if ((*g)->GetComponent<RectTransform>()->GetWorldRect().Contains(screenPoint)) return *g;
@@ -194,13 +244,11 @@ GameObject* UISystem::FindControl(std::string_view nameOrPath) {
     }
     // The last match in drawing order is the topmost one.
     GameObject* found = nullptr;
-    std::function<void(GameObject&)> walk = [&](GameObject& g) {
-        if (!g.activeInHierarchy()) return;
-        if (g.name() == nameOrPath && g.GetComponent<RectTransform>()) found = &g;
-        for (int i = 0; i < g.transform().childCount(); ++i) walk(g.transform().GetChild(i)->gameObject());
-    };
-    for (Canvas* c : SortedCanvases())
-        if (c->isScreenSpace()) walk(c->gameObject());
+    for (Canvas* c : Canvases()) {
+        if (!c->isScreenSpace()) continue;
+        const CanvasTree& tree = TreeOf(*c);
+        if (auto it = tree.controls.find(nameOrPath); it != tree.controls.end()) found = it->second;
+    }
     return found;
 }
 
