@@ -26,16 +26,10 @@
 #include "platform/statics.h"
 #include "player/lamp.h"
 #include "player/player.h"
+#include "support/crowd.h"
 
 namespace nb {
 namespace {
-
-const char* kLevels = R"({"Worlds": [{"WorldId": 0, "SceneName": "neighborhood", "Levels": [
-    {"LevelId": 0, "LevelPoint": 0, "Waves": [{"Length": 100000, "type": "hold_out", "Radius": 8, "SpawnMin": 1000,
-     "SpawnMax": 1000, "enemies": [{"Enemie": "Stubborn", "Weight": 1}]}]}]}],
-  "TutorialWorld": {"Levels": [{}, {}, {}]}, "SurvivalLevel": {"LevelId": -1}})";
-const char* kStubborn = R"({"template": "Enemies/Walker", "name": "Stubborn",
-    "components": [{"type": "Enemie", "Health": 1e12, "MoveSpeed": 1e6}]})";
 
 // The level and its window, made once: a process has one GL context to measure on.
 struct WindowedLevel {
@@ -55,9 +49,7 @@ struct WindowedLevel {
         o.timeLimit = 0;
         std::string error;
         o.prepare = [&](Engine& e) {
-            e.resources().AddSource("LevelsEditor", kLevels);
-            e.resources().AddSource("Enemies/Stubborn", kStubborn);
-            e.log().SetCapacity(1000);
+            bench::AddCrowdContent(e, 1e6);  // they stand all but still
             fe::GameWindowOptions w;
             w.window.width = 720;
             w.window.height = 1280;
@@ -69,21 +61,8 @@ struct WindowedLevel {
         run = std::make_unique<HeadlessRun>(o);
         if (!run->Start(error) || !window) throw std::runtime_error(error);
         while (!run->spawner() || run->engine().time().time() < 2) window->Frame(1.0 / 60);
-        Spawner* s = run->spawner();
-        s->EnableSpawner = false;
+        bench::ScatterCrowd(*run, 100);
         Engine& e = run->engine();
-        GameObject* proto = e.resources().LoadTemplate("Enemies/Stubborn");
-        Random& rnd = e.random();
-        for (int i = 0; i < 100; ++i) {
-            float a = rnd.Range(0.0f, 6.2831853f), d = rnd.Range(2.5f, 9.0f);
-            GameObject* g =
-                e.Instantiate(proto, nullptr, {std::sin(a) * d, 0, std::cos(a) * d}, Quaternion::Identity());
-            auto* en = g->GetComponent<Enemie>();
-            en->spawner = s;
-            en->player = run->player();
-            en->PlayerLamp = run->lamp();
-            en->UI = run->ui();
-        }
         for (int i = 0; i < 30; ++i) Frame();  // rise from the ground, first poses, glyphs and shaders built
         enemies = static_cast<int>(e.FindObjectsOfType<Enemie>().size());
     }

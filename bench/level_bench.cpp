@@ -16,18 +16,11 @@
 #include "platform/statics.h"
 #include "player/lamp.h"
 #include "player/player.h"
+#include "support/crowd.h"
 #include "support/ratio.h"
 
 namespace nb {
 namespace {
-
-// A level whose only wave is a long hold-out with no spawns of its own.
-const char* kLevels = R"({"Worlds": [{"WorldId": 0, "SceneName": "neighborhood", "Levels": [
-    {"LevelId": 0, "LevelPoint": 0, "Waves": [{"Length": 100000, "type": "hold_out", "Radius": 8, "SpawnMin": 1000,
-     "SpawnMax": 1000, "enemies": [{"Enemie": "Stubborn", "Weight": 1}]}]}]}],
-  "TutorialWorld": {"Levels": [{}, {}, {}]}, "SurvivalLevel": {"LevelId": -1}})";
-const char* kStubborn = R"({"template": "Enemies/Walker", "name": "Stubborn",
-    "components": [{"type": "Enemie", "Health": 1e12, "MoveSpeed": 20000}]})";
 
 struct LevelWithEnemies {
     std::unique_ptr<HeadlessRun> run;
@@ -38,31 +31,12 @@ struct LevelWithEnemies {
         o.assetsDir = NB_TEST_ASSETS_DIR;
         o.printWaves = false;
         o.timeLimit = 0;
-        o.prepare = [](Engine& e) {
-            e.resources().AddSource("LevelsEditor", kLevels);
-            e.resources().AddSource("Enemies/Stubborn", kStubborn);
-            e.log().SetCapacity(1000);  // the burning and spawning lines are not what is measured
-        };
+        o.prepare = [](Engine& e) { bench::AddCrowdContent(e, 20000); };
         run = std::make_unique<HeadlessRun>(o);
         std::string error;
         if (!run->Start(error)) throw std::runtime_error(error);
         while (!run->spawner() || run->engine().time().time() < 2) run->Step();
-        Spawner* s = run->spawner();
-        s->EnableSpawner = false;
-        Engine& e = run->engine();
-        GameObject* proto = e.resources().LoadTemplate("Enemies/Stubborn");
-        Random& rnd = e.random();
-        for (int i = 0; i < n; ++i) {
-            // Between the player's reach and the ring, so some burn and all walk.
-            float a = rnd.Range(0.0f, 6.2831853f), d = rnd.Range(2.5f, 9.0f);
-            GameObject* g =
-                e.Instantiate(proto, nullptr, {std::sin(a) * d, 0, std::cos(a) * d}, Quaternion::Identity());
-            auto* en = g->GetComponent<Enemie>();
-            en->spawner = s;
-            en->player = run->player();
-            en->PlayerLamp = run->lamp();
-            en->UI = run->ui();
-        }
+        bench::ScatterCrowd(*run, n);
         for (int i = 0; i < 5; ++i) Frame();  // first frames: models, scenarios
     }
 
