@@ -230,7 +230,10 @@ void SelectAbilityWindow::Start() {
         errors_.Report(*this, "no RectTransform on the window");
     }
     if (GridLayoutGroup* grid = errors_.Need(*this, LayoutGroup, "LayoutGroup")) {
-        const float side = (width - 400) / 3;
+        // On the widest screens (a desktop window in landscape) a third of the width would make the cards
+        // taller than the window; 300 leaves the title, names, description and Confirm their room.
+        constexpr float kLargestSide = 300;
+        const float side = std::min((width - 400) / 3, kLargestSide);
         grid->cellSize = {side, side};
     }
 }

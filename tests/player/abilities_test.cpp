@@ -211,7 +211,10 @@ TEST_P(LayoutTest, WidensTheWindowOnlyOnWideScreens) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, LayoutTest,
                          ::testing::Values(LayoutCase{"Wide", 1200, {1100, 650}, 800.0f / 3},
-                                           LayoutCase{"ExactlyThousand", 1000, {900, 500}, 200}),
+                                           LayoutCase{"ExactlyThousand", 1000, {900, 500}, 200},
+                                           // A 16:9 desktop window is 2276 wide at the layout's 1280 high:
+                                           // cells a third of that would not fit the 650-high window.
+                                           LayoutCase{"Landscape16By9", 2276, {2176, 650}, 300}),
                          test::CaseLabel());
 
 TEST_F(WindowTest, FewerThanThreeOffersLeaveTheMissingOnesOut) {
