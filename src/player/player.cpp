@@ -115,6 +115,19 @@ void Player::Start() {
 
 void Player::Update() {
     if (CheckCombo) _comboTimeLeft += engine().time().deltaTime();
+    LiftDarknessForFlashes();
+}
+
+void Player::LiftDarknessForFlashes() {
+    // The flashes are lit shapes drawn under the night's darkness; unlifted, a flash reads as a grey ghost.
+    // Hidden enemies stay unseen: the lift shows what is drawn, and they are not drawn.
+    float flash = 0;
+    for (const Ref<Animator>& a : {SecondChanceLight, KilAllLight})
+        if (Animator* fx = a.get(); fx && fx->gameObject().activeInHierarchy())
+            if (auto* g = fx->gameObject().GetComponent<CanvasGroup>()) flash = std::max(flash, g->alpha);
+    const Transform* darkness = BeamImage ? BeamImage->transform().parent() : nullptr;
+    if (auto* g = darkness ? darkness->gameObject().GetComponent<CanvasGroup>() : nullptr)
+        g->alpha = 1 - mathf::Clamp01(flash);
 }
 
 void Player::FireAtPlayer(const char* event) {

@@ -134,6 +134,8 @@ private:
     Routine GoToNextPoint();
     Routine StartCombo();
     Routine ShowCpmboStep(int modifer);
+    // While a second-chance or kill-all flash shines, the darkness overlay lifts as far as the flash is bright.
+    void LiftDarknessForFlashes();
     // Fires a custom sound event at the player.
     void FireAtPlayer(const char* event);
     // Finds whichever of the first-frame references is still none (Initialize may come before Start).

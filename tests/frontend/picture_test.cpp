@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/ui/text.h"
+#include "platform/animation.h"
 #include "text/localization_manager.h"
 #include "window_world.h"
 
@@ -93,6 +94,50 @@ TEST(WindowPicture, AnEnemyInTheBeamShowsAndOneInTheDarkDoesNot) {
     EXPECT_GT(change(a), 15) << "the enemy in the beam is not drawn";
     EXPECT_LT(change(b), 2) << "the enemy in the dark shows";
     EXPECT_LT(change(c), 2) << "the enemy in the dark beside the player shows";
+}
+
+// The second-chance and kill-all flashes are bright shapes around the player: while one shines it reads as a
+// flash, not as a grey ghost under the night's darkness, and it still shows no enemy the lamp has not revealed.
+TEST(WindowPicture, AFlashShinesThroughTheDarkAndRevealsNoHiddenEnemy) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    // Plain bright discs in place of the art, so the figure is the darkness over them, whatever the art is.
+    for (const char* fx : {"fx_second_chance", "fx_kill_all_flash"})
+        w.window->renderer().meshes().Add(fx, FlatQuad(3, 1));
+    w.Frames(60);  // the darkness has faded in
+    Player& p = *w.run->player();
+    Vector3 root = p.transform().position();
+    Vector3 back = p.transform().forward() * -1, side = p.transform().right();
+    // Beside the player, away from the beam, inside the flash's reach; a hidden enemy further out on one side,
+    // the same ground on the other side to compare it with.
+    Vector2 spot = w.PixelOf(root + back * 0.8f);
+    Vector3 hiddenAt = Ahead(p, -3) + side * 1.2f, mirrorAt = Ahead(p, -3) - side * 1.2f;
+    w.PlaceEnemy(hiddenAt);
+    w.Frames(240);
+    Vector2 hidden = w.PixelOf(hiddenAt + Vector3{0, 0.6f, 0}), mirror = w.PixelOf(mirrorAt + Vector3{0, 0.6f, 0});
+    auto at = [](const WindowWorld::Picture& pic, Vector2 v) {
+        return pic.Brightness(static_cast<int>(v.x), static_cast<int>(v.y), 6);
+    };
+    double restSpot = at(w.Capture(), spot);
+    struct Case {
+        const char* name;
+        Ref<Animator> Player::*flash;
+    };
+    for (const Case& c : {Case{"second chance", &Player::SecondChanceLight}, Case{"kill all", &Player::KilAllLight}}) {
+        Animator* flash = (p.*c.flash).get();
+        ASSERT_NE(flash, nullptr) << c.name;
+        flash->Rebind();
+        flash->SetTrigger("Start");
+        w.Frames(6);  // early in the flash, while it is near its brightest
+        auto pic = w.Capture();
+        EXPECT_GT(at(pic, spot), 140) << c.name << ": the flash reads dimly (" << at(pic, spot) << ", at rest "
+                                      << restSpot << ")";
+        EXPECT_LT(std::abs(at(pic, hidden) - at(pic, mirror)), 3)
+            << c.name << ": the enemy in the dark shows in the flash (" << at(pic, hidden) << " vs "
+            << at(pic, mirror) << ")";
+        w.Frames(90);  // over: the night is as dark as before
+        EXPECT_LT(at(w.Capture(), spot), restSpot + 3) << c.name;
+    }
 }
 
 TEST(WindowPicture, TheBatteryBarIsAsWideAsTheCharge) {

@@ -22,7 +22,8 @@ for size in $sizes; do
         for s in $scripts; do
             data=$(mktemp -d)
             script="$data/script.txt"
-            { echo "set string Lang $lang"; cat "$here/$s.txt"; } > "$script"
+            # The menu applies "Lang"; a level started directly speaks the worksheet's stored language.
+            { echo "set string Lang $lang"; echo "set string currentLangugeId $lang"; cat "$here/$s.txt"; } > "$script"
             args=(--data-dir "$data" --size "$size" --frames 20000 --script "$script")
             # A script's first comment lines may ask for options: "# options: --dev".
             read -r -a extra <<< "$(sed -n 's/^# options: //p' "$here/$s.txt")"
