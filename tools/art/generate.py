@@ -41,9 +41,9 @@ def model_table():
 def sprite_table():
     table = {}
     for module in (sprites_hud, sprites_icons, sprites_menu, sprites_scenes):
-        for name, spec in module.SPRITES.items():
+        for name, recipe in module.SPRITES.items():
             assert name not in table, "sprite %s is made twice" % name
-            table[name] = (module.__name__, spec)
+            table[name] = (module.__name__, recipe)
     return table
 
 
@@ -53,12 +53,12 @@ def build_model(name, make):
     return mesh, mesh.obj(name, decimals).encode()
 
 
-def build_sprite(name, spec):
-    image = spec.draw()
+def build_sprite(name, recipe):
+    image = recipe.draw()
     data = png.encode(image.w, image.h, image.rows(), 4)
     sidecar = None
-    if spec.border:
-        sidecar = (json.dumps({"border": list(spec.border)}) + "\n").encode()
+    if recipe.border:
+        sidecar = (json.dumps({"border": list(recipe.border)}) + "\n").encode()
     return image, data, sidecar
 
 
