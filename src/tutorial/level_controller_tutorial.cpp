@@ -8,6 +8,7 @@
 #include "flow/scene_loader.h"
 #include "hud/game_ui.h"
 #include "level/enemy.h"
+#include "level/level_steps.h"
 #include "level/spawner.h"
 #include "platform/analytics.h"
 #include "platform/animation.h"
@@ -61,12 +62,7 @@ void LevelControllerTutorial::LookUp() {
 }
 
 void LevelControllerTutorial::FindLevelPoints() {
-    LevelPoints.clear();
-    if (!errors_.Check(static_cast<bool>(Points), *this, "no Points object; the scene has no level points"))
-        return;
-    Transform& parent = Points->transform();
-    LevelPoints.reserve(static_cast<std::size_t>(parent.childCount()));
-    for (int i = 0; i < parent.childCount(); ++i) LevelPoints.emplace_back(&parent.GetChild(i)->gameObject());
+    level_steps::CollectLevelPoints(Points, LevelPoints, errors_, *this);
 }
 
 bool LevelControllerTutorial::HasSelection() {
@@ -89,16 +85,7 @@ void LevelControllerTutorial::SetNextLevel() {
     const LevelData& level = *_sceneLoader->SelectedLevel;
     levelType = level.type;
     LevelId = level.LevelId;
-    if (spawner) spawner->waves.clear();
-    if (errors_.Check(static_cast<bool>(UI), *this, "no UI")) {
-        if (levelType == LevelType::hold_out)
-            UI->time = level.GoalValue;
-        else if (levelType == LevelType::kill_enemies)
-            UI->NeedToKill = level.GoalValue;
-    }
-    if (errors_.Check(static_cast<bool>(spawner), *this, "no spawner; the level's waves go nowhere"))
-        spawner->waves.insert(spawner->waves.end(), level.Waves.begin(), level.Waves.end());
-    if (errors_.Check(static_cast<bool>(player), *this, "no player")) player->NextLevel();
+    level_steps::StartNextLevel(level, spawner.get(), UI.get(), player.get(), errors_, *this);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -127,15 +114,7 @@ void LevelControllerTutorial::UseBacklight() {
 
 Routine LevelControllerTutorial::UseBacklightPower() {
     LookUp();
-    if (!errors_.Check(static_cast<bool>(lamp), *this, "no lamp; the backlight does nothing")) co_return;
-    lamp->Backlight = true;
-    if (lamp->BacklightObj) lamp->BacklightObj->SetActive(true);
-    if (lamp->LampBeamObj) lamp->LampBeamObj->SetActive(false);
-    co_await Wait::Seconds(3);
-    if (!lamp) co_return;
-    lamp->Backlight = false;
-    if (lamp->BacklightObj) lamp->BacklightObj->SetActive(false);
-    if (lamp->LampBeamObj) lamp->LampBeamObj->SetActive(true);
+    return level_steps::Backlight(lamp, errors_, *this);
 }
 
 void LevelControllerTutorial::UseParalyzer() {
@@ -153,27 +132,7 @@ void LevelControllerTutorial::UseAccumulator() {
 // ---------------------------------------------------------------------------------------------------------
 
 Routine LevelControllerTutorial::SetZoom() {
-    if (!errors_.Check(TextureCamera && MainCamera, *this, "no TextureCamera or MainCamera; no zoom"))
-        co_return;
-    float speed = 0;
-    while (TextureCamera && TextureCamera->fieldOfView > 60) {
-        TextureCamera->fieldOfView -= 4;
-        co_await Wait::Frame();
-    }
-    while (TextureCamera && TextureCamera->fieldOfView < 60) {
-        TextureCamera->fieldOfView += 4;
-        co_await Wait::Frame();
-    }
-    const Quaternion down = Quaternion::LookRotation(Vector3{0, -90, 0});
-    while (TextureCamera && MainCamera &&
-           TextureCamera->transform().position() != MainCamera->transform().position()) {
-        Transform& view = TextureCamera->transform();
-        const float t = speed * engine().time().deltaTime();
-        view.SetPosition(Vector3::Lerp(view.position(), MainCamera->transform().position(), t));
-        view.SetRotation(Quaternion::Lerp(view.rotation(), down, t));
-        speed += 0.05f;
-        co_await Wait::Frame();
-    }
+    return level_steps::Zoom(TextureCamera, MainCamera, engine(), errors_, *this);
 }
 
 void LevelControllerTutorial::LateUpdate() {
