@@ -102,9 +102,18 @@ void LevelController::UseBacklight() {
     engine().analytics().ReportEvent("Power_use_1");
 }
 
+// A second use within the three seconds runs its own routine; whichever ends first turns the light off.
 Routine LevelController::UseBacklightPower() {
     LookUp();
-    return level_steps::Backlight(lamp, errors_, *this);
+    if (!errors_.Check(static_cast<bool>(lamp), *this, "no lamp; the backlight does nothing")) co_return;
+    lamp->Backlight = true;
+    if (lamp->BacklightObj) lamp->BacklightObj->SetActive(true);
+    if (lamp->LampBeamObj) lamp->LampBeamObj->SetActive(false);
+    co_await Wait::Seconds(3);
+    if (!lamp) co_return;
+    lamp->Backlight = false;
+    if (lamp->BacklightObj) lamp->BacklightObj->SetActive(false);
+    if (lamp->LampBeamObj) lamp->LampBeamObj->SetActive(true);
 }
 
 void LevelController::UseParalyzer() {
@@ -122,7 +131,27 @@ void LevelController::UseAccumulator() {
 // ---------------------------------------------------------------------------------------------------------
 
 Routine LevelController::SetZoom() {
-    return level_steps::Zoom(TextureCamera, MainCamera, engine(), errors_, *this);
+    if (!errors_.Check(TextureCamera && MainCamera, *this, "no TextureCamera or MainCamera; no zoom"))
+        co_return;
+    float speed = 0;
+    while (TextureCamera && TextureCamera->fieldOfView > 60) {
+        TextureCamera->fieldOfView -= 4;
+        co_await Wait::Frame();
+    }
+    while (TextureCamera && TextureCamera->fieldOfView < 60) {
+        TextureCamera->fieldOfView += 4;
+        co_await Wait::Frame();
+    }
+    const Quaternion down = Quaternion::LookRotation(Vector3{0, -90, 0});
+    while (TextureCamera && MainCamera &&
+           TextureCamera->transform().position() != MainCamera->transform().position()) {
+        Transform& view = TextureCamera->transform();
+        const float t = speed * engine().time().deltaTime();
+        view.SetPosition(Vector3::Lerp(view.position(), MainCamera->transform().position(), t));
+        view.SetRotation(Quaternion::Lerp(view.rotation(), down, t));
+        speed += 0.05f;
+        co_await Wait::Frame();
+    }
 }
 
 }  // namespace nb

@@ -114,7 +114,15 @@ void LevelControllerTutorial::UseBacklight() {
 
 Routine LevelControllerTutorial::UseBacklightPower() {
     LookUp();
-    return level_steps::Backlight(lamp, errors_, *this);
+    if (!errors_.Check(static_cast<bool>(lamp), *this, "no lamp; the backlight does nothing")) co_return;
+    lamp->Backlight = true;
+    if (lamp->BacklightObj) lamp->BacklightObj->SetActive(true);
+    if (lamp->LampBeamObj) lamp->LampBeamObj->SetActive(false);
+    co_await Wait::Seconds(3);
+    if (!lamp) co_return;
+    lamp->Backlight = false;
+    if (lamp->BacklightObj) lamp->BacklightObj->SetActive(false);
+    if (lamp->LampBeamObj) lamp->LampBeamObj->SetActive(true);
 }
 
 void LevelControllerTutorial::UseParalyzer() {
@@ -132,7 +140,27 @@ void LevelControllerTutorial::UseAccumulator() {
 // ---------------------------------------------------------------------------------------------------------
 
 Routine LevelControllerTutorial::SetZoom() {
-    return level_steps::Zoom(TextureCamera, MainCamera, engine(), errors_, *this);
+    if (!errors_.Check(TextureCamera && MainCamera, *this, "no TextureCamera or MainCamera; no zoom"))
+        co_return;
+    float speed = 0;
+    while (TextureCamera && TextureCamera->fieldOfView > 60) {
+        TextureCamera->fieldOfView -= 4;
+        co_await Wait::Frame();
+    }
+    while (TextureCamera && TextureCamera->fieldOfView < 60) {
+        TextureCamera->fieldOfView += 4;
+        co_await Wait::Frame();
+    }
+    const Quaternion down = Quaternion::LookRotation(Vector3{0, -90, 0});
+    while (TextureCamera && MainCamera &&
+           TextureCamera->transform().position() != MainCamera->transform().position()) {
+        Transform& view = TextureCamera->transform();
+        const float t = speed * engine().time().deltaTime();
+        view.SetPosition(Vector3::Lerp(view.position(), MainCamera->transform().position(), t));
+        view.SetRotation(Quaternion::Lerp(view.rotation(), down, t));
+        speed += 0.05f;
+        co_await Wait::Frame();
+    }
 }
 
 void LevelControllerTutorial::LateUpdate() {
