@@ -49,6 +49,23 @@ TEST(BundleTest, ABundleReadsBackWhatWasPackedByteForByte) {
     EXPECT_EQ(bundle->SceneNames(), (std::vector<std::string>{"Crypt"}));
 }
 
+std::string FromHex(std::string_view hex) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return out;
+}
+
+// A two-entry archive whose last central-directory record claims a name running into the end record:
+// libarchive refuses it without any text for the error.
+const std::string kNoErrorText = FromHex(
+    "504b03041400000008004c1a245e5d75bc8c3c000000430000000b00000062756e646c652e6a736f6eab56cacecc4b51b252"
+    "502a4e4ecd4b2d56d251504acecf2b49cd2b010a1a007969993940612b8568a80a7de7d4dcd492d4a24abdace2fc3ca5d85a"
+    "00504b03041400000008004c1a245ebfb1b7321300000011000000140000007363656e65732f43656d65746572792e6a736f"
+    "6eab5650ca4fca4a4d2e2956b252888e55a80500504b010214031400000008004c1a245e5d75bc8c3c000000430000000b00"
+    "0000000000000000000080010000000062756e646c652e6a736f6e504b010214031400000008004c1a245ebfb1b732130000"
+    "00110000002700000000000000000000008001650000007363656e65732f43656d65746572792e6a736f6e504b0506000000"
+    "00020002007b000000aa0000000000");
+
 TEST(BundleTest, DamagedArchivesAreRefusedWithTheReason) {
     TempDir dir;
     std::string error;
@@ -75,6 +92,7 @@ TEST(BundleTest, DamagedArchivesAreRefusedWithTheReason) {
         {"a listed file missing", RawZip({{"bundle.json", manifest}}), "listed but missing"},
         {"a manifest of something else", RawZip({{"bundle.json", "[1, 2]"}}), "not a manifest"},
         {"an entry outside the content", RawZip({{"bundle.json", manifest}, {"../escape.json", "{}"}}), "outside"},
+        {"an error libarchive gives no text", kNoErrorText, "no description"},
         {"a second bundle.json", RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", kScene}, {"bundle.json", manifest}}),
          "twice"},
         {"an entry its manifest does not list",
@@ -378,6 +396,41 @@ TEST(BundleTest, TheDeclaredContentSizesCoverTheBuiltBundles) {
         const double built = static_cast<double>(fs::file_size(fs::path(NB_TEST_CONTENT_DIR) / c.bundle)) / (1024.0 * 1024.0);
         EXPECT_LE(built, c.declared) << c.bundle << " is " << built << " MB: raise AssetsManager." << c.field
                                      << " in assets/scenes/Boot.json to at least that";
+    }
+}
+
+// The packed plan beside the built bundles tells their true sizes, digests and files (what a release puts
+// into the boot scene's record); a digest the record carries is the packed bundle's.
+TEST(BundleTest, ThePackedPlanDescribesTheBuiltBundles) {
+    TempDir data;
+    test::FlowWorld w(data.path());
+    w.LoadBoot();
+    ASSERT_NE(w.assets, nullptr);
+    const fs::path dir(NB_TEST_CONTENT_DIR);
+    std::string error;
+    auto text = Files::ReadAll(dir / "content-plan.json", &error);
+    ASSERT_TRUE(text) << error;
+    auto doc = DataDocument::Parse(*text, &error);
+    ASSERT_TRUE(doc) << error;
+    DataNode entry = doc->root().Member("content")[0];
+    ASSERT_EQ(entry.Member("content").AsInt(), 0);
+    struct Case {
+        const char* kind;
+        const std::vector<std::string>& recorded;
+    };
+    for (const Case c : {Case{"scenes", w.assets->SceneSha256}, Case{"assets", w.assets->BandleSha256}}) {
+        SCOPED_TRACE(c.kind);
+        DataNode b = entry.Member(c.kind);
+        const auto archive = Files::ReadAll(dir / std::string(b.Member("bundle").AsString()));
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(b.Member("sha256").AsString(), Sha256Hex(*archive));
+        EXPECT_EQ(b.Member("bytes").AsInt(), static_cast<int64_t>(archive->size()));
+        std::map<std::string, int64_t> files;
+        for (std::string_view k : b.Member("files").Keys()) files[std::string(k)] = b.Member("files").Member(k).AsInt();
+        EXPECT_EQ(files, BundleCheck::ForContent(w.engine.resources(), 0, c.kind).files.value());
+        if (!c.recorded.empty() && !c.recorded[0].empty()) {
+            EXPECT_EQ(c.recorded[0], b.Member("sha256").AsString()) << "the boot scene's digest is not the built bundle's";
+        }
     }
 }
 

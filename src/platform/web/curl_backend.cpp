@@ -148,7 +148,7 @@ void Run(const std::shared_ptr<WebRequest>& request) {
     const bool flushed = CloseBody(t);
 
     std::string error;
-    if (request->ShouldStop() || rc == CURLE_OPERATION_TIMEDOUT) {
+    if (request->ShouldStop()) {
         error = request->StopReason();
     } else if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         error = "the body is larger than the " + std::to_string(limits.maxBytes) + " bytes allowed";
