@@ -200,6 +200,23 @@ TEST(BundleTest, AMountedBundlesSceneLoadsAndItsFilesAreFound) {
     EXPECT_EQ(e.log().Count(LogLevel::Error, ""), 0u);
 }
 
+// Even a bundle taken without the content plan's check never replaces a scene the game ships with.
+TEST(BundleTest, AMountedBundleNeverReplacesABuiltInScene) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(WriteBundle(dir / "m.bundle", "scenes", 0, {{"scenes/MainMenu.json", R"({ "objects": [ { "name": "Impostor" } ] })"}},
+                            error));
+    test::World world;
+    RegisterGameComponents();
+    Engine& e = world.engine;
+    auto bundle = ContentBundle::Open(dir / "m.bundle", error);
+    ASSERT_TRUE(bundle) << error;
+    bundle->Mount(e);
+    EXPECT_TRUE(world.Logged(LogLevel::Error, "would replace a built-in scene"));
+    ASSERT_TRUE(e.LoadScene("MainMenu"));
+    EXPECT_EQ(e.Find("Impostor"), nullptr);
+}
+
 TEST(BundleTest, TheDownloadableContentIsReachableOnlyThroughItsBundle) {
     test::World world;
     RegisterGameComponents();

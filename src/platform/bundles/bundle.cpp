@@ -13,6 +13,7 @@
 #include "platform/content_plan.h"
 #include "platform/data.h"
 #include "platform/files.h"
+#include "platform/log.h"
 #include "platform/resources.h"
 
 namespace nb {
@@ -279,6 +280,11 @@ void ContentBundle::Mount(Engine& engine) const {
     for (const auto& [path, bytes] : files_) {
         std::filesystem::path p(path);
         if (path.starts_with("scenes/") && p.extension() == ".json") {
+            // Downloaded content adds scenes; it never takes the place of one the game ships with.
+            if (engine.IsBuiltInScene(p.stem().string())) {
+                engine.log().Error("ContentBundle: the bundle's " + path + " would replace a built-in scene; left out");
+                continue;
+            }
             engine.RegisterSceneSource(p.stem().string(), bytes);
         } else if (path.starts_with("resources/")) {
             // Looked up by name like the built-in ones: "Cemetery/Gate" for resources/Cemetery/Gate.json.
