@@ -368,6 +368,28 @@ TEST(WebTest, EveryTransferEndsByItsDeadline) {
     EXPECT_LT(r->elapsedSeconds(), 5.0);
 }
 
+// A backend that never ends a transfer (stuck in the system) does not hold the game: past the deadline
+// and its grace the service ends the request itself.
+TEST(WebTest, AStuckTransferIsEndedByTheServiceAfterItsDeadline) {
+    test::World world;
+    WebRequests& web = world.engine.Service<WebRequests>();
+    auto scripted = std::make_unique<ScriptedWeb>();
+    scripted->Answer("https://content.example/stuck", {200, "body", "", /*hold=*/true});
+    web.SetBackend(std::move(scripted));
+    WebLimits limits;
+    limits.deadlineFloorSeconds = 0.2;
+    TempDir dir;
+    auto r = web.Get("https://content.example/stuck", dir / "stuck.part", limits);
+    web.FrameStart();
+    EXPECT_FALSE(r->isDone()) << "ended before its deadline";
+    while (r->elapsedSeconds() < 0.2 + WebRequests::kGraceSeconds + 0.05)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    web.FrameStart();
+    ASSERT_TRUE(r->isDone());
+    EXPECT_TRUE(r->failed());
+    EXPECT_NE(r->error().find("deadline"), std::string::npos) << r->error();
+}
+
 // A file address that is not a regular file (a FIFO that nobody writes, a folder) fails at once, and
 // the game can close while it is asked for.
 TEST(WebTest, AFileAddressMustBeARegularFile) {

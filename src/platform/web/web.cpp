@@ -127,8 +127,9 @@ void WebRequests::FrameStart() {
         if (r->isDone()) return true;
         if (r->elapsedSeconds() <= r->limits().DeadlineSeconds() + kGraceSeconds) return false;
         // The backend did not end it at its deadline (stuck in the system): the game stops waiting.
+        std::string reason = r->StopReason();
         r->Cancel();
-        r->Finish(r->StopReason(), 0, {});
+        r->Finish(std::move(reason), 0, {});
         return true;
     });
 }
