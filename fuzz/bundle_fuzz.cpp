@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [path, bytes] : bundle->files()) {
         fuzz::Require(!path.empty() && path.front() != '/' && path.find("..") == std::string::npos,
                       "an opened bundle's paths stay inside the content folder");
-        fuzz::Require(!check.files || check.files->count(path) == 1, "an opened bundle holds only planned files");
+        fuzz::Require(!check.files || check.files->count(path) == 1,
+                      "an opened bundle holds only planned files");
         total += static_cast<int64_t>(bytes.size());
     }
     fuzz::Require(check.files || total <= check.maxTotalBytes, "an opened bundle stays within its bound");

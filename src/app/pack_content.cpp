@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
             b["files"] = nlohmann::ordered_json::object();
             for (const auto& [path, bytes] : content) b["files"][path] = bytes.size();
             entry[kind] = std::move(b);
-            std::printf("content %d %s: %zu files, %zu bytes\n", p.content, kind, content.size(), archive->size());
+            std::printf("content %d %s: %zu files, %zu bytes\n", p.content, kind, content.size(),
+                        archive->size());
             return true;
         };
         if (!pack("scenes", p.sceneFiles) || !pack("assets", p.assetFiles)) return 1;

@@ -213,7 +213,8 @@ Routine AssetsManager::DownloadAndCashe(int num) {
         GameManager::Asset1Loaded = true;
         engine().settings().SetInt("Asset1Loaded", version);
         // Bundles of an address given up (a changed ContentUrl) would stay on the disk for ever.
-        cache.KeepOnly({{Address(AndroidScenesURL, num), version}, {Address(AndroidBandlesURL, num), version + 1}});
+        cache.KeepOnly(
+            {{Address(AndroidScenesURL, num), version}, {Address(AndroidBandlesURL, num), version + 1}});
     }
 }
 
@@ -246,7 +247,8 @@ Routine AssetsManager::DownloadBundle(int num, bool scene) {
     // The bundle must hold what the content plan says it holds, and match its digest where one is known.
     BundleCheck check = BundleCheck::ForContent(engine().resources(), num, scene ? "scenes" : "assets");
     const std::vector<std::string>& digests = scene ? SceneSha256 : BandleSha256;
-    if (num >= 0 && num < static_cast<int>(digests.size())) check.sha256 = digests[static_cast<std::size_t>(num)];
+    if (num >= 0 && num < static_cast<int>(digests.size()))
+        check.sha256 = digests[static_cast<std::size_t>(num)];
     auto request = engine().Service<BundleCache>().Request(url, cacheVersion, limits, std::move(check));
     while (!request->isDone()) {
         const float p = std::clamp(request->progress() / 0.9f, 0.0f, 1.0f);

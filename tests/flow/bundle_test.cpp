@@ -12,11 +12,11 @@
 
 #include "content_server.h"
 #include "flow_world.h"
-#include "raw_zip.h"
 #include "platform/bundles.h"
 #include "platform/content_plan.h"
 #include "platform/files.h"
 #include "platform/resources.h"
+#include "raw_zip.h"
 #include "support/content.h"
 #include "support/world.h"
 
@@ -51,7 +51,8 @@ TEST(BundleTest, ABundleReadsBackWhatWasPackedByteForByte) {
 
 std::string FromHex(std::string_view hex) {
     std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
     return out;
 }
 
@@ -82,7 +83,8 @@ TEST(BundleTest, DamagedArchivesAreRefusedWithTheReason) {
         {"text", "hello, this is not an archive", ""},
         {"the first half", good.substr(0, good.size() / 2), ""},
         {"all but the last bytes", good.substr(0, good.size() - 10), ""},
-        {"a flipped byte in the data", [&] {
+        {"a flipped byte in the data",
+         [&] {
              std::string b = good;
              b[b.size() / 3] ^= 0x5A;
              return b;
@@ -91,16 +93,19 @@ TEST(BundleTest, DamagedArchivesAreRefusedWithTheReason) {
         {"no manifest", RawZip({{"scenes/Crypt.json", "{}"}}), "no bundle.json"},
         {"a listed file missing", RawZip({{"bundle.json", manifest}}), "listed but missing"},
         {"a manifest of something else", RawZip({{"bundle.json", "[1, 2]"}}), "not a manifest"},
-        {"an entry outside the content", RawZip({{"bundle.json", manifest}, {"../escape.json", "{}"}}), "outside"},
+        {"an entry outside the content", RawZip({{"bundle.json", manifest}, {"../escape.json", "{}"}}),
+         "outside"},
         {"an error libarchive gives no text", kNoErrorText, "no description"},
-        {"a second bundle.json", RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", kScene}, {"bundle.json", manifest}}),
+        {"a second bundle.json",
+         RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", kScene}, {"bundle.json", manifest}}),
          "twice"},
         {"an entry its manifest does not list",
          RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", kScene}, {"scenes/MainMenu.json", kScene}}),
          "does not list"},
-        {"a scene that does not parse", RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", "{ \"objects\": ["}}),
-         "scenes/Crypt.json"},
-        {"a scene that is no scene", RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", "[1, 2]"}}), "\"objects\""},
+        {"a scene that does not parse",
+         RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", "{ \"objects\": ["}}), "scenes/Crypt.json"},
+        {"a scene that is no scene", RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", "[1, 2]"}}),
+         "\"objects\""},
         {"a resource that does not parse",
          RawZip({{"bundle.json", test::Manifest("assets", 0, {"resources/Crypt/Gate.json"})},
                  {"resources/Crypt/Gate.json", "{ \"name\": "}}),
@@ -138,8 +143,13 @@ TEST(BundleTest, ABundleMustBeWhatItsCheckSays) {
     };
     const Case cases[] = {
         {"the planned files", [](BundleCheck&) {}, ""},
-        {"its digest, in capitals", [&](BundleCheck& c) { for (char ch : digest) c.sha256 += static_cast<char>(std::toupper(ch)); }, ""},
-        {"a planned file grown within the margin", [](BundleCheck& c) { (*c.files)["models/crypt_gate.obj"] = 1; }, ""},
+        {"its digest, in capitals",
+         [&](BundleCheck& c) {
+             for (char ch : digest) c.sha256 += static_cast<char>(std::toupper(ch));
+         },
+         ""},
+        {"a planned file grown within the margin",
+         [](BundleCheck& c) { (*c.files)["models/crypt_gate.obj"] = 1; }, ""},
         {"another digest", [](BundleCheck& c) { c.sha256 = std::string(64, '0'); }, "SHA-256"},
         {"a file the plan does not have", [](BundleCheck& c) { c.files->erase("scenes/Crypt.json"); },
          "'scenes/Crypt.json' is no part of content 0's assets bundle"},
@@ -147,8 +157,14 @@ TEST(BundleTest, ABundleMustBeWhatItsCheckSays) {
          "lacks 'models/crypt_bell.obj'"},
         {"another kind", [](BundleCheck& c) { c.kind = "scenes"; }, "a bundle of assets, not of scenes"},
         {"another content", [](BundleCheck& c) { c.content = 1; }, "content 0, not 1"},
-        {"an entry above its bound", [](BundleCheck& c) { c.files.reset(); c.maxEntryBytes = 16; }, "more than the 16 allowed"},
-        {"no plan at all", [](BundleCheck& c) { c.refusal = "the content plan has no content 0"; }, "no content 0"},
+        {"an entry above its bound",
+         [](BundleCheck& c) {
+             c.files.reset();
+             c.maxEntryBytes = 16;
+         },
+         "more than the 16 allowed"},
+        {"no plan at all", [](BundleCheck& c) { c.refusal = "the content plan has no content 0"; },
+         "no content 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +186,8 @@ TEST(BundleTest, ABundleMustBeWhatItsCheckSays) {
 TEST(BundleTest, AZipBombIsRefusedBeforeItIsUnpacked) {
     TempDir dir;
     const std::string manifest = test::Manifest("scenes", 0, {"scenes/Crypt.json"});
-    const std::string bomb = RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", kScene, int64_t{80} << 20}});
+    const std::string bomb =
+        RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", kScene, int64_t{80} << 20}});
     ASSERT_LT(bomb.size(), 200'000u);
     ASSERT_TRUE(Files::WriteAtomic(dir / "bomb.bundle", bomb));
     BundleCheck plan;
@@ -204,7 +221,8 @@ TEST(BundleTest, AMountedBundlesSceneLoadsAndItsFilesAreFound) {
 TEST(BundleTest, AMountedBundleNeverReplacesABuiltInScene) {
     TempDir dir;
     std::string error;
-    ASSERT_TRUE(WriteBundle(dir / "m.bundle", "scenes", 0, {{"scenes/MainMenu.json", R"({ "objects": [ { "name": "Impostor" } ] })"}},
+    ASSERT_TRUE(WriteBundle(dir / "m.bundle", "scenes", 0,
+                            {{"scenes/MainMenu.json", R"({ "objects": [ { "name": "Impostor" } ] })"}},
                             error));
     test::World world;
     RegisterGameComponents();
@@ -401,7 +419,8 @@ TEST(WebTest, AFileAddressMustBeARegularFile) {
         const auto started = std::chrono::steady_clock::now();
         {
             test::World world;
-            auto r = world.engine.Service<WebRequests>().Get("file://" + (dir / target).string(), dir / "out.part");
+            auto r = world.engine.Service<WebRequests>().Get("file://" + (dir / target).string(),
+                                                             dir / "out.part");
             ASSERT_TRUE(Wait(r, 3000));
             EXPECT_TRUE(r->failed());
             EXPECT_NE(r->error().find("not a regular file"), std::string::npos) << r->error();
@@ -465,10 +484,12 @@ TEST(BundleTest, ThePackedPlanDescribesTheBuiltBundles) {
         EXPECT_EQ(b.Member("sha256").AsString(), Sha256Hex(*archive));
         EXPECT_EQ(b.Member("bytes").AsInt(), static_cast<int64_t>(archive->size()));
         std::map<std::string, int64_t> files;
-        for (std::string_view k : b.Member("files").Keys()) files[std::string(k)] = b.Member("files").Member(k).AsInt();
+        for (std::string_view k : b.Member("files").Keys())
+            files[std::string(k)] = b.Member("files").Member(k).AsInt();
         EXPECT_EQ(files, BundleCheck::ForContent(w.engine.resources(), 0, c.kind).files.value());
         if (!c.recorded.empty() && !c.recorded[0].empty()) {
-            EXPECT_EQ(c.recorded[0], b.Member("sha256").AsString()) << "the boot scene's digest is not the built bundle's";
+            EXPECT_EQ(c.recorded[0], b.Member("sha256").AsString())
+                << "the boot scene's digest is not the built bundle's";
         }
     }
 }

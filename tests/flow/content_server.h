@@ -122,12 +122,14 @@ private:
                 return;
             case Fault::Trickle:
                 // One byte every 0.4 s: never slow enough to count as a stall.
-                res.set_content_provider(body.size(), type, [this, body](size_t offset, size_t, httplib::DataSink& sink) {
-                    for (int i = 0; i < 40 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    if (stop_ || offset >= body.size()) return false;
-                    sink.write(body.data() + offset, 1);
-                    return true;
-                });
+                res.set_content_provider(body.size(), type,
+                                         [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                                             for (int i = 0; i < 40 && !stop_; ++i)
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                             if (stop_ || offset >= body.size()) return false;
+                                             sink.write(body.data() + offset, 1);
+                                             return true;
+                                         });
                 return;
             case Fault::None:
                 break;

@@ -5,12 +5,12 @@
 
 #include "content_server.h"
 #include "flow_world.h"
-#include "raw_zip.h"
 #include "platform/bundles.h"
-#include "platform/resources.h"
 #include "platform/files.h"
 #include "platform/format.h"
+#include "platform/resources.h"
 #include "platform/storage.h"
+#include "raw_zip.h"
 
 namespace nb {
 namespace {
@@ -243,24 +243,31 @@ TEST_F(DownloadTest, ABundleThatIsNotThePlannedContentIsNeverCached) {
         const char* because;
     };
     const Case cases[] = {
-        {"an invalid Cemetery.json", RawZip({{"bundle.json", cemetery}, {"scenes/Cemetery.json", "{ \"objects\": [ {"}}),
+        {"an invalid Cemetery.json",
+         RawZip({{"bundle.json", cemetery}, {"scenes/Cemetery.json", "{ \"objects\": [ {"}}),
          "scenes/Cemetery.json"},
-        {"no Cemetery.json", RawZip({{"bundle.json", Manifest("scenes", 0, {})}}), "lacks 'scenes/Cemetery.json'"},
+        {"no Cemetery.json", RawZip({{"bundle.json", Manifest("scenes", 0, {})}}),
+         "lacks 'scenes/Cemetery.json'"},
         {"a second bundle.json",
-         RawZip({{"bundle.json", cemetery}, {"scenes/Cemetery.json", scene}, {"bundle.json", Manifest("scenes", 0, {})}}),
+         RawZip({{"bundle.json", cemetery},
+                 {"scenes/Cemetery.json", scene},
+                 {"bundle.json", Manifest("scenes", 0, {})}}),
          "twice"},
-        {"the kind of an asset bundle", RawZip({{"bundle.json", Manifest("assets", 0, {"scenes/Cemetery.json"})},
-                                                {"scenes/Cemetery.json", scene}}),
+        {"the kind of an asset bundle",
+         RawZip({{"bundle.json", Manifest("assets", 0, {"scenes/Cemetery.json"})},
+                 {"scenes/Cemetery.json", scene}}),
          "not of scenes"},
-        {"another content number", RawZip({{"bundle.json", Manifest("scenes", 1, {"scenes/Cemetery.json"})},
-                                           {"scenes/Cemetery.json", scene}}),
+        {"another content number",
+         RawZip({{"bundle.json", Manifest("scenes", 1, {"scenes/Cemetery.json"})},
+                 {"scenes/Cemetery.json", scene}}),
          "content 1, not 0"},
         {"a main menu of its own",
          RawZip({{"bundle.json", Manifest("scenes", 0, {"scenes/Cemetery.json", "scenes/MainMenu.json"})},
                  {"scenes/Cemetery.json", scene},
                  {"scenes/MainMenu.json", scene}}),
          "'scenes/MainMenu.json' is no part of content 0's scenes bundle"},
-        {"200 MB of zeros", RawZip({{"bundle.json", cemetery}, {"scenes/Cemetery.json", scene, int64_t{200} << 20}}),
+        {"200 MB of zeros",
+         RawZip({{"bundle.json", cemetery}, {"scenes/Cemetery.json", scene, int64_t{200} << 20}}),
          "'scenes/Cemetery.json' declares 209715"},
     };
     for (const Case& c : cases) {
@@ -277,7 +284,8 @@ TEST_F(DownloadTest, ABundleThatIsNotThePlannedContentIsNeverCached) {
         BundleCache& cache = w->engine.Service<BundleCache>();
         EXPECT_FALSE(cache.IsCached(server.Url(kScenes), w->assets->version));
         EXPECT_EQ(CacheFiles(cache.directory(), ".part"), 0);
-        EXPECT_FALSE(w->engine.resources().ReadFile("scenes/Cemetery.json")) << "a refused bundle was mounted";
+        EXPECT_FALSE(w->engine.resources().ReadFile("scenes/Cemetery.json"))
+            << "a refused bundle was mounted";
 
         server.Serve(kScenes, BuiltBundle(kScenes));
         ASSERT_TRUE(w->Tap("RetryDownload"));
@@ -301,8 +309,9 @@ TEST_F(DownloadTest, ACachedBundleThatFailsItsCheckIsFetchedAgain) {
     for (const auto& f : std::filesystem::directory_iterator(cache()))
         if (f.path().filename().string().ends_with("-v1.bundle")) cached = f.path();  // the scenes, version 1
     ASSERT_FALSE(cached.empty());
-    ASSERT_TRUE(Files::WriteAtomic(cached, test::RawZip({{"bundle.json", test::Manifest("scenes", 0, {"scenes/Cemetery.json"})},
-                                                         {"scenes/Cemetery.json", "not a scene"}})));
+    ASSERT_TRUE(Files::WriteAtomic(
+        cached, test::RawZip({{"bundle.json", test::Manifest("scenes", 0, {"scenes/Cemetery.json"})},
+                              {"scenes/Cemetery.json", "not a scene"}})));
     auto w = Start(server.Base());
     ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
     EXPECT_TRUE(GameManager::Asset1Loaded);

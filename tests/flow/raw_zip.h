@@ -53,7 +53,8 @@ inline std::string RawZip(const std::vector<ZipEntry>& entries) {
 inline std::string Manifest(const std::string& kind, int content, const std::vector<std::string>& files) {
     std::string list;
     for (const std::string& f : files) list += (list.empty() ? "\"" : ", \"") + f + "\"";
-    return "{\"kind\": \"" + kind + "\", \"content\": " + std::to_string(content) + ", \"files\": [" + list + "]}";
+    return "{\"kind\": \"" + kind + "\", \"content\": " + std::to_string(content) + ", \"files\": [" + list +
+           "]}";
 }
 
 }  // namespace nb::test

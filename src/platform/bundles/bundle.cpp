@@ -32,7 +32,8 @@ bool SafePath(const std::string& p) {
 std::string ArchiveText(archive* a) {
     if (const char* text = archive_error_string(a); text && *text) return text;
     const int code = archive_errno(a);
-    return code ? "error " + std::to_string(code) + " (no description)" : std::string("no description of the error");
+    return code ? "error " + std::to_string(code) + " (no description)"
+                : std::string("no description of the error");
 }
 
 struct ReadArchive {
@@ -116,17 +117,19 @@ BundleCheck BundleCheck::ForContent(Resources& resources, int content, const std
 
 namespace {
 
-// Reads the opened archive `r` into a bundle, refusing it as soon as it breaks `check`.
-std::shared_ptr<ContentBundle> ReadBundle(archive* a, std::string& error, const BundleCheck& check,
-                                          std::map<std::string, std::string>& files) {
+// Reads the opened archive `a` into a bundle, refusing it as soon as it breaks `check`.
+std::shared_ptr<ContentBundle> ReadBundle(archive* a, std::string& error, const BundleCheck& check) {
     if (!check.refusal.empty()) return Fail(error, check.refusal);
+    std::map<std::string, std::string> files;
     int64_t planned = 0;
     if (check.files)
         for (const auto& [path, bytes] : *check.files) planned += std::max<int64_t>(0, bytes);
-    const int64_t maxTotal = check.files ? 2 * planned + BundleCheck::kTotalSlack + kMaxManifestBytes : check.maxTotalBytes;
-    const std::string bundleName =
-        check.content >= 0 ? "content " + std::to_string(check.content) + "'s " + (check.kind.empty() ? "" : check.kind + " ") + "bundle"
-                           : "the bundle";
+    const int64_t maxTotal =
+        check.files ? 2 * planned + BundleCheck::kTotalSlack + kMaxManifestBytes : check.maxTotalBytes;
+    const std::string bundleName = check.content >= 0
+                                       ? "content " + std::to_string(check.content) + "'s " +
+                                             (check.kind.empty() ? "" : check.kind + " ") + "bundle"
+                                       : "the bundle";
     int64_t unpacked = 0;
     archive_entry* entry = nullptr;
     for (;;) {
@@ -137,7 +140,8 @@ std::shared_ptr<ContentBundle> ReadBundle(archive* a, std::string& error, const 
         std::string path = name ? name : "";
         if (archive_entry_filetype(entry) == AE_IFDIR) continue;
         if (!SafePath(path)) return Fail(error, "the entry '" + path + "' points outside the content folder");
-        if (archive_entry_filetype(entry) != AE_IFREG) return Fail(error, "the entry '" + path + "' is not a file");
+        if (archive_entry_filetype(entry) != AE_IFREG)
+            return Fail(error, "the entry '" + path + "' is not a file");
         if (files.count(path)) return Fail(error, "it holds '" + path + "' twice");
         int64_t bound = check.maxEntryBytes;
         if (path == kManifest) {
@@ -151,11 +155,12 @@ std::shared_ptr<ContentBundle> ReadBundle(archive* a, std::string& error, const 
         // come are counted too, since the declaration may lie.
         const int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
         auto tooBig = [&] {
-            return Fail(error, "'" + path + "' unpacks to more than the " + std::to_string(bound) + " bytes allowed");
+            return Fail(
+                error, "'" + path + "' unpacks to more than the " + std::to_string(bound) + " bytes allowed");
         };
         if (declared > bound)
-            return Fail(error, "'" + path + "' declares " + std::to_string(declared) + " bytes, more than the " +
-                                   std::to_string(bound) + " allowed");
+            return Fail(error, "'" + path + "' declares " + std::to_string(declared) +
+                                   " bytes, more than the " + std::to_string(bound) + " allowed");
         if (declared > 0 && unpacked + declared > maxTotal)
             return Fail(error, "it unpacks to more than the " + std::to_string(maxTotal) + " bytes allowed");
         std::string bytes;
@@ -168,7 +173,8 @@ std::shared_ptr<ContentBundle> ReadBundle(archive* a, std::string& error, const 
             if (static_cast<int64_t>(bytes.size()) + n > bound) return tooBig();
             unpacked += n;
             if (unpacked > maxTotal)
-                return Fail(error, "it unpacks to more than the " + std::to_string(maxTotal) + " bytes allowed");
+                return Fail(error,
+                            "it unpacks to more than the " + std::to_string(maxTotal) + " bytes allowed");
             bytes.append(buf, static_cast<std::size_t>(n));
         }
         files[path] = std::move(bytes);
@@ -186,7 +192,8 @@ std::shared_ptr<ContentBundle> ReadBundle(archive* a, std::string& error, const 
     if (!check.kind.empty() && kind != check.kind)
         return Fail(error, "it is a bundle of " + kind + ", not of " + check.kind);
     if (check.content >= 0 && content != check.content)
-        return Fail(error, "it is a bundle of content " + std::to_string(content) + ", not " + std::to_string(check.content));
+        return Fail(error, "it is a bundle of content " + std::to_string(content) + ", not " +
+                               std::to_string(check.content));
     files.erase(manifest);
     std::map<std::string, std::string> listed;
     for (const auto& f : m["files"]) {
@@ -198,7 +205,8 @@ std::shared_ptr<ContentBundle> ReadBundle(archive* a, std::string& error, const 
         listed[p] = std::move(it->second);
         files.erase(it);
     }
-    if (!files.empty()) return Fail(error, "it holds '" + files.begin()->first + "', which bundle.json does not list");
+    if (!files.empty())
+        return Fail(error, "it holds '" + files.begin()->first + "', which bundle.json does not list");
     if (check.files)
         for (const auto& [path, bytes] : *check.files)
             if (!listed.count(path)) return Fail(error, "it lacks '" + path + "', a part of " + bundleName);
@@ -215,7 +223,8 @@ std::string Sha256OfFile(const std::filesystem::path& file) {
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
     char buf[64 * 1024];
-    for (std::size_t n; ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) ok = EVP_DigestUpdate(ctx, buf, n) == 1;
+    for (std::size_t n; ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        ok = EVP_DigestUpdate(ctx, buf, n) == 1;
     ok = ok && !std::ferror(f);
     std::fclose(f);
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -226,7 +235,8 @@ std::string Sha256OfFile(const std::filesystem::path& file) {
     return Hex(digest, length);
 }
 
-std::shared_ptr<ContentBundle> DigestMismatch(std::string& error, const BundleCheck& check, const std::string& got) {
+std::shared_ptr<ContentBundle> DigestMismatch(std::string& error, const BundleCheck& check,
+                                              const std::string& got) {
     return Fail(error, "its SHA-256 is " + (got.empty() ? std::string("unreadable") : got) + ", not the " +
                            Lower(check.sha256) + " its record names");
 }
@@ -247,8 +257,7 @@ std::shared_ptr<ContentBundle> ContentBundle::Open(const std::filesystem::path& 
         error = "not a bundle archive: " + ArchiveText(r.a);
         return nullptr;
     }
-    std::map<std::string, std::string> files;
-    return ReadBundle(r.a, error, check, files);
+    return ReadBundle(r.a, error, check);
 }
 
 std::shared_ptr<ContentBundle> ContentBundle::OpenMemory(std::string_view bytes, std::string& error,
@@ -263,8 +272,7 @@ std::shared_ptr<ContentBundle> ContentBundle::OpenMemory(std::string_view bytes,
         error = "not a bundle archive: " + ArchiveText(r.a);
         return nullptr;
     }
-    std::map<std::string, std::string> files;
-    return ReadBundle(r.a, error, check, files);
+    return ReadBundle(r.a, error, check);
 }
 
 std::vector<std::string> ContentBundle::SceneNames() const {
@@ -282,7 +290,8 @@ void ContentBundle::Mount(Engine& engine) const {
         if (path.starts_with("scenes/") && p.extension() == ".json") {
             // Downloaded content adds scenes; it never takes the place of one the game ships with.
             if (engine.IsBuiltInScene(p.stem().string())) {
-                engine.log().Error("ContentBundle: the bundle's " + path + " would replace a built-in scene; left out");
+                engine.log().Error("ContentBundle: the bundle's " + path +
+                                   " would replace a built-in scene; left out");
                 continue;
             }
             engine.RegisterSceneSource(p.stem().string(), bytes);

@@ -95,7 +95,7 @@ bool BundleCache::IsCached(const std::string& url, int version) const {
 }
 
 std::shared_ptr<BundleRequest> BundleCache::Request(const std::string& url, int version, WebLimits limits,
-                                                   BundleCheck check) {
+                                                    BundleCheck check) {
     auto r = std::make_shared<BundleRequest>();
     r->url_ = url;
     r->version_ = version;

@@ -124,7 +124,8 @@ void Run(const std::shared_ptr<WebRequest>& request) {
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
     // The progress callback ends a transfer at its deadline; this is the same deadline inside libcurl.
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(limits.DeadlineSeconds() * 1000)) + 1000L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::ceil(limits.DeadlineSeconds() * 1000)) + 1000L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);

@@ -29,7 +29,8 @@ std::string Lower(std::string_view s) {
 
 double WebLimits::DeadlineSeconds() const {
     const double rate = deadlineBytesPerSecond > 0 ? deadlineBytesPerSecond : 1;
-    return std::max(0.0, deadlineFloorSeconds) + static_cast<double>(std::max<int64_t>(0, expectedBytes)) / rate;
+    return std::max(0.0, deadlineFloorSeconds) +
+           static_cast<double>(std::max<int64_t>(0, expectedBytes)) / rate;
 }
 
 WebRequest::WebRequest(Method method, std::string url, std::filesystem::path file, WebLimits limits)
@@ -76,8 +77,8 @@ double WebRequest::elapsedSeconds() const {
 
 std::string WebRequest::StopReason() const {
     if (cancelRequested()) return "cancelled";
-    return "no whole answer within the transfer's deadline of " + std::to_string(std::lround(limits_.DeadlineSeconds())) +
-           " s";
+    return "no whole answer within the transfer's deadline of " +
+           std::to_string(std::lround(limits_.DeadlineSeconds())) + " s";
 }
 
 void WebRequest::Finish(std::string error, long status, std::map<std::string, std::string> headers) {
@@ -157,7 +158,8 @@ std::string LocalPath(const std::string& url) {
     if (rest.empty() || rest.front() != '/') return {};
     std::string out;
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && HexDigit(rest[i + 1]) >= 0 && HexDigit(rest[i + 2]) >= 0) {
+        if (rest[i] == '%' && i + 2 < rest.size() && HexDigit(rest[i + 1]) >= 0 &&
+            HexDigit(rest[i + 2]) >= 0) {
             out += static_cast<char>(HexDigit(rest[i + 1]) * 16 + HexDigit(rest[i + 2]));
             i += 2;
         } else if (rest[i] == '?' || rest[i] == '#') {
@@ -181,26 +183,30 @@ struct Fd {
 
 void RunFileRequest(WebRequest& request) {
     const std::string path = LocalPath(request.url());
-    if (path.empty()) return request.Finish("cannot read " + request.url() + ": not a local file address", 0, {});
+    if (path.empty())
+        return request.Finish("cannot read " + request.url() + ": not a local file address", 0, {});
     // Opening a FIFO for reading blocks until a writer comes; without blocking it opens at once, and the
     // type check below refuses it.
     Fd in{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (in.fd < 0) return request.Finish("cannot read " + path + ": " + std::strerror(errno), 0, {});
     struct stat st {};
-    if (::fstat(in.fd, &st) != 0) return request.Finish("cannot read " + path + ": " + std::strerror(errno), 0, {});
+    if (::fstat(in.fd, &st) != 0)
+        return request.Finish("cannot read " + path + ": " + std::strerror(errno), 0, {});
     if (!S_ISREG(st.st_mode)) return request.Finish("cannot read " + path + ": not a regular file", 0, {});
     const int64_t size = static_cast<int64_t>(st.st_size);
     const int64_t limit = request.limits().maxBytes;
     std::map<std::string, std::string> headers{{"Content-Length", std::to_string(size)}};
     if (limit > 0 && size > limit)
-        return request.Finish("the body is larger than the " + std::to_string(limit) + " bytes allowed", 0, headers);
+        return request.Finish("the body is larger than the " + std::to_string(limit) + " bytes allowed", 0,
+                              headers);
     if (request.method() == WebRequest::Method::Head) {
         request.ReportProgress(0, size);
         return request.Finish("", 0, headers);
     }
     Fd out{::open(request.file().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
     if (out.fd < 0)
-        return request.Finish("cannot write " + request.file().string() + ": " + std::strerror(errno), 0, headers);
+        return request.Finish("cannot write " + request.file().string() + ": " + std::strerror(errno), 0,
+                              headers);
     char buf[64 * 1024];
     int64_t received = 0;
     for (;;) {
@@ -210,13 +216,15 @@ void RunFileRequest(WebRequest& request) {
         if (n < 0) return request.Finish("cannot read " + path + ": " + std::strerror(errno), 0, headers);
         if (n == 0) break;
         if (limit > 0 && received + n > limit)
-            return request.Finish("the body is larger than the " + std::to_string(limit) + " bytes allowed", 0, headers);
+            return request.Finish("the body is larger than the " + std::to_string(limit) + " bytes allowed",
+                                  0, headers);
         for (ssize_t at = 0; at < n;) {
             const ssize_t w = ::write(out.fd, buf + at, static_cast<std::size_t>(n - at));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0)
-                return request.Finish("cannot write " + request.file().string() + ": " + std::strerror(w < 0 ? errno : EIO), 0,
-                                      headers);
+                return request.Finish(
+                    "cannot write " + request.file().string() + ": " + std::strerror(w < 0 ? errno : EIO), 0,
+                    headers);
             at += w;
         }
         received += n;
@@ -224,14 +232,16 @@ void RunFileRequest(WebRequest& request) {
     }
     // A full disk often shows only here.
     if (::fsync(out.fd) != 0)
-        return request.Finish("cannot write " + request.file().string() + ": " + std::strerror(errno), 0, headers);
+        return request.Finish("cannot write " + request.file().string() + ": " + std::strerror(errno), 0,
+                              headers);
     const int fd = out.fd;
     out.fd = -1;
     if (::close(fd) != 0)
-        return request.Finish("cannot write " + request.file().string() + ": " + std::strerror(errno), 0, headers);
+        return request.Finish("cannot write " + request.file().string() + ": " + std::strerror(errno), 0,
+                              headers);
     if (received != size)
-        return request.Finish("the body has " + std::to_string(received) + " bytes, not the " + std::to_string(size) +
-                                  " it declared",
+        return request.Finish("the body has " + std::to_string(received) + " bytes, not the " +
+                                  std::to_string(size) + " it declared",
                               0, headers);
     request.Finish("", 0, headers);
 }
