@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/balance.h"
+#include "balance/balance.h"
 #include "platform/statics.h"
 #include "progress/upgrades.h"
 #include "run_content.h"
