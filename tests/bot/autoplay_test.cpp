@@ -16,7 +16,7 @@
 #include "player/controls.h"
 #include "player/lamp.h"
 #include "player/player.h"
-#include "run_content.h"
+#include "support/run_content.h"
 
 namespace nb {
 namespace {

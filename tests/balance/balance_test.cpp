@@ -9,7 +9,7 @@
 #include "balance/balance.h"
 #include "platform/statics.h"
 #include "progress/upgrades.h"
-#include "run_content.h"
+#include "support/run_content.h"
 
 namespace nb {
 namespace {
