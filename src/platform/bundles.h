@@ -120,8 +120,9 @@ private:
 };
 
 // engine.Service<BundleCache>(): bundles kept on disk under (address, version). A download goes to a
-// temporary file in the cache folder and is moved into place only once its length and its archive have
-// been checked, so a failed or partial transfer never leaves a bundle behind.
+// temporary file in the cache folder and is moved into place only once its length, its archive and the
+// request's BundleCheck have been checked, so a failed, partial or wrong transfer never leaves a bundle
+// behind; a cached one is checked again whenever it is taken.
 class BundleCache : public EngineService {
 public:
     explicit BundleCache(Engine& engine);
