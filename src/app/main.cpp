@@ -103,15 +103,17 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.window.window.window.fullscreen = true;
         } else if (a == "--size") {
             if (!value()) return false;
-            int w = 0, h = 0;
-            char x = 0, rest = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 64 ||
-                h < 64 || w > 16384 || h > 16384) {
+            const std::string_view size = v;
+            const std::size_t x = size.find_first_of("xX");
+            int64_t w = 0, h = 0;
+            std::string why;
+            if (x == std::string_view::npos || !nb::options::ReadWhole(a, size.substr(0, x), 64, 16384, w, why) ||
+                !nb::options::ReadWhole(a, size.substr(x + 1), 64, 16384, h, why)) {
                 error = "--size needs WIDTHxHEIGHT between 64 and 16384, not '" + v + "'";
                 return false;
             }
-            o.window.window.window.width = w;
-            o.window.window.window.height = h;
+            o.window.window.window.width = static_cast<int>(w);
+            o.window.window.window.height = static_cast<int>(h);
         } else if (a == "--fps-cap") {
             if (!number(n, 0, 1000)) return false;
             o.window.window.fpsCap = n;

@@ -408,7 +408,8 @@ void LocalizationManager::SetLanguageIndex(int index) {
     {
         std::lock_guard lock(_lockCurLang);
         currentLocalizationSet.store(
-            std::shared_ptr<const StringTable>(loaded_, &localsDict->at(languagesIDs[static_cast<std::size_t>(index)])),
+            std::shared_ptr<const StringTable>(
+                loaded_, &localsDict->at(languagesIDs[static_cast<std::size_t>(index)])),
             std::memory_order_release);
         currentLangNum = index;
         SaveCurrentLanguageNoLock();

@@ -114,8 +114,8 @@ private:
     float scaleMultiplier_ = 1.0f;
 };
 // A looked-up text. A worksheet's record shares ownership of the load it came from, so the handle stays valid
-// across a later load and the manager's end, and that load's texts go once its last handle does. A record made
-// for the call (a missing or empty id) is owned by the handles that share it.
+// across a later load and the manager's end, and that load's texts go once its last handle does. A record
+// made for the call (a missing or empty id) is owned by the handles that share it.
 class StringInfoPtr {
 public:
     StringInfoPtr() = default;

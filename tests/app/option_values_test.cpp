@@ -20,10 +20,10 @@ struct OptionCase {
     const char* program;  // path of the executable
     const char* before;   // arguments ahead of the option (a subcommand)
     const char* option;
-    const char* after;    // arguments after its value
-    bool whole;           // a count or an index: fractions are refused too
-    const char* below;    // just under the lowest value it takes
-    const char* above;    // just over the highest
+    const char* after;  // arguments after its value
+    bool whole;         // a count or an index: fractions are refused too
+    const char* below;  // just under the lowest value it takes
+    const char* above;  // just over the highest
 };
 
 // Runs a shell command with standard error joined to the output, bounded in time: a value that slipped
@@ -95,14 +95,23 @@ const OptionCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Executables, OptionValuesTest, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.label); });
 
-// A list option refuses a bad item anywhere in it.
-TEST(OptionValuesListTest, ABadWorldInTheListIsRefused) {
-    for (const char* list : {"1,nan", "1,,2", "2,1.5"}) {
-        SCOPED_TRACE(list);
+// Options whose value holds several numbers refuse a bad one anywhere in it.
+TEST(CompositeOptionValuesTest, ABadPartAnywhereIsRefused) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    for (const Case& c : {Case{"balance --quiet --worlds '1,nan'", "--worlds needs a whole number"},
+                          Case{"balance --quiet --worlds '1,,2'", "--worlds needs a whole number"},
+                          Case{"balance --quiet --worlds '2,1.5'", "--worlds needs a whole number"},
+                          Case{"--size 99999999999x640", "--size needs WIDTHxHEIGHT"},
+                          Case{"--size 360xnan", "--size needs WIDTHxHEIGHT"},
+                          Case{"--size 360x640x2", "--size needs WIDTHxHEIGHT"},
+                          Case{"--size 360.5x640", "--size needs WIDTHxHEIGHT"}}) {
+        SCOPED_TRACE(c.args);
         std::string out;
-        EXPECT_EQ(RunCommand(std::string("'") + kGame + "' balance --quiet --worlds '" + list + "'", out), 2)
-            << out.substr(0, 400);
-        EXPECT_NE(out.find("--worlds needs a whole number"), std::string::npos) << out.substr(0, 400);
+        EXPECT_EQ(RunCommand(std::string("'") + kGame + "' " + c.args, out), 2) << out.substr(0, 400);
+        EXPECT_NE(out.find(c.says), std::string::npos) << out.substr(0, 400);
     }
 }
 

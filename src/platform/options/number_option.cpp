@@ -52,8 +52,8 @@ std::string Show(double v) {
 
 std::string Refusal(std::string_view option, const char* what, const std::string& lo, const std::string& hi,
                     std::string_view text) {
-    return std::string(option) + " needs " + what + " from " + lo + " to " + hi + ", not '" + std::string(text) +
-           "'";
+    return std::string(option) + " needs " + what + " from " + lo + " to " + hi + ", not '" +
+           std::string(text) + "'";
 }
 
 }  // namespace

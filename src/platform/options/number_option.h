@@ -13,7 +13,8 @@ namespace nb::options {
 bool ReadNumber(std::string_view option, std::string_view text, double lo, double hi, double& out,
                 std::string& error);
 
-// The same for a count or an index: decimal digits with an optional sign, no fraction or exponent, in [lo, hi].
+// The same for a count or an index: decimal digits with an optional sign, no fraction or exponent, in [lo,
+// hi].
 bool ReadWhole(std::string_view option, std::string_view text, int64_t lo, int64_t hi, int64_t& out,
                std::string& error);
 
