@@ -1,5 +1,5 @@
-// Stored settings in memory and in an SQLite file: writes go straight to the database (autocommit, WAL),
-// reads come from an in-memory mirror, and a damaged file is set aside instead of being overwritten.
+// Stored settings in memory and in an SQLite file: writes go straight to the database (one transaction per
+// write or per batch, WAL), reads come from an in-memory mirror, and a damaged file is set aside.
 #include "platform/settings.h"
 
 #include <sqlite3.h>
@@ -239,6 +239,20 @@ public:
         Run(eraseAll_.get(), "delete", "every key");
     }
 
+    void BeginBatch() override {
+        if (depth_++ > 0) return;
+        // IMMEDIATE takes the write lock at once (within the busy wait), so a batch never fails halfway
+        // for want of it.
+        if (sqlite3_exec(connection_.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            failure_ = sqlite3_errmsg(connection_.db);
+    }
+
+    bool CommitBatch() override {
+        if (depth_ == 0) return true;
+        if (--depth_ > 0) return failure_.empty();
+        return Commit();
+    }
+
 private:
     bool Fail(OpenFailure& failure, int rc, const std::string& what) {
         failure.damaged = IsDamage(rc);
@@ -372,16 +386,44 @@ private:
                           SQLITE_TRANSIENT);
     }
 
-    // Steps a write statement in its own implicit transaction; a failure keeps the mirror's value, so the
-    // game goes on with it for this session.
+    // Steps a write statement inside the current batch (one of its own when none is open). After a
+    // failure the batch's later statements are not run: it is rolled back as a whole at its commit, and
+    // the mirror keeps the values, so the game goes on with them for this session.
     void Run(sqlite3_stmt* s, const char* what, std::string_view key) {
-        const int rc = sqlite3_step(s);
+        const bool own = depth_ == 0;
+        if (own) BeginBatch();
+        pending_.push_back(std::string(what) + " \"" + std::string(key) + "\"");
+        if (failure_.empty()) {
+            const int rc = sqlite3_step(s);
+            if (rc != SQLITE_DONE) failure_ = sqlite3_errmsg(connection_.db);
+        }
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        if (rc != SQLITE_DONE)
-            log_.Error("Settings: could not " + std::string(what) + " \"" + std::string(key) + "\" in " +
-                       Quoted(file_) + ": " + sqlite3_errmsg(connection_.db) +
-                       "; the value holds for this session only");
+        if (own) CommitBatch();
+    }
+
+    // The one place where writes reach the file: the end of the outermost batch.
+    bool Commit() {
+        if (failure_.empty() && sqlite3_exec(connection_.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            failure_ = sqlite3_errmsg(connection_.db);
+        const bool stored = failure_.empty();
+        if (!stored) {
+            if (!sqlite3_get_autocommit(connection_.db))
+                sqlite3_exec(connection_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (pending_.size() == 1) {
+                log_.Error("Settings: could not " + pending_.front() + " in " + Quoted(file_) + ": " + failure_ +
+                           "; the value holds for this session only");
+            } else if (!pending_.empty()) {
+                std::string all;
+                for (const std::string& p : pending_) all += (all.empty() ? "" : ", ") + p;
+                log_.Error("Settings: could not store " + std::to_string(pending_.size()) +
+                           " changes together (" + all + ") in " + Quoted(file_) + ": " + failure_ +
+                           "; none of them is stored, and the values hold for this session only");
+            }
+        }
+        pending_.clear();
+        failure_.clear();
+        return stored;
     }
 
     fs::path file_;
@@ -389,6 +431,9 @@ private:
     Connection connection_;
     Statement put_, erase_, eraseAll_;
     MemorySettings mirror_;
+    int depth_ = 0;                      // open batches, nested
+    std::vector<std::string> pending_;   // the outermost batch's writes, in words
+    std::string failure_;                // why the batch cannot be stored; empty while it can
 };
 
 std::string UtcStamp() {

@@ -513,5 +513,91 @@ TEST_F(SqliteStoreTest, FailedWriteIsLoggedAndKeptForTheSession) {
     EXPECT_EQ(log_.entries().size(), 1u);
 }
 
+// A batch is stored whole or not at all: the cases below make its write fail at the start (the lock held by
+// another game) or halfway (a row the database refuses), and check that nothing of it reaches the file.
+struct FailingBatchCase {
+    const char* name;
+    bool lockHeld;  // else the second write is refused by a trigger
+    friend void PrintTo(const FailingBatchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BatchFailureTest : public SqliteStoreTest, public testing::WithParamInterface<FailingBatchCase> {};
+
+TEST_P(BatchFailureTest, NothingOfAFailedBatchIsStoredAndEveryKeyIsNamed) {
+    const fs::path file = dir_ / "batch.db";
+    {
+        auto s = OpenSettingsStore(file, log_);
+        s->SetInt("Points", 100);
+    }
+    RawSql(file,
+           "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'Refused' "
+           "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    auto s = OpenSettingsStore(file, log_);
+    sqlite3* other = nullptr;
+    if (GetParam().lockHeld) {
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    s->BeginBatch();
+    s->SetInt("Points", 40);
+    s->SetInt(GetParam().lockHeld ? "Capacity" : "Refused", 1);
+    s->SetInt("Power", 2);
+    EXPECT_FALSE(s->CommitBatch());
+    if (other) {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    EXPECT_EQ(s->GetInt("Points"), 40) << "the session goes on with its values";
+    ASSERT_EQ(log_.Count(LogLevel::Error, "could not store 3 changes together"), 1u);
+    EXPECT_EQ(log_.Count(LogLevel::Error, "write \"Points\""), 1u);
+    EXPECT_EQ(log_.Count(LogLevel::Error, "write \"Power\""), 1u);
+    EXPECT_EQ(log_.Count(LogLevel::Error, "none of them is stored"), 1u);
+
+    s->SetInt("After", 3);  // the next write is a transaction of its own again
+    s.reset();
+    auto reopened = OpenSettingsStore(file, log_);
+    EXPECT_EQ(reopened->GetInt("Points"), 100);
+    EXPECT_FALSE(reopened->HasKey("Power"));
+    EXPECT_FALSE(reopened->HasKey("Capacity"));
+    EXPECT_EQ(reopened->GetInt("After"), 3);
+    EXPECT_EQ(log_.entries().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, BatchFailureTest,
+                         testing::Values(FailingBatchCase{"LockHeldAtTheStart", true},
+                                         FailingBatchCase{"SecondWriteRefused", false}),
+                         [](const testing::TestParamInfo<FailingBatchCase>& i) { return i.param.name; });
+
+TEST_F(SqliteStoreTest, NestedBatchesReachTheFileOnlyAtTheOutermostCommit) {
+    auto s = OpenSettingsStore(file_, log_);
+    // What another connection (a second game, or the next start) sees of the file.
+    auto stored = [&](const char* key) {
+        sqlite3* c = nullptr;
+        sqlite3_open_v2(file_.c_str(), &c, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(c, "SELECT int_value FROM settings WHERE key = ?1", -1, &q, nullptr);
+        sqlite3_bind_text(q, 1, key, -1, SQLITE_STATIC);
+        const int value = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+        sqlite3_finalize(q);
+        sqlite3_close(c);
+        return value;
+    };
+    {
+        SettingsBatch outer(*s);
+        s->SetInt("Points", 7);
+        {
+            SettingsBatch inner(*s);
+            s->SetInt("Capacity", 1);
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_EQ(stored("Capacity"), -1) << "an inner commit must not reach the file";
+        EXPECT_EQ(stored("Points"), -1);
+        EXPECT_EQ(s->GetInt("Capacity"), 1) << "the batch's own reads see its writes";
+    }
+    EXPECT_EQ(stored("Points"), 7);
+    EXPECT_EQ(stored("Capacity"), 1);
+    EXPECT_EQ(log_.entries().size(), 0u);
+}
+
 }  // namespace
 }  // namespace nb
