@@ -599,5 +599,96 @@ TEST_F(SqliteStoreTest, NestedBatchesReachTheFileOnlyAtTheOutermostCommit) {
     EXPECT_EQ(log_.entries().size(), 0u);
 }
 
+// A real store with many keys, then one of its pages damaged on disk: the damage a failing disk or a
+// torn write leaves. What opening it must give back is every row that can still be read.
+class DamagedPageTest : public TempDirTest {
+protected:
+    static constexpr int kKeys = 300;
+    static std::string Key(int i) { return "key-" + std::to_string(1000 + i); }
+
+    void SetUp() override {
+        TempDirTest::SetUp();
+        auto s = OpenSettingsStore(file_, log_);
+        SettingsBatch batch(*s);
+        for (int i = 0; i < kKeys; ++i) s->SetString(Key(i), std::string(60, static_cast<char>('a' + i % 26)));
+        s->SetInt("Points", 4321);
+    }
+
+    // The page number of the key index's root, through SQLite's own schema.
+    int IndexRoot() {
+        return QueryInt("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_settings_1'");
+    }
+    // A leaf page of the table itself (page type 0x0D) that holds keys and is not the table's root.
+    int TableLeaf() {
+        const int root = QueryInt("SELECT rootpage FROM sqlite_master WHERE name = 'settings'");
+        const std::string bytes = ReadBytes(file_);
+        const int size = QueryInt("PRAGMA page_size");
+        for (int page = 2; page * size <= static_cast<int>(bytes.size()); ++page) {
+            const std::string content = bytes.substr(static_cast<std::size_t>((page - 1) * size),
+                                                     static_cast<std::size_t>(size));
+            if (page != root && content[0] == 0x0D && content.find("key-1") != std::string::npos) return page;
+        }
+        return 0;
+    }
+    // Overwrites the page with bytes that are no b-tree page at all.
+    void Damage(int page) {
+        ASSERT_GT(page, 1);
+        const int size = QueryInt("PRAGMA page_size");
+        std::string bytes = ReadBytes(file_);
+        ASSERT_LE(static_cast<std::size_t>(page * size), bytes.size());
+        bytes.replace(static_cast<std::size_t>((page - 1) * size), static_cast<std::size_t>(size),
+                      std::string(static_cast<std::size_t>(size), '\xA5'));
+        WriteBytes(file_, bytes);
+    }
+    int QueryInt(const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
+        const int value = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        return value;
+    }
+};
+
+TEST_F(DamagedPageTest, ADamagedIndexPageCostsNoKey) {
+    Damage(IndexRoot());
+    log_.Clear();
+    auto s = OpenSettingsStore(file_, log_);
+    ASSERT_EQ(Asides().size(), 1u) << "the damaged file is set aside, as it stands";
+    EXPECT_EQ(s->problem(), StoreProblem::Damaged);
+    EXPECT_EQ(s->GetInt("Points"), 4321);
+    for (int i = 0; i < kKeys; ++i) EXPECT_EQ(s->GetString(Key(i)), std::string(60, static_cast<char>('a' + i % 26)));
+    ASSERT_EQ(log_.Count(LogLevel::Error, "kept the 301 keys still readable in it"), 1u)
+        << (log_.entries().empty() ? "" : log_.entries().front().text);
+    EXPECT_EQ(log_.Count(LogLevel::Error, "every row of its table could be read"), 1u);
+    s.reset();
+    // What was carried over is in the fresh file, not only in memory.
+    auto reopened = OpenSettingsStore(file_, log_);
+    EXPECT_EQ(reopened->GetInt("Points"), 4321);
+    EXPECT_EQ(reopened->problem(), StoreProblem::None);
+    EXPECT_EQ(reopened->All().size(), 301u);
+}
+
+TEST_F(DamagedPageTest, ADamagedTablePageCostsOnlyItsRowsAndTheIndexNamesThem) {
+    const int leaf = TableLeaf();
+    ASSERT_GT(leaf, 0) << "the fixture has no table leaf to damage";
+    Damage(leaf);
+    log_.Clear();
+    auto s = OpenSettingsStore(file_, log_);
+    ASSERT_EQ(Asides().size(), 1u);
+    EXPECT_EQ(s->problem(), StoreProblem::Damaged);
+    std::vector<std::string> missing;
+    for (int i = 0; i < kKeys; ++i)
+        if (!s->HasKey(Key(i))) missing.push_back(Key(i));
+    EXPECT_FALSE(missing.empty()) << "the damaged page held rows";
+    EXPECT_LT(missing.size(), 100u) << "one page of rows, not the whole table";
+    EXPECT_EQ(s->GetInt("Points"), 4321) << "the last row, on another page";
+    ASSERT_EQ(log_.Count(LogLevel::Error, "lost " + std::to_string(missing.size()) + " keys"), 1u)
+        << (log_.entries().empty() ? "" : log_.entries().front().text);
+    EXPECT_EQ(log_.Count(LogLevel::Error, missing.front()), 1u) << "the lost keys are named";
+}
+
 }  // namespace
 }  // namespace nb
