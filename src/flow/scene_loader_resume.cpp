@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "progress/character.h"
 #include "progress/snapshot.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -99,7 +100,7 @@ Routine SceneLoader::SaveLoadLevelScene() {
     std::string why;
     if (!CanResume(data, why)) {
         engine().log().Error("SceneLoader.SaveLoadLevelScene: the snapshot cannot be resumed: " + why);
-        engine().settings().SetInt("SaveGame", 0);
+        record::DropRun(engine().settings());
         ShowLoading(false);
         co_return;
     }
@@ -139,7 +140,7 @@ Routine SceneLoader::SaveLoadLevelScene() {
     if (!spawner || !player || !lamp || !controller || !ui) {
         engine().log().Error("SceneLoader.SaveLoadLevelScene: the scene '" + SceneName +
                              "' lacks a level component; the saved level is not resumed");
-        engine().settings().SetInt("SaveGame", 0);
+        record::DropRun(engine().settings());
         ShowLoading(false);
         co_return;
     }

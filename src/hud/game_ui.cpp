@@ -435,7 +435,7 @@ void GameUI::RestartLevel() {
 void GameUI::MainMenu() {
     // The run's points are not banked: leaving for the menu gives them up, and the snapshot with them.
     engine().time().SetTimeScale(1);
-    engine().settings().SetInt("SaveGame", 0);
+    record::DropRun(engine().settings());
     if (SceneLoader* loader = Loader()) loader->LoadMainMenu();
 }
 

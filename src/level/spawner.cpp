@@ -22,6 +22,7 @@
 #include "progress/character.h"
 #include "progress/snapshot.h"
 #include "text/localization_manager.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -305,8 +306,7 @@ bool Spawner::ShowAbilityWindow(bool firstWave) {
 }
 
 void Spawner::SaveSurvivalRecord() {
-    Settings& settings = engine().settings();
-    if (settings.GetInt("SurvivalRecord") < _record) settings.SetInt("SurvivalRecord", _record);
+    record::RaiseSurvivalRecord(engine().settings(), _record);
     std::string event = Format("Survival_dead_{0:d2}", mathf::AddSaturated(CurentWave, 1));
     engine().analytics().ReportEvent(event);
     engine().log().Info(event);
@@ -373,8 +373,7 @@ void Spawner::SetUpWave(int i, const Wave& w) {
         PlayerLamp->startChance = w.StartBreakingChance;
         PlayerLamp->StartBrokenCheck();
     }
-    if (IsSurvival() && engine().settings().GetInt("SurvivalRecord") < i)
-        engine().settings().SetInt("SurvivalRecord", i);
+    if (IsSurvival()) record::RaiseSurvivalRecord(engine().settings(), i);
 }
 
 void Spawner::ShowKillWave(int i, const Wave& w) {
@@ -500,7 +499,7 @@ Routine Spawner::StartWawe() {
             if (AfterTutorial()) {
                 if (errors_.Check(static_cast<bool>(SaveManager), *this, "no SaveSceneManager"))
                     SaveManager->EnableSaveGame();
-                engine().settings().SetInt("SaveGame", 1);
+                record::MarkRunResumable(engine().settings());
             }
             ShowKillWave(i, w);
             co_await Wait::Seconds(0.5);

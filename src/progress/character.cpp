@@ -122,8 +122,7 @@ void CharacterManager::GetWorldsProgress() {
 }
 
 void CharacterManager::AcceptTerms() {
-    TermsAccept = 1;
-    engine().settings().SetInt("TermsOfUse", 1);
+    record::AcceptTerms(engine().settings());
 }
 
 void CharacterManager::ResetProgress() {

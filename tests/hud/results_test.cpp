@@ -6,6 +6,7 @@
 #include "hud_world.h"
 #include "platform/analytics.h"
 #include "platform/audio.h"
+#include "player/powerups.h"
 
 namespace nb {
 namespace {
