@@ -21,8 +21,8 @@
 #include "player/player.h"
 #include "progress/character.h"
 #include "progress/snapshot.h"
-#include "text/localization_manager.h"
 #include "progress/stored_record.h"
+#include "text/localization_manager.h"
 
 namespace nb {
 
@@ -397,7 +397,8 @@ void Spawner::ShowKillWave(int i, const Wave& w) {
     }
     // The first wave is titled with the level's number, the later ones with their own.
     const int levelId = levelController ? levelController->LevelId : 0;
-    if (UI->WaveNumber) UI->WaveNumber->text = std::to_string(i == 0 ? levelId + 1 : mathf::AddSaturated(i, 1));
+    if (UI->WaveNumber)
+        UI->WaveNumber->text = std::to_string(i == 0 ? levelId + 1 : mathf::AddSaturated(i, 1));
     if (UI->WaveName) UI->WaveName->text = Localized(i == 0 ? "ID_LEVEL" : "ID_WAVE");
 }
 

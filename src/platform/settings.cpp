@@ -141,7 +141,8 @@ std::string TextColumn(sqlite3_stmt* stmt, int column) {
 void TakeRow(sqlite3_stmt* s, int first, MemorySettings& into, Log& log, const fs::path& file) {
     const std::string key = TextColumn(s, first);
     const bool hasKey = sqlite3_column_type(s, first) != SQLITE_NULL;
-    const int kind = sqlite3_column_type(s, first + 1) == SQLITE_INTEGER ? sqlite3_column_int(s, first + 1) : -1;
+    const int kind =
+        sqlite3_column_type(s, first + 1) == SQLITE_INTEGER ? sqlite3_column_int(s, first + 1) : -1;
     const sqlite3_int64 number = sqlite3_column_int64(s, first + 2);
     if (hasKey && kind == kKindInt && number >= INT_MIN && number <= INT_MAX) {
         into.SetInt(key, static_cast<int>(number));
@@ -165,11 +166,11 @@ int LoadRows(sqlite3* db, MemorySettings& into, Log& log, const fs::path& file) 
 
 // What could still be read of a damaged store.
 struct Salvage {
-    bool readable = false;              // the table could be queried at all
+    bool readable = false;  // the table could be queried at all
     MemorySettings rows;
-    int failedReads = 0;                // reads of the table that met damage and were skipped past
-    bool indexRead = false;             // the key index could be read: `lost` is complete
-    std::vector<std::string> lost;      // keys the index names that no readable row holds
+    int failedReads = 0;            // reads of the table that met damage and were skipped past
+    bool indexRead = false;         // the key index could be read: `lost` is complete
+    std::vector<std::string> lost;  // keys the index names that no readable row holds
 };
 
 // Reads the damaged store row by row, in rowid order, through the table alone: a read that meets a damaged
@@ -208,7 +209,8 @@ Salvage SalvageRows(const fs::path& file, Log& log) {
             skip = skip < (sqlite3_int64{1} << 40) ? skip * 2 : skip;
         }
         Statement keys;
-        if (keys.Prepare(c.db, "SELECT key FROM settings INDEXED BY sqlite_autoindex_settings_1 ORDER BY key") ==
+        if (keys.Prepare(c.db,
+                         "SELECT key FROM settings INDEXED BY sqlite_autoindex_settings_1 ORDER BY key") ==
             SQLITE_OK) {
             std::vector<std::string> lost;
             int rc;
@@ -252,7 +254,6 @@ std::string SalvageReport(const Salvage& s) {
     return text + "; lost " + std::to_string(s.lost.size()) + " keys whose rows could not be read (" +
            KeyList(s.lost) + ")";
 }
-
 
 class SqliteSettings final : public Settings {
 public:
@@ -499,15 +500,16 @@ private:
 
     // The one place where writes reach the file: the end of the outermost batch.
     bool Commit() {
-        if (failure_.empty() && sqlite3_exec(connection_.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (failure_.empty() &&
+            sqlite3_exec(connection_.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
             failure_ = sqlite3_errmsg(connection_.db);
         const bool stored = failure_.empty();
         if (!stored) {
             if (!sqlite3_get_autocommit(connection_.db))
                 sqlite3_exec(connection_.db, "ROLLBACK", nullptr, nullptr, nullptr);
             if (pending_.size() == 1) {
-                log_.Error("Settings: could not " + pending_.front() + " in " + Quoted(file_) + ": " + failure_ +
-                           "; the value holds for this session only");
+                log_.Error("Settings: could not " + pending_.front() + " in " + Quoted(file_) + ": " +
+                           failure_ + "; the value holds for this session only");
             } else if (!pending_.empty()) {
                 std::string all;
                 for (const std::string& p : pending_) all += (all.empty() ? "" : ", ") + p;
@@ -526,9 +528,9 @@ private:
     Connection connection_;
     Statement put_, erase_, eraseAll_;
     MemorySettings mirror_;
-    int depth_ = 0;                      // open batches, nested
-    std::vector<std::string> pending_;   // the outermost batch's writes, in words
-    std::string failure_;                // why the batch cannot be stored; empty while it can
+    int depth_ = 0;                     // open batches, nested
+    std::vector<std::string> pending_;  // the outermost batch's writes, in words
+    std::string failure_;               // why the batch cannot be stored; empty while it can
 };
 
 std::string UtcStamp() {

@@ -14,7 +14,6 @@
 
 namespace nb {
 
-
 // --- the offer draw
 
 std::vector<int> AbilityPool(const CharacterManager& characters, bool hasBeacon, bool hasSecondChance) {

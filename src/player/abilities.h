@@ -32,7 +32,6 @@ enum class AbilityType : int {
 NB_ENUM_NAMES(AbilityType, "beaconAbility", "radarAbility", "batteryAbility", "headshotAbility",
               "powerAbility", "secondChanceAbility", "rechargeAbility");
 
-
 // The weighted pool of the ability draw: each type as often as its weight, in type order; beacon only
 // while the player has none, second chance likewise.
 std::vector<int> AbilityPool(const CharacterManager& characters, bool hasBeacon, bool hasSecondChance);

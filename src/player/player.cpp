@@ -32,7 +32,6 @@ const HeadshotAbility kDefaultHeadshot;
 const SecondChanceAbility kDefaultSecondChance;
 }  // namespace
 
-
 void Player::Fields(FieldTable<Player>& f) {
     f.Add("Baacon", &Player::Baacon)
         .Add("Radar", &Player::Radar)

@@ -16,7 +16,6 @@ class LevelController;
 class CharacterManager;
 class RectTransform;
 
-
 class PowerUpButton : public Component {
 public:
     PowerUpType type = PowerUpType::killAll;  // editor-set; "powerUpType" in scene files

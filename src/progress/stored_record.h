@@ -36,19 +36,41 @@ inline constexpr std::string_view kTutorLevelCompleted = "TutorLevelCompleted";
 inline constexpr std::string_view kWorldPrefix = "World_";
 
 // The tutorials' records, one key each.
-enum class Lesson { CombatTutorial, CombatTutorialProgress, PowerTutorialCompleted, LampBrokenTutorial, MenuTutorial };
+enum class Lesson {
+    CombatTutorial,
+    CombatTutorialProgress,
+    PowerTutorialCompleted,
+    LampBrokenTutorial,
+    MenuTutorial
+};
 
 // Every key of the record but the per-world ones, in the order a reset writes them.
 inline constexpr std::array kKeys = {
-    Key{"CombatTutorial"},       Key{"CombatTutorialProgress"}, Key{kTutorLevelCompleted},
-    Key{"LampBrokenTutorial"},   Key{"PowerTutorialCompleted"}, Key{kContentVersion},
-    Key{"MenuTutorial"},         Key{kSurvivalRecord},          Key{"KillAllCount"},
-    Key{"BacklightCount"},       Key{"ParalyzerCount"},         Key{"AccumulatorCount"},
-    Key{kPoints},                Key{"Capacity"},               Key{"Charging"},
-    Key{"Discharge"},            Key{"Power"},                  Key{"BeamWidth"},
-    Key{"RotationSpeed"},        Key{kMaxWorldCompleted},       Key{kRateMe},
-    Key{kSaveGame},              Key{kSelectedWorld, true, 0, "neighborhood"},
-    Key{kSelectedWorldId},       Key{kTermsOfUse, false, 0, {}, false},
+    Key{"CombatTutorial"},
+    Key{"CombatTutorialProgress"},
+    Key{kTutorLevelCompleted},
+    Key{"LampBrokenTutorial"},
+    Key{"PowerTutorialCompleted"},
+    Key{kContentVersion},
+    Key{"MenuTutorial"},
+    Key{kSurvivalRecord},
+    Key{"KillAllCount"},
+    Key{"BacklightCount"},
+    Key{"ParalyzerCount"},
+    Key{"AccumulatorCount"},
+    Key{kPoints},
+    Key{"Capacity"},
+    Key{"Charging"},
+    Key{"Discharge"},
+    Key{"Power"},
+    Key{"BeamWidth"},
+    Key{"RotationSpeed"},
+    Key{kMaxWorldCompleted},
+    Key{kRateMe},
+    Key{kSaveGame},
+    Key{kSelectedWorld, true, 0, "neighborhood"},
+    Key{kSelectedWorldId},
+    Key{kTermsOfUse, false, 0, {}, false},
 };
 
 // The key of a lesson's record.

@@ -111,15 +111,17 @@ std::string Ledger(const Settings& s) {
     for (std::size_t k = 0; k < kKinds.size(); ++k)
         for (int level = 0; level < s.GetInt(UpgradesManager::Key(kKinds[k])); ++level)
             spent += UpgradePrice(k, level);
-    for (PowerUpType type : kTypes) spent += static_cast<long long>(s.GetInt(PowerUpKey(type))) * kPowerUpPrice;
+    for (PowerUpType type : kTypes)
+        spent += static_cast<long long>(s.GetInt(PowerUpKey(type))) * kPowerUpPrice;
     // The run under way (SaveGame 1) is not banked yet.
     const int banked = s.GetInt(kRunsKey) - s.GetInt("SaveGame");
     const long long have = s.GetInt("Points") + spent;
     const long long owed = kStartPoints + static_cast<long long>(kRunPoints) * banked;
     if (have == owed) return "";
     return "points " + std::to_string(s.GetInt("Points")) + " + spent " + std::to_string(spent) + " = " +
-           std::to_string(have) + ", but start + " + std::to_string(banked) + " banked runs = " +
-           std::to_string(owed) + " (SaveGame " + std::to_string(s.GetInt("SaveGame")) + ")";
+           std::to_string(have) + ", but start + " + std::to_string(banked) +
+           " banked runs = " + std::to_string(owed) + " (SaveGame " + std::to_string(s.GetInt("SaveGame")) +
+           ")";
 }
 
 // True when every key a reset clears holds its cleared value.
@@ -202,7 +204,8 @@ TEST(PurchaseCrashTest, KillsWhileBuyingBankingAndResettingKeepEveryPaymentWithI
         "purchase crash test: %d kills in %.1f s (%d around a reset, %d of them after it); %d payments apart "
         "from their purchase or run, %d partial resets, %d damaged stores, %d unclean starts; %d runs since "
         "the last reset\n",
-        f.kills, seconds, f.aroundResets, f.afterResets, f.unpaid, f.partialResets, f.damagedStores, f.uncleanStarts, runs);
+        f.kills, seconds, f.aroundResets, f.afterResets, f.unpaid, f.partialResets, f.damagedStores,
+        f.uncleanStarts, runs);
     RecordProperty("kills", f.kills);
 
     EXPECT_GE(f.kills, 25) << "too few kills in the time box to mean anything";

@@ -193,8 +193,8 @@ TEST_F(ProgressTest, TheRecordsOperationsWriteOnlyKeysOfItsTable) {
     for (UpgradeKind kind : {UpgradeKind::Capacity, UpgradeKind::Charging, UpgradeKind::Discharge,
                              UpgradeKind::Power, UpgradeKind::Width, UpgradeKind::RotationSpeed})
         EXPECT_TRUE(record::BuyUpgradeLevel(s, kind, 10));
-    for (PowerUpType type : {PowerUpType::killAll, PowerUpType::backlight, PowerUpType::paralyzer,
-                             PowerUpType::accumulator})
+    for (PowerUpType type :
+         {PowerUpType::killAll, PowerUpType::backlight, PowerUpType::paralyzer, PowerUpType::accumulator})
         EXPECT_TRUE(record::BuyPowerUp(s, type, 5));
     record::AddPowerUps(s, PowerUpType::backlight, 2);
     record::MarkRunResumable(s);

@@ -610,7 +610,8 @@ protected:
         TempDirTest::SetUp();
         auto s = OpenSettingsStore(file_, log_);
         SettingsBatch batch(*s);
-        for (int i = 0; i < kKeys; ++i) s->SetString(Key(i), std::string(60, static_cast<char>('a' + i % 26)));
+        for (int i = 0; i < kKeys; ++i)
+            s->SetString(Key(i), std::string(60, static_cast<char>('a' + i % 26)));
         s->SetInt("Points", 4321);
     }
 
@@ -624,8 +625,8 @@ protected:
         const std::string bytes = ReadBytes(file_);
         const int size = QueryInt("PRAGMA page_size");
         for (int page = 2; page * size <= static_cast<int>(bytes.size()); ++page) {
-            const std::string content = bytes.substr(static_cast<std::size_t>((page - 1) * size),
-                                                     static_cast<std::size_t>(size));
+            const std::string content =
+                bytes.substr(static_cast<std::size_t>((page - 1) * size), static_cast<std::size_t>(size));
             if (page != root && content[0] == 0x0D && content.find("key-1") != std::string::npos) return page;
         }
         return 0;
@@ -659,7 +660,8 @@ TEST_F(DamagedPageTest, ADamagedIndexPageCostsNoKey) {
     ASSERT_EQ(Asides().size(), 1u) << "the damaged file is set aside, as it stands";
     EXPECT_EQ(s->problem(), StoreProblem::Damaged);
     EXPECT_EQ(s->GetInt("Points"), 4321);
-    for (int i = 0; i < kKeys; ++i) EXPECT_EQ(s->GetString(Key(i)), std::string(60, static_cast<char>('a' + i % 26)));
+    for (int i = 0; i < kKeys; ++i)
+        EXPECT_EQ(s->GetString(Key(i)), std::string(60, static_cast<char>('a' + i % 26)));
     ASSERT_EQ(log_.Count(LogLevel::Error, "kept the 301 keys still readable in it"), 1u)
         << (log_.entries().empty() ? "" : log_.entries().front().text);
     EXPECT_EQ(log_.Count(LogLevel::Error, "every row of its table could be read"), 1u);
