@@ -3,10 +3,10 @@
 
 #include <climits>
 
-#include "hud_world.h"
 #include "platform/analytics.h"
 #include "platform/audio.h"
 #include "player/powerups.h"
+#include "support/hud_world.h"
 
 namespace nb {
 namespace {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "hud_world.h"
 #include "player/powerups.h"
 #include "progress/stored_record.h"
 #include "progress/upgrades.h"
+#include "support/hud_world.h"
 
 namespace nb {
 namespace {
