@@ -32,6 +32,7 @@
 #include "player/lamp.h"
 #include "player/player.h"
 #include "player/powerups.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -124,9 +125,9 @@ bool HeadlessRun::Start(std::string& error) {
     // boot run starts as the stored settings say, like the game itself; a tutorial run with the tutorial
     // not done.
     if (!options_.boot && !engine_->settings().HasKey("CombatTutorial"))
-        engine_->settings().SetInt("CombatTutorial", options_.tutorial ? 0 : 1);
+        record::RecordLesson(engine_->settings(), record::Lesson::CombatTutorial, options_.tutorial ? 0 : 1);
     // The tutorial's load passes the terms step, which a level run never meets.
-    if (options_.tutorial && !engine_->settings().HasKey("TermsOfUse")) engine_->settings().SetInt("TermsOfUse", 1);
+    if (options_.tutorial && !engine_->settings().HasKey(record::kTermsOfUse)) record::AcceptTerms(engine_->settings());
 
     if (!engine_->LoadScene("Boot")) {
         error = "the boot scene could not be loaded (see the log)";

@@ -78,7 +78,9 @@ int RunWindow(WindowRunOptions o, std::string& error) {
     auto prepare = o.run.prepare;
     o.run.prepare = [&](Engine& engine) {
         if (prepare) prepare(engine);
-        engine.log().SetEcho(true);
+        // A player's terminal shows what went wrong, not the game's running commentary.
+        engine.log().SetEcho(true, o.verbose ? LogLevel::Info : LogLevel::Warning);
+        engine.log().EchoEarlier();
         if (o.window.assetsDir.empty()) o.window.assetsDir = engine.config().assetsDir;
         window = fe::GameWindow::Open(o.window, engine, windowError);
     };

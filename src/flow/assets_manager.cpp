@@ -15,6 +15,7 @@
 #include "platform/storage.h"
 #include "platform/ui.h"
 #include "platform/web.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -211,7 +212,7 @@ Routine AssetsManager::DownloadAndCashe(int num) {
     // Only both bundles in hand count as the content: a half download is no content at all.
     if (num == 0) {
         GameManager::Asset1Loaded = true;
-        engine().settings().SetInt("Asset1Loaded", version);
+        record::RecordContentVersion(engine().settings(), version);
         // Bundles of an address given up (a changed ContentUrl) would stay on the disk for ever.
         cache.KeepOnly(
             {{Address(AndroidScenesURL, num), version}, {Address(AndroidBandlesURL, num), version + 1}});

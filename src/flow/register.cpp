@@ -4,6 +4,7 @@
 #include "flow/assets_manager.h"
 #include "flow/game_manager.h"
 #include "flow/rewarded_ads.h"
+#include "flow/store_notice.h"
 
 namespace nb {
 
@@ -13,6 +14,7 @@ void RegisterFlowComponents() {
     r.Register<AssetsManager>("AssetsManager");
     r.Register<RewardedAds>("RewardedAds");
     r.Register<AdsManager>("AdsManager");
+    r.Register<StoreNotice>("StoreNotice");
 }
 
 }  // namespace nb

@@ -120,6 +120,8 @@ public:
     static int TutorialLevelFor(int step);
     // Whether a snapshot is fit to resume against the level content; false with the reason.
     bool CanResume(const SaveSceneData& data, std::string& why) const;
+    // Holds the snapshot's ability levels at what its run can have been offered, with a warning.
+    void BoundRunLevels(SaveSceneData& data);
 
     static void Fields(FieldTable<SceneLoader>& f);
     static void Methods(MethodTable<SceneLoader>& m);

@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "progress/character.h"
 #include "progress/snapshot.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -53,7 +54,7 @@ void SceneLoader::InitializeGame() {
             return;
         }
         engine().log().Error("SceneLoader: the saved level is not resumed: " + why);
-        s.SetInt("SaveGame", 0);
+        record::DropRun(s);
     }
 
     if (CharacterManager::CombatTutorialCompleted) {
@@ -81,8 +82,7 @@ const WorldData* SceneLoader::StoredWorld() {
         engine().log().Warning("SceneLoader: the stored world (" + std::to_string(stored) + ", '" + name +
                                "') is not one that can be shown; world " + std::to_string(id) + " ('" +
                                world.SceneName + "') is taken instead");
-        s.SetInt("CurentSelectedWorldId", id);
-        s.SetString("CurentSelectedWorld", world.SceneName);
+        record::SelectWorld(s, world.SceneName, id);
     }
     return &world;
 }

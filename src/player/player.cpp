@@ -32,13 +32,6 @@ const HeadshotAbility kDefaultHeadshot;
 const SecondChanceAbility kDefaultSecondChance;
 }  // namespace
 
-void ComboStep::Fields(FieldTable<ComboStep>& f) {
-    f.Add("Kills", &ComboStep::Kills)
-        .Add("Time", &ComboStep::Time)
-        .Add("Modifier", &ComboStep::Modifier)
-        .Add("Name", &ComboStep::Name);
-}
-
 void Player::Fields(FieldTable<Player>& f) {
     f.Add("Baacon", &Player::Baacon)
         .Add("Radar", &Player::Radar)

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "progress/player_records.h"
 
 namespace nb {
 
@@ -23,14 +24,6 @@ class SaveSceneManager;
 enum class Rotation : int { left = 0, right = 1 };
 NB_ENUM_NAMES(Rotation, "left", "right");
 
-// One step of the kill-combo chain (held by the character data).
-struct ComboStep {
-    int Kills = 3;
-    float Time = 0.5f;                // seconds from the chain's first kill
-    float Modifier = 1.2f;            // point multiplier
-    std::string Name = "ULTRAKILL!";  // localization id of the title
-    static void Fields(FieldTable<ComboStep>& f);
-};
 
 class Player : public Component {
 public:

@@ -15,6 +15,7 @@
 #include "player/player.h"
 #include "progress/character.h"
 #include "progress/upgrades.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -102,16 +103,14 @@ void TutorialCombat::SetTutorialStep(int step, bool noOff, bool save) {
             if (spawner) spawner->EnableSpawner = true;
             break;
         case 10:
-            CharacterManager::CombatTutorialCompleted = true;
-            engine().settings().SetInt("CombatTutorial", 1);
+            record::RecordLesson(engine().settings(), record::Lesson::CombatTutorial, 1);
             break;
         default:  // 2, 9 and any other step change nothing here
             break;
     }
     if (Step < step) Step = step;
     if (save) {
-        CharacterManager::CombatTutorial = step;
-        engine().settings().SetInt("CombatTutorialProgress", step);
+        record::RecordLesson(engine().settings(), record::Lesson::CombatTutorialProgress, step);
     }
 }
 

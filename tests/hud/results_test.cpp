@@ -5,6 +5,7 @@
 
 #include "platform/analytics.h"
 #include "platform/audio.h"
+#include "player/powerups.h"
 #include "support/hud_world.h"
 
 namespace nb {
