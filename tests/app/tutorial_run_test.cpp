@@ -21,11 +21,15 @@
 #include "platform/ui.h"
 #include "progress/character.h"
 #include "progress/upgrades.h"
+#include "support/rows.h"
 #include "tutorial/highlights.h"
 #include "tutorial/tutorial_combat.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -241,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Purses, UpgradePanelTest,
                                            UpgradeRow{"MorePointsKeepTheChange", 750, 0, true},
                                            UpgradeRow{"TheSecondLevelCostsItsOwnPrice", 0, 1, true},
                                            UpgradeRow{"NothingLeftToBuyOffersAWayOn", 80, -1, false}),
-                         [](const auto& row) { return std::string(row.param.label); });
+                         test::RowName());
 
 struct ResumeRow {
     const char* label;
@@ -282,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ResumeRunTest,
                          ::testing::Values(ResumeRow{"InTheFirstWave", 3, 0, 0, 0, true, 0},
                                            ResumeRow{"InTheBatteryLevel", 5, 4, 1, 4, false, 20},
                                            ResumeRow{"InTheLastLevel", 7, 7, 2, 7, true, 40}),
-                         [](const auto& row) { return std::string(row.param.label); });
+                         test::RowName());
 
 // A world of two levels whose lamp breaks at its first check, played by a player who owns backlights.
 TEST_F(TutorialRunTest, TheStorysLessonsOpenWhenTheirConditionsFirstOccurAndOnlyOnce) {

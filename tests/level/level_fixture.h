@@ -61,12 +61,6 @@ public:
     }
 };
 
-// The name of a table row in a parameterised test: its `label`.
-template <class Row>
-std::string LabelOf(const ::testing::TestParamInfo<Row>& row) {
-    return row.param.label;
-}
-
 // A one-step action: `animations` (JSON list of state names) after a delay in [tmin, tmax].
 inline std::string Step(const std::string& animations, float tmin = 0, float tmax = 0, bool waitEnd = false) {
     return R"({"animation": [)" + animations + R"(], "TimeMin": )" + std::to_string(tmin) +

@@ -67,14 +67,6 @@ inline const char* kLevels = R"({
   ] } ]
 })";
 
-// Names a parameterised case by its `label` member.
-struct CaseLabel {
-    template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& param) const {
-        return param.param.label;
-    }
-};
-
 class PlayerWorld : public World {
 public:
     explicit PlayerWorld(uint64_t seed = 1, double frameSeconds = 1.0 / 60.0) : World(seed, frameSeconds) {
