@@ -3,13 +3,15 @@
 //
 // Timing: SetKey, PointerDown and PointerUp only queue the change. At the start of the next frame (before
 // any component's Update) the queued key changes are applied in order, so GetKeyDown / GetKeyUp are true
-// for exactly that one frame, and then the queued pointer events go to UISystem in order. A key pressed
-// and released before a frame starts is still seen: down and up are both true in that frame.
+// for exactly that one frame, and the queued pointer events become that frame's, which the frame loop then
+// hands to the UI in order (TakePointerEvents). A key pressed and released before a frame starts is still
+// seen: down and up are both true in that frame.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -56,6 +58,15 @@ public:
     void PointerDown(Vector2 screenPoint, int pointerId = 0);
     void PointerUp(Vector2 screenPoint, int pointerId = 0);
 
+    struct PointerEvent {
+        Vector2 position;
+        int pointerId;
+        bool down;
+    };
+    // The pointer events queued before this frame's start, in order; taking them leaves none. Events
+    // queued while they are handled wait for the next frame.
+    std::vector<PointerEvent> TakePointerEvents() { return std::exchange(framePointers_, {}); }
+
     void FrameStart() override;
 
 private:
@@ -67,15 +78,10 @@ private:
         Key key;
         bool pressed;
     };
-    struct QueuedPointer {
-        Vector2 position;
-        int pointerId;
-        bool down;
-    };
     Engine& engine_;
     std::array<bool, kKeys> held_{}, down_{}, up_{};
     std::vector<QueuedKey> keys_;
-    std::vector<QueuedPointer> pointers_;
+    std::vector<PointerEvent> pointers_, framePointers_;
 };
 
 }  // namespace nb
