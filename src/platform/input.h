@@ -10,6 +10,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -38,6 +39,25 @@ NB_ENUM_NAMES(Key, "Space", "Return", "Escape", "Backspace", "Tab", "LeftArrow",
 
 // The key with this name ("Space", "LeftArrow", "S"); nullopt when no key has it.
 std::optional<Key> KeyFromName(std::string_view name);
+
+// What a key or game-controller control means to the game: the game hands a table of these to the window,
+// which binds physical inputs to them ("Binding.<name>" in the stored settings, else `defaults`).
+enum class InputActionKind {
+    HoldKey,     // the engine key is held while any bound input is
+    TapControl,  // taps the first of `controls` that is shown and not covered; nothing happens without one
+    Navigate,    // moves the keyboard and gamepad focus among the controls on screen
+    Submit,      // presses the focused control; nothing happens without a focus
+};
+
+struct InputAction {
+    std::string name;
+    InputActionKind kind;
+    Key key = Key::Count;               // HoldKey
+    std::vector<std::string> controls;  // TapControl: object names or paths, tried in order
+    std::string defaults;               // the default binding, in the window's input names
+    Vector2 direction;                  // Navigate: the way the focus moves (screen axes, y up)
+    bool dropsFocus = false;            // TapControl: a tap it makes also clears the keyboard focus (Back)
+};
 
 // engine.Service<Input>().
 class Input : public EngineService {
