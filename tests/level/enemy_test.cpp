@@ -3,8 +3,8 @@
 
 #include <limits>
 
-#include "level_fixture.h"
 #include "player/controls.h"
+#include "support/level_fixture.h"
 #include "support/rows.h"
 #include "tutorial/tutorial_combat.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <set>
 
-#include "level_fixture.h"
 #include "platform/input.h"
 #include "player/abilities.h"
+#include "support/level_fixture.h"
 #include "support/rows.h"
 
 namespace nb::test {
