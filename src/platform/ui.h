@@ -536,8 +536,9 @@ private:
     Ref<InputField> focused_;
 };
 
-// Registers every component type of the UI, rendering, audio and input services, so files can name them.
-// Linking any of these components registers them too; calling this again is harmless.
+// Registers every component type of the UI, and those of rendering and audio that interface content names
+// (RegisterRenderComponents, RegisterAudioComponents), so files can name them. Linking any of these
+// components registers them too; calling this again is harmless.
 void RegisterUIComponents();
 
 }  // namespace nb
