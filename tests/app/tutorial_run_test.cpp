@@ -2,6 +2,7 @@
 // main menu, a run killed in the middle of the combat lesson resumed at its saved step, and the backlight
 // and broken-lamp lessons of the story starting when their conditions first occur, once.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -40,10 +41,11 @@ protected:
 
     void SetUp() override {
         statics::ResetAll();
-        dataDir = fs::temp_directory_path() /
-                  ("nightbeam-tutorial-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dataDir);
-        fs::create_directories(dataDir);
+        // A folder no other run shares: a name of the test's own would be the same in every checkout on the
+        // machine, and another checkout's run of this test would wipe it mid-run.
+        std::string pattern = (fs::temp_directory_path() / "nightbeam-tutorial-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dataDir = pattern;
     }
     void TearDown() override { fs::remove_all(dataDir); }
 
