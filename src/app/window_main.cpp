@@ -12,6 +12,7 @@
 #include "frontend/game_window.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "player/input_actions.h"
 
 namespace nb {
 
@@ -73,6 +74,9 @@ int RunWindow(WindowRunOptions o, std::string& error) {
     o.run.timeLimit = 0;
     if (o.run.dataDir.empty()) o.run.dataDir = Files::DefaultDataDirectory();
     if (o.window.assetsDir.empty()) o.window.assetsDir = o.run.assetsDir;
+    // The window knows no game: what its keys and game controllers mean comes from here.
+    if (o.window.actions.empty()) o.window.actions = GameInputActions();
+    if (o.window.focusReturnAction.empty()) o.window.focusReturnAction = kFocusReturnAction;
     // The window opens as soon as the engine exists, so the level is laid out for its real size from the
     // start.
     auto prepare = o.run.prepare;

@@ -64,6 +64,7 @@ class EngineService {
 public:
     virtual ~EngineService() = default;
     virtual void FrameStart() {}   // after the clock, before scene operations (input is applied here)
+    virtual void AfterFrameStart() {}  // after every FrameStart (the UI takes the frame's pointer events)
     virtual void FixedStep() {}    // after the components' FixedUpdate, in every fixed step
     virtual void AfterUpdate() {}  // after every Update, before the routines
     virtual void FrameEnd() {}     // after the deferred destroys

@@ -6,6 +6,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/input.h"
+#include "player/input_actions.h"
 #include "player/lamp.h"
 #include "player/player.h"
 #include "progress/character.h"
@@ -37,7 +38,7 @@ void LampButton::Update() {
     Lamp* lamp = errors_.Need(*this, PlayerLamp, "Lamp in the scene");
     if (!lamp) return;
     // The key switches silently; only the on-screen button clicks.
-    if (LevelRunning() && !lamp->IsBroken && !Lock && engine().Service<Input>().GetKeyDown(Key::Space)) {
+    if (LevelRunning() && !lamp->IsBroken && !Lock && engine().Service<Input>().GetKeyDown(kLampKey)) {
         lamp->ItsOff = !lamp->ItsOff;
         lamp->ToggleLamp();
     }

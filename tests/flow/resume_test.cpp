@@ -14,6 +14,7 @@
 #include "level/enemy.h"
 #include "platform/data.h"
 #include "platform/files.h"
+#include "support/runs.h"
 
 namespace nb {
 namespace {
@@ -37,13 +38,9 @@ void WriteSnapshot(const fs::path& file, const SaveSceneData& d) {
 }
 
 RunOptions BootRun(const fs::path& data, std::string script, bool autoplay = true) {
-    RunOptions o;
+    RunOptions o = test::ScriptedRun(data, std::move(script));
     o.boot = true;
     o.autoplay = autoplay;
-    o.dataDir = data;
-    o.printWaves = false;
-    o.timeLimit = 0;
-    o.scriptText = std::move(script);
     return o;
 }
 

@@ -3,12 +3,16 @@
 
 #include <limits>
 
-#include "level_fixture.h"
 #include "player/controls.h"
+#include "support/level_fixture.h"
+#include "support/rows.h"
 #include "tutorial/tutorial_combat.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 class EnemyTest : public LevelFixture {
 public:
@@ -99,7 +103,7 @@ TEST_P(DeathTest, CreditsOnceAndRemovesTheEnemyAfterItsAnimation) {
 INSTANTIATE_TEST_SUITE_P(Level, DeathTest,
                          testing::Values(DeathRow{"Death", &Enemie::Death, 1},
                                          DeathRow{"DeathNoCombo", &Enemie::DeathNoCombo, 0}),
-                         LabelOf<DeathRow>);
+                         test::RowName());
 
 // A run's points come back from a snapshot as stored, so a hand-edited one may sit at the int limit: a
 // kill there holds the points at the limit instead of wrapping them negative.
@@ -210,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                     VisibilityRow{"RadarBeyondReach", 6.5f, false, false, {"Dark"}, {"Radar"}, false},
                     // Leaving the light clears the radar's touch of the same moment.
                     VisibilityRow{"RadarAsItLeavesTheLight", 5, false, false, {"Dark", "Radar"}, {}, false}),
-    LabelOf<VisibilityRow>);
+    test::RowName());
 
 TEST_F(EnemyTest, BacklightWithARadarSweepOnTheEnemyLeavesItsLayersAlone) {
     Build();
@@ -315,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Level, AttackTest,
                          testing::Values(AttackRow{"Tutorial", false, false, true, 1.5, true},
                                          AttackRow{"SecondChance", true, true, true, 1.0, false},
                                          AttackRow{"Defeat", true, false, false, 0, false}),
-                         LabelOf<AttackRow>);
+                         test::RowName());
 
 }  // namespace
 }  // namespace nb::test

@@ -1,8 +1,8 @@
 // The level controller: level points, handing waves to the spawner, the power-ups, the menu zoom.
 #include <gtest/gtest.h>
 
-#include "level_fixture.h"
 #include "platform/render.h"
+#include "support/level_fixture.h"
 
 namespace nb::test {
 namespace {

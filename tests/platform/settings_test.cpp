@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/rows.h"
 
 namespace nb {
 
@@ -150,7 +151,8 @@ TEST_P(SettingsBehaviourTest, AllListsEveryKeyInKeyOrderAndDeletesRemove) {
     EXPECT_EQ(s.GetInt("World_1"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, SettingsBehaviourTest, testing::Values("memory", "sqlite"));
+INSTANTIATE_TEST_SUITE_P(Stores, SettingsBehaviourTest, testing::Values("memory", "sqlite"),
+                         test::RowName());
 
 // ---------------------------------------------------------------------------------------------------------
 // The SQLite store.

@@ -10,9 +10,13 @@
 #include "player/camera_rig.h"
 #include "player/controls.h"
 #include "player_world.h"
+#include "support/rows.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 constexpr int kBlockRight = 8, kBlockLeft = 9, kArrows = 10, kEnemies = 11;
 
@@ -122,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TurnCase{"TenSecondsTurn36InOne", 10, 1.0 / 60, 60, Rotation::right, 36},
                       TurnCase{"TwentySecondsTurn9InHalf", 20, 0.5, 1, Rotation::right, 9},
                       TurnCase{"LeftTurnsTheOtherWay", 10, 1.0 / 60, 60, Rotation::left, 324}),
-    test::CaseLabel());
+    test::RowName());
 
 TEST_F(PlayerTest, RotateToEnemyFacesItOnTheSpot) {
     player->RotateToEnemy({5, 3, 0});
@@ -412,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LastStepCase{"OneStep",
                                    R"([{"Kills": 3, "Time": 2, "Modifier": 1.2, "Name": "ID_COMBO_STEP_1"}])",
                                    3, "DOUBLE", 6}),
-    test::CaseLabel());
+    test::RowName());
 
 TEST_F(ComboTest, SetComboKillShowsTheMultiplierAlone) {
     player->SetComboKill(3);
@@ -452,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundCase{"SecondChance", false, "PlaySecondChance", "SecondChance"},
                       SoundCase{"HeadShot", false, "PlayHeadShot", "HeadShot"},
                       SoundCase{"BlockedTurn", false, "PlayBlockRotateSound", "NoMoney"}),
-    test::CaseLabel());
+    test::RowName());
 
 }  // namespace
 }  // namespace nb

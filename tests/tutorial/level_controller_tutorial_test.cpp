@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "player/powerups.h"
+#include "support/rows.h"
 #include "tutorial/level_controller_tutorial.h"
 #include "tutorial_fixture.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 class TutorialControllerTest : public TutorialFixture {
 public:
@@ -52,7 +56,7 @@ TEST_P(KillAllTest, KillAllCreditsThreeEnemiesAndOnlyTheTutorialsFeedsTheCombo) 
 
 INSTANTIATE_TEST_SUITE_P(Controllers, KillAllTest,
                          ::testing::Values(KillAllRow{"Story", false, 0}, KillAllRow{"Tutorial", true, 3}),
-                         LabelOf<KillAllRow>);
+                         test::RowName());
 
 TEST_F(TutorialControllerTest, TheTutorialScenesPowerUpButtonsGoThroughItsController) {
     engine.settings().SetInt("KillAllCount", 2);
