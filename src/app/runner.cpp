@@ -254,7 +254,7 @@ void HeadlessRun::TrackWaves() {
     }
     WaveLine& cur = waves_.back();
     cur.kills = std::max(cur.kills, s->SpawnKill);
-    cur.points = lc->PointsInLevel;
+    cur.points = lc->PointsInLevel();
     if (Lamp* l = lamp(); l && l->MaxCapacity > 0) cur.battery = std::max(0.0f, l->Capacity / l->MaxCapacity);
 }
 
@@ -407,7 +407,7 @@ std::string HeadlessRun::ReportJson() const {
     }
     if (LevelController* lc = levelController())
         fin["level"] = {
-            {"LevelId", lc->LevelId}, {"PointsInLevel", lc->PointsInLevel}, {"IsCompleted", lc->IsCompleted}};
+            {"LevelId", lc->LevelId}, {"PointsInLevel", lc->PointsInLevel()}, {"IsCompleted", lc->IsCompleted}};
     if (Spawner* s = spawner())
         fin["spawner"] = {{"CurentWave", s->CurentWave}, {"Spawn", s->Spawn}, {"SpawnKill", s->SpawnKill}};
     if (SceneLoader* l = sceneLoader(); l && l->SelectedWorld) fin["WorldId"] = l->SelectedWorld->WorldId;

@@ -143,7 +143,8 @@ Routine SceneLoader::SaveLoadLevelScene() {
     spawner->SpawnLoadedEnemies(data.EnemiesInLevel);
     spawner->Spawn = data.SpawnedEnemies;
     spawner->SpawnKill = data.KillEnemiesInLevel;
-    controller->PointsInLevel = data.PointsInLevel;
+    // The freshly loaded level has counted nothing yet: the saved run's points are all it has.
+    controller->AddPoints(data.PointsInLevel);
     player->KilledEnemies = data.KillEnemiesInLevel;
     player->transform().SetRotation(data.playerLevelData.CurentRotation);
 

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "flow/scene_loader.h"
-#include "hud/game_ui.h"
 #include "level/enemy.h"
+#include "level/level_hud.h"
 #include "level/level_steps.h"
 #include "level/spawner.h"
 #include "platform/analytics.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/math.h"
 #include "platform/render.h"
 #include "player/lamp.h"
 #include "player/player.h"
@@ -54,6 +55,10 @@ void LevelController::LookUp() {
     if (!player) player = e.FindObjectOfType<Player>();
     if (!lamp) lamp = e.FindObjectOfType<Lamp>();
     if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<SceneLoader>();
+}
+
+void LevelController::AddPoints(int points) {
+    pointsInLevel_ = mathf::AddSaturated(pointsInLevel_, points);
 }
 
 void LevelController::FindLevelPoints() {

@@ -12,7 +12,7 @@
 namespace nb {
 
 class Spawner;
-class GameUI;
+class LevelHud;
 class Player;
 class Lamp;
 class Camera;
@@ -24,11 +24,10 @@ public:
     std::vector<Ref<GameObject>> LevelPoints;
     LevelType levelType = LevelType::hold_out;
     int LevelId = 0;
-    int PointsInLevel = 0;
     bool IsCompleted = false;
     int CurrentPoint = 0;
     Ref<Spawner> spawner;  // editor-set
-    Ref<GameUI> UI;        // editor-set
+    Ref<LevelHud> UI;      // editor-set
     Ref<Player> player;
     Ref<Lamp> lamp;
     Ref<Camera> TextureCamera;  // editor-set: the menu's preview camera
@@ -40,6 +39,12 @@ public:
     LayerMask mask;
     LayerMask maskWeight;
     float pointLength = 1.5f;
+
+    // The run's points in this level.
+    int PointsInLevel() const { return pointsInLevel_; }
+    // The one way the run's points change (kills, combo bonuses, the tutorial's reward, a resumed run),
+    // saturating at the ends of int.
+    void AddPoints(int points);
 
     // LevelPoints = the children of Points, in child order.
     void FindLevelPoints();
@@ -67,6 +72,7 @@ private:
     // True when the scene loader holds a selected level (logs once when not).
     bool HasSelection();
 
+    int pointsInLevel_ = 0;
     SetupErrors errors_;
 };
 

@@ -1,7 +1,7 @@
 // The steps both level controllers share.
 #include "level/level_steps.h"
 
-#include "hud/game_ui.h"
+#include "level/level_hud.h"
 #include "level/spawner.h"
 #include "platform/engine.h"
 #include "player/player.h"
@@ -17,14 +17,14 @@ void CollectLevelPoints(const Ref<GameObject>& points, std::vector<Ref<GameObjec
     for (int i = 0; i < parent.childCount(); ++i) out.emplace_back(&parent.GetChild(i)->gameObject());
 }
 
-void StartNextLevel(const LevelData& level, Spawner* spawner, GameUI* ui, Player* player, SetupErrors& errors,
+void StartNextLevel(const LevelData& level, Spawner* spawner, LevelHud* ui, Player* player, SetupErrors& errors,
                     Component& owner) {
     if (spawner) spawner->waves.clear();
     if (errors.Check(ui != nullptr, owner, "no UI")) {
         if (level.type == LevelType::hold_out)
-            ui->time = level.GoalValue;
+            ui->SetHoldOutSeconds(level.GoalValue);
         else if (level.type == LevelType::kill_enemies)
-            ui->NeedToKill = level.GoalValue;
+            ui->SetKillGoal(level.GoalValue);
     }
     if (errors.Check(spawner != nullptr, owner, "no spawner; the level's waves go nowhere"))
         spawner->waves.insert(spawner->waves.end(), level.Waves.begin(), level.Waves.end());

@@ -12,7 +12,7 @@
 
 namespace nb {
 
-class GameUI;
+class LevelHud;
 class Player;
 class Spawner;
 
@@ -23,7 +23,7 @@ void CollectLevelPoints(const Ref<GameObject>& points, std::vector<Ref<GameObjec
                         Component& owner);
 // The next level of a world: the spawner's waves become `level`'s, the HUD takes its goal, the player moves
 // on to the next point.
-void StartNextLevel(const LevelData& level, Spawner* spawner, GameUI* ui, Player* player, SetupErrors& errors,
-                    Component& owner);
+void StartNextLevel(const LevelData& level, Spawner* spawner, LevelHud* ui, Player* player,
+                    SetupErrors& errors, Component& owner);
 }  // namespace level_steps
 }  // namespace nb

@@ -114,15 +114,15 @@ TEST_F(GameUITest, SurvivalKillTextIsTheCountAlone) {
 TEST_F(GameUITest, AComboBonusShowsOnlyAtTheNextKill) {
     Start("neighborhood", 0, 0);
     w.lc->levelType = LevelType::kill_enemies;
-    w.lc->PointsInLevel = 20;
+    w.lc->AddPoints(20);
     w.ui->SetKilledText();
     ASSERT_EQ(HudWorld::Str(w.ui->Points), "20");
 
-    w.lc->PointsInLevel += 12;  // the combo chain pays its bonus
+    w.lc->AddPoints(12);  // the combo chain pays its bonus
     w.Frames(5);
     EXPECT_EQ(HudWorld::Str(w.ui->Points), "20");
 
-    w.lc->PointsInLevel += 10;  // the next kill
+    w.lc->AddPoints(10);  // the next kill
     w.ui->SetKilledText();
     EXPECT_EQ(HudWorld::Str(w.ui->Points), "42");
 }

@@ -42,7 +42,7 @@ TEST_P(KillAllTest, KillAllCreditsThreeEnemiesAndOnlyTheTutorialsFeedsTheCombo) 
     else
         controller->UseKillAll();
     for (auto& e : three) EXPECT_TRUE(e && e->_death);
-    EXPECT_EQ(controller->PointsInLevel, 30);
+    EXPECT_EQ(controller->PointsInLevel(), 30);
     EXPECT_EQ(spawner->SpawnKill, 3);
     EXPECT_EQ(player->KilledEnemies, 3);
     EXPECT_EQ(player->ComboKill, GetParam().comboKills);
