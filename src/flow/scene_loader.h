@@ -139,6 +139,15 @@ private:
         std::function<void()> after;      // runs once the scene is in (before the overlay is hidden)
     };
     Routine RunLoad(LoadPlan plan);
+    // What one load does once its scene is in.
+    struct SceneLoad {
+        bool bar = true;       // the loading bar follows the load
+        bool apply = true;     // the sound switches are applied to what the scene brought
+        bool activate = true;  // the scene becomes the active one, and the level's components are looked up
+    };
+    // The one scene load every routine awaits: loads `scene` additively, the bar following it when asked;
+    // a scene that cannot be loaded goes to LoadFailed and leaves `loaded` false.
+    Routine LoadScene(std::string scene, SceneLoad how, bool& loaded);
     // A scene that could not be loaded: the error in the log, then back to the menu with a message (or
     // the onLoadFailed hand-over).
     void LoadFailed(const std::string& scene, const std::string& reason);

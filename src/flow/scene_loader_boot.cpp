@@ -120,25 +120,14 @@ Routine SceneLoader::Initialize() {
         co_return;
     }
     SceneName = world->SceneName;
-    auto worldLoad = engine().LoadSceneAsync(SceneName);
-    while (!worldLoad->isDone()) co_await Wait::Frame();
-    if (worldLoad->failed()) {
-        LoadFailed(SceneName, worldLoad->error());
-        co_return;
-    }
+    bool loaded = false;
+    co_await LoadScene(SceneName, {.bar = false, .apply = false, .activate = false}, loaded);
+    if (!loaded) co_return;
     SelectedWorld = world;
     if (!world->Levels.empty()) SelectedLevel = std::make_shared<LevelData>(world->Levels.front());
 
-    auto menu = engine().LoadSceneAsync(kMainMenuScene);
-    while (!menu->isDone()) {
-        SetFill(menu->progress());
-        co_await Wait::Frame();
-    }
-    if (menu->failed()) {
-        LoadFailed(kMainMenuScene, menu->error());
-        co_return;
-    }
-    ApplyAfterLoad();
+    co_await LoadScene(kMainMenuScene, {.activate = false}, loaded);
+    if (!loaded) co_return;
     co_await Wait::Frame();
     engine().SetActiveScene(kMainMenuScene);
     if (MainMenuWindow* window = engine().FindObjectOfType<MainMenuWindow>()) window->SetWorldIcon();
@@ -181,18 +170,9 @@ Routine SceneLoader::LoadTutorialScene() {
 
     SceneName = tutorial.SceneName;
     SetFill(0);
-    auto load = engine().LoadSceneAsync(SceneName);
-    while (!load->isDone()) {
-        SetFill(load->progress());
-        co_await Wait::Frame();
-    }
-    if (load->failed()) {
-        LoadFailed(SceneName, load->error());
-        co_return;
-    }
-    ApplyAfterLoad();
-    engine().SetActiveScene(SceneName);
-    LookUpLevel();
+    bool loaded = false;
+    co_await LoadScene(SceneName, {}, loaded);
+    if (!loaded) co_return;
     SelectedWorld = &tutorial;
     if (_levelController) _levelController->Initialize();
     if (_player) _player->Initialize();
@@ -228,7 +208,7 @@ Routine SceneLoader::LoadTutorialSceneDebug() {
         SelectedLevel = std::make_shared<LevelData>(tutorial.Levels.front());
         InitializeLoaded();
     };
-    co_await Wait::End(StartRoutine(RunLoad(std::move(plan))));
+    co_await RunLoad(std::move(plan));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -260,27 +240,16 @@ Routine SceneLoader::LoadMainMenuScene() {
     if (auto op = StartUnload(SceneName))
         while (!op->isDone()) co_await Wait::Frame();
 
-    auto menu = engine().LoadSceneAsync(kMainMenuScene);
-    while (!menu->isDone()) {
-        SetFill(menu->progress());
-        co_await Wait::Frame();
-    }
-    if (menu->failed()) {
-        LoadFailed(kMainMenuScene, menu->error());
-        co_return;
-    }
+    bool loaded = false;
+    co_await LoadScene(kMainMenuScene, {.apply = false, .activate = false}, loaded);
+    if (!loaded) co_return;
     engine().SetActiveScene(kMainMenuScene);
 
     // The scene under the menu is the stored world's, so SceneName names what is loaded and the next
     // world choice unloads the right one.
     SceneName = world->SceneName;
-    auto load = engine().LoadSceneAsync(SceneName);
-    while (!load->isDone()) co_await Wait::Frame();
-    if (load->failed()) {
-        LoadFailed(SceneName, load->error());
-        co_return;
-    }
-    ApplyAfterLoad();
+    co_await LoadScene(SceneName, {.bar = false, .activate = false}, loaded);
+    if (!loaded) co_return;
     if (MainMenuWindow* window = engine().FindObjectOfType<MainMenuWindow>()) window->SetWorldIcon();
     LookUpLevel();
     _recovering = false;

@@ -94,18 +94,9 @@ Routine SceneLoader::SaveLoadLevelScene() {
         survival ? levels->SurvivalLevel : world->Levels[static_cast<std::size_t>(data.LevelID)]);
     SceneName = survival ? std::string(kSurvivalScene) : world->SceneName;
     SetFill(0);
-    auto load = engine().LoadSceneAsync(SceneName);
-    while (!load->isDone()) {
-        SetFill(load->progress());
-        co_await Wait::Frame();
-    }
-    if (load->failed()) {
-        LoadFailed(SceneName, load->error());
-        co_return;
-    }
-    ApplyAfterLoad();
-    engine().SetActiveScene(SceneName);
-    LookUpLevel();
+    bool loaded = false;
+    co_await LoadScene(SceneName, {}, loaded);
+    if (!loaded) co_return;
     SelectedWorld = world;
 
     Spawner* spawner = _spawner.get();
