@@ -11,6 +11,7 @@
 #include "app/tutorial_play.h"
 #include "devtools/dev_mode.h"
 #include "flow/assets_manager.h"
+#include "flow/downloaded_content.h"
 #include "flow/game_manager.h"
 #include "flow/scene_loader.h"
 #include "game/register.h"
@@ -175,7 +176,7 @@ bool HeadlessRun::Start(std::string& error) {
 }
 
 bool HeadlessRun::GateContent(const std::string& scene, std::string& error) {
-    if (engine_->GetSceneByName(scene) || GameManager::Asset1Loaded) return true;
+    if (engine_->GetSceneByName(scene) || engine_->Service<DownloadedContent>().mounted()) return true;
     // A scene the built-in content does not hold comes with the downloadable content, as in the game.
     if (!engine_->resources().IsBundled("scenes/" + scene + ".json")) return true;
     AssetsManager* assets = engine_->FindObjectOfType<AssetsManager>();
@@ -189,7 +190,7 @@ bool HeadlessRun::GateContent(const std::string& scene, std::string& error) {
         engine_->Step(1.0 / options_.fps);
         ++frames_;
     }
-    if (!GameManager::Asset1Loaded) {
+    if (!engine_->Service<DownloadedContent>().mounted()) {
         error = "the downloadable content with the scene '" + scene + "' could not be loaded";
         for (const auto& e : engine_->log().entries())
             if (e.level == LogLevel::Error && e.text.rfind("AssetsManager", 0) == 0) error += ": " + e.text;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "flow/downloaded_content.h"
 #include "flow/game_manager.h"
 #include "flow/scene_loader.h"
 #include "platform/app.h"
@@ -208,7 +209,7 @@ Routine AssetsManager::DownloadAndCashe(int num) {
     Show(Downloading, false);
     // Only both bundles in hand count as the content: a half download is no content at all.
     if (num == 0) {
-        GameManager::Asset1Loaded = true;
+        engine().Service<DownloadedContent>().MarkMounted();
         engine().settings().SetInt("Asset1Loaded", version);
     }
 }

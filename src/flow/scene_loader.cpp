@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flow/assets_manager.h"
+#include "flow/downloaded_content.h"
 #include "flow/game_manager.h"
 #include "hud/game_ui.h"
 #include "level/level_controller.h"
@@ -276,8 +277,14 @@ void SceneLoader::LoadFailed(const std::string& scene, const std::string& reason
     StartRoutine(LoadMainMenuScene());
 }
 
+Routine SceneLoader::AwaitContent() {
+    StartContentGate();
+    DownloadedContent& content = engine().Service<DownloadedContent>();
+    while (!content.mounted()) co_await Wait::Frame();
+}
+
 void SceneLoader::StartContentGate() {
-    if (GameManager::Asset1Loaded) return;
+    if (engine().Service<DownloadedContent>().mounted()) return;
     if (!asetsManager) asetsManager = engine().FindObjectOfType<AssetsManager>();
     if (AssetsManager* assets = asetsManager.get()) {
         if (!assets->IsDownloading()) assets->DownloadAsset(0);

@@ -151,7 +151,9 @@ private:
     // A scene that could not be loaded: the error in the log, then back to the menu with a message (or
     // the onLoadFailed hand-over).
     void LoadFailed(const std::string& scene, const std::string& reason);
-    // The content gate's start: content 0 is fetched when it is not in and no download runs.
+    // The content gate: content 0 is fetched when it is not in and no download runs, and the routine
+    // ends once it is mounted. Every load that needs the downloaded content awaits it first.
+    Routine AwaitContent();
     void StartContentGate();
     void ApplyAfterLoad();  // the sound switches hold for what the new scene brought
     bool _recovering = false;  // on the way to the menu after a failed load

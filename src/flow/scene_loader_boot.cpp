@@ -97,8 +97,7 @@ int SceneLoader::TutorialLevelFor(int step) {
 // The story boot
 
 Routine SceneLoader::Initialize() {
-    StartContentGate();
-    while (!GameManager::Asset1Loaded) co_await Wait::Frame();
+    co_await AwaitContent();
 
     if (LoadingUI) LoadingUI->SetActive(true);
     if (Logo) Logo->SetActive(true);
@@ -224,8 +223,7 @@ Routine SceneLoader::LoadMainMenuScene() {
         co_await Wait::End(StartRoutine(LoadTutorialScene()));
         co_return;
     }
-    StartContentGate();
-    while (!GameManager::Asset1Loaded) co_await Wait::Frame();
+    co_await AwaitContent();
 
     ShowLoading(true);
     const WorldData* world = StoredWorld();

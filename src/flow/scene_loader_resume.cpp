@@ -52,8 +52,7 @@ bool SceneLoader::CanResume(const SaveSceneData& d, std::string& why) const {
 }
 
 Routine SceneLoader::SaveLoadLevelScene() {
-    StartContentGate();
-    while (!GameManager::Asset1Loaded) co_await Wait::Frame();
+    co_await AwaitContent();
 
     if (LoadingUI) LoadingUI->SetActive(true);
     if (!_firstStart) {
