@@ -9,7 +9,7 @@
 #include "app/autoplay.h"
 #include "app/script.h"
 #include "app/tutorial_play.h"
-#include "devtools/dev_mode.h"
+#include "flow/dev_mode.h"
 #include "flow/assets_manager.h"
 #include "flow/downloaded_content.h"
 #include "flow/game_manager.h"

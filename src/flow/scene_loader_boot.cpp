@@ -4,11 +4,11 @@
 #include <string>
 
 #include "flow/game_manager.h"
+#include "flow/main_menu_view.h"
 #include "flow/scene_loader.h"
 #include "hud/game_ui.h"
 #include "level/level_controller.h"
 #include "level/spawner.h"
-#include "menus/main_menu_window.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "player/player.h"
@@ -129,7 +129,7 @@ Routine SceneLoader::Initialize() {
     if (!loaded) co_return;
     co_await Wait::Frame();
     engine().SetActiveScene(kMainMenuScene);
-    if (MainMenuWindow* window = engine().FindObjectOfType<MainMenuWindow>()) window->SetWorldIcon();
+    if (MainMenuView* window = engine().FindObjectOfType<MainMenuView>()) window->SetWorldIcon();
     LookUpLevel();
     ShowLoading(false);
 }
@@ -248,7 +248,7 @@ Routine SceneLoader::LoadMainMenuScene() {
     SceneName = world->SceneName;
     co_await LoadScene(SceneName, {.bar = false, .activate = false}, loaded);
     if (!loaded) co_return;
-    if (MainMenuWindow* window = engine().FindObjectOfType<MainMenuWindow>()) window->SetWorldIcon();
+    if (MainMenuView* window = engine().FindObjectOfType<MainMenuView>()) window->SetWorldIcon();
     LookUpLevel();
     _recovering = false;
     co_await Wait::Frame();
