@@ -3,7 +3,9 @@
 
 Usage: tools/include_graph.py [--check] [SRC_DIR]
 Prints one line per edge (from -> to: count, with the including files), then the pairs that include each
-other and the edges that point up the game's order. With --check it exits 1 when any edge points up.
+other and the edges that point up the game's order. With --check it exits 1 when an edge points up that
+tools/include_graph_known.txt does not list (the edges still to be taken out, each with its reason); a
+listed edge that has gone is named, so that the list can shrink.
 """
 import os
 import re
@@ -72,7 +74,23 @@ def main():
     print(f"edges against the order {' <- '.join(BELOW_GAME + GAME_ORDER)} <- {'/'.join(GAME_TOP)}: {len(upward)}")
     for a, b in upward:
         print(f"  {a} -> {b}: {', '.join(sorted(set(found[(a, b)])))}")
-    return 1 if check and upward else 0
+    if not check:
+        return 0
+    known = set()
+    known_file = os.path.join(os.path.dirname(os.path.abspath(__file__)), "include_graph_known.txt")
+    with open(known_file, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                a, b = (part.strip() for part in line.split("->"))
+                known.add((a, b))
+    new = [k for k in upward if k not in known]
+    gone = sorted(known - set(upward))
+    for a, b in new:
+        print(f"NEW edge against the order: {a} -> {b}")
+    for a, b in gone:
+        print(f"{a} -> {b} is gone: it can come out of {os.path.basename(known_file)}")
+    return 1 if new else 0
 
 
 if __name__ == "__main__":
