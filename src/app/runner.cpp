@@ -6,11 +6,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "app/autoplay.h"
 #include "app/script.h"
 #include "app/tutorial_play.h"
-#include "flow/dev_mode.h"
+#include "bot/autoplay.h"
 #include "flow/assets_manager.h"
+#include "flow/dev_mode.h"
 #include "flow/downloaded_content.h"
 #include "flow/game_manager.h"
 #include "flow/scene_loader.h"
