@@ -10,8 +10,9 @@
 #include "app/script.h"
 #include "app/tutorial_play.h"
 #include "bot/autoplay.h"
-#include "devtools/dev_mode.h"
 #include "flow/assets_manager.h"
+#include "flow/dev_mode.h"
+#include "flow/downloaded_content.h"
 #include "flow/game_manager.h"
 #include "flow/scene_loader.h"
 #include "game/register.h"
@@ -182,7 +183,7 @@ bool HeadlessRun::Start(std::string& error) {
 }
 
 bool HeadlessRun::GateContent(const std::string& scene, std::string& error) {
-    if (engine_->GetSceneByName(scene) || GameManager::Asset1Loaded) return true;
+    if (engine_->GetSceneByName(scene) || engine_->Service<DownloadedContent>().mounted()) return true;
     // A scene the built-in content does not hold comes with the downloadable content, as in the game.
     if (!engine_->resources().IsBundled("scenes/" + scene + ".json")) return true;
     AssetsManager* assets = engine_->FindObjectOfType<AssetsManager>();
@@ -196,7 +197,7 @@ bool HeadlessRun::GateContent(const std::string& scene, std::string& error) {
         engine_->Step(1.0 / options_.fps);
         ++frames_;
     }
-    if (!GameManager::Asset1Loaded) {
+    if (!engine_->Service<DownloadedContent>().mounted()) {
         error = "the downloadable content with the scene '" + scene + "' could not be loaded";
         for (const auto& e : engine_->log().entries())
             if (e.level == LogLevel::Error && e.text.rfind("AssetsManager", 0) == 0) error += ": " + e.text;
@@ -261,7 +262,7 @@ void HeadlessRun::TrackWaves() {
     }
     WaveLine& cur = waves_.back();
     cur.kills = std::max(cur.kills, s->SpawnKill);
-    cur.points = lc->PointsInLevel;
+    cur.points = lc->PointsInLevel();
     if (Lamp* l = lamp(); l && l->MaxCapacity > 0) cur.battery = std::max(0.0f, l->Capacity / l->MaxCapacity);
 }
 
@@ -414,7 +415,7 @@ std::string HeadlessRun::ReportJson() const {
     }
     if (LevelController* lc = levelController())
         fin["level"] = {
-            {"LevelId", lc->LevelId}, {"PointsInLevel", lc->PointsInLevel}, {"IsCompleted", lc->IsCompleted}};
+            {"LevelId", lc->LevelId}, {"PointsInLevel", lc->PointsInLevel()}, {"IsCompleted", lc->IsCompleted}};
     if (Spawner* s = spawner())
         fin["spawner"] = {{"CurentWave", s->CurentWave}, {"Spawn", s->Spawn}, {"SpawnKill", s->SpawnKill}};
     if (SceneLoader* l = sceneLoader(); l && l->SelectedWorld) fin["WorldId"] = l->SelectedWorld->WorldId;

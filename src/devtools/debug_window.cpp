@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "devtools/dev_mode.h"
+#include "flow/dev_mode.h"
 #include "menus/menu_text.h"
 #include "menus/shop_window.h"
 #include "menus/upgrades_window.h"

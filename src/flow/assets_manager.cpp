@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "flow/downloaded_content.h"
 #include "flow/game_manager.h"
 #include "flow/scene_loader.h"
 #include "platform/app.h"
@@ -211,7 +212,7 @@ Routine AssetsManager::DownloadAndCashe(int num) {
     Show(Downloading, false);
     // Only both bundles in hand count as the content: a half download is no content at all.
     if (num == 0) {
-        GameManager::Asset1Loaded = true;
+        engine().Service<DownloadedContent>().MarkMounted();
         record::RecordContentVersion(engine().settings(), version);
         // Bundles of an address given up (a changed ContentUrl) would stay on the disk for ever.
         cache.KeepOnly(

@@ -75,8 +75,7 @@ void SceneLoader::BoundRunLevels(SaveSceneData& data) {
 }
 
 Routine SceneLoader::SaveLoadLevelScene() {
-    StartContentGate();
-    while (!GameManager::Asset1Loaded) co_await Wait::Frame();
+    co_await AwaitContent();
 
     if (LoadingUI) LoadingUI->SetActive(true);
     if (!_firstStart) {
@@ -118,18 +117,9 @@ Routine SceneLoader::SaveLoadLevelScene() {
         survival ? levels->SurvivalLevel : world->Levels[static_cast<std::size_t>(data.LevelID)]);
     SceneName = survival ? std::string(kSurvivalScene) : world->SceneName;
     SetFill(0);
-    auto load = engine().LoadSceneAsync(SceneName);
-    while (!load->isDone()) {
-        SetFill(load->progress());
-        co_await Wait::Frame();
-    }
-    if (load->failed()) {
-        LoadFailed(SceneName, load->error());
-        co_return;
-    }
-    ApplyAfterLoad();
-    engine().SetActiveScene(SceneName);
-    LookUpLevel();
+    bool loaded = false;
+    co_await LoadScene(SceneName, {}, loaded);
+    if (!loaded) co_return;
     SelectedWorld = world;
 
     Spawner* spawner = _spawner.get();
@@ -167,7 +157,8 @@ Routine SceneLoader::SaveLoadLevelScene() {
     spawner->SpawnLoadedEnemies(data.EnemiesInLevel);
     spawner->Spawn = data.SpawnedEnemies;
     spawner->SpawnKill = data.KillEnemiesInLevel;
-    controller->PointsInLevel = data.PointsInLevel;
+    // The freshly loaded level has counted nothing yet: the saved run's points are all it has.
+    controller->AddPoints(data.PointsInLevel);
     player->KilledEnemies = data.KillEnemiesInLevel;
     player->transform().SetRotation(data.playerLevelData.CurentRotation);
 

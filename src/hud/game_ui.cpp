@@ -151,6 +151,86 @@ void GameUI::CloseBrokenButton() {
     Show(BrokenButton, false);
 }
 
+void GameUI::ShowNextLevelStart(int levelNumber) {
+    if (Text* t = _setupErrors.Need(*this, LevelNumber, "LevelNumber text on the HUD"))
+        t->text = std::to_string(levelNumber) + "/" + std::to_string(LevelsInScene);
+    if (Text* t = _setupErrors.Need(*this, KilledEnemies, "KilledEnemies text on the HUD")) t->text.clear();
+    if (Text* t = _setupErrors.Need(*this, TimeLeft, "TimeLeft text on the HUD")) t->text.clear();
+    ResetRoutines();
+}
+
+void GameUI::ShowComboName(const std::string& title) {
+    if (Animator* a = _setupErrors.Need(*this, ComboNameAnimator, "ComboNameAnimator on the HUD")) {
+        a->Rebind();
+        a->SetTrigger("Open");
+    }
+    if (Text* t = _setupErrors.Need(*this, ComboName, "ComboName text on the HUD")) t->text = title;
+}
+
+void GameUI::ShowComboCount(const std::string& text) {
+    if (Text* t = _setupErrors.Need(*this, ComboCount, "ComboCount text on the HUD")) t->text = text;
+    if (Animator* a = _setupErrors.Need(*this, ComboCountAnimator, "ComboCountAnimator on the HUD")) {
+        a->Rebind();
+        a->SetTrigger("Open");
+    }
+}
+
+LevelController* GameUI::ShownLevel() {
+    return levelController.get();
+}
+
+void GameUI::ShowKillGoal(int goal, int kills, bool survival) {
+    if (TimeLeft) TimeLeft->text.clear();
+    Show(TimeLeftObj, false);
+    Show(KilledEnemiesObj, true);
+    NeedToKill = goal;
+    SetText(KilledEnemies,
+            survival ? std::to_string(kills) : std::to_string(kills) + "/" + std::to_string(goal));
+    IsLevelPause = false;
+}
+
+void GameUI::ShowHoldOut(int seconds) {
+    if (KilledEnemies) KilledEnemies->text.clear();
+    Show(KilledEnemiesObj, false);
+    Show(TimeLeftObj, true);
+    time = seconds;
+    StartTimeLeft();
+    IsLevelPause = false;
+}
+
+void GameUI::SetKillGoal(int goal) {
+    NeedToKill = goal;
+}
+
+void GameUI::SetHoldOutSeconds(int seconds) {
+    time = seconds;
+}
+
+void GameUI::ShowWaveBanner(int number) {
+    SetText(WaveNumber, std::to_string(number));
+}
+
+void GameUI::ShowWaveBanner(int number, const std::string& title) {
+    SetText(WaveNumber, std::to_string(number));
+    SetText(WaveName, title);
+}
+
+bool GameUI::PlayWaveBanner() {
+    Animator* a = WaveNumberAnimator.get();
+    if (!a && WaveNumber) a = WaveNumber->GetComponent<Animator>();
+    if (a) a->SetTrigger("Start");
+    return a != nullptr;
+}
+
+void GameUI::ShowSecondChance() {
+    if (SecondChanceNotif) SecondChanceNotif->SetTrigger("Start");
+}
+
+void GameUI::ShowTutorialReward(int points) {
+    Show(CompletedWorldPanel, true);
+    SetText(PointsLevel, "+" + std::to_string(points));
+}
+
 void GameUI::SetKilledText() {
     SceneLoader* loader = Loader();
     const bool survival = loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
@@ -455,7 +535,7 @@ void GameUI::SendToRateMe(const char* method) {
 // Helpers
 
 int GameUI::RunPoints() const {
-    return levelController ? levelController->PointsInLevel : 0;
+    return levelController ? levelController->PointsInLevel() : 0;
 }
 
 std::string GameUI::KillsText() const {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "flow/scene_loader.h"
-#include "hud/game_ui.h"
 #include "level/enemy.h"
 #include "level/level_controller.h"
+#include "level/level_hud.h"
 #include "platform/analytics.h"
 #include "platform/animation.h"
 #include "platform/format.h"
@@ -352,10 +352,7 @@ void Spawner::TapContinue() {
 
 void Spawner::FireWaveNumberStart() {
     if (!UI) return;
-    Animator* a = UI->WaveNumberAnimator.get();
-    if (!a && UI->WaveNumber) a = UI->WaveNumber->GetComponent<Animator>();
-    if (errors_.Check(a != nullptr, *this, "no animation controller on UI.WaveNumber"))
-        a->SetTrigger("Start");
+    errors_.Check(UI->PlayWaveBanner(), *this, "no animation controller on UI.WaveNumber");
 }
 
 void Spawner::SetUpWave(int i, const Wave& w) {
@@ -381,38 +378,24 @@ void Spawner::ShowKillWave(int i, const Wave& w) {
     CurentWave = i;
     if (levelController) levelController->levelType = w.type;
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI")) return;
-    if (UI->TimeLeft) UI->TimeLeft->text.clear();
-    if (UI->TimeLeftObj) UI->TimeLeftObj->SetActive(false);
-    if (UI->KilledEnemiesObj) UI->KilledEnemiesObj->SetActive(true);
-    UI->NeedToKill = w.Length;
-    const int kills = player ? player->KilledEnemies : 0;
-    if (UI->KilledEnemies)
-        UI->KilledEnemies->text = IsSurvival() ? std::to_string(kills)
-                                               : std::to_string(kills) + "/" + std::to_string(UI->NeedToKill);
-    UI->IsLevelPause = false;
+    UI->ShowKillGoal(w.Length, player ? player->KilledEnemies : 0, IsSurvival());
 
     if (IsSurvival()) {
-        if (UI->WaveNumber) UI->WaveNumber->text = std::to_string(mathf::AddSaturated(i, 1));
+        UI->ShowWaveBanner(mathf::AddSaturated(i, 1));
         return;
     }
     // The first wave is titled with the level's number, the later ones with their own.
     const int levelId = levelController ? levelController->LevelId : 0;
-    if (UI->WaveNumber)
-        UI->WaveNumber->text = std::to_string(i == 0 ? levelId + 1 : mathf::AddSaturated(i, 1));
-    if (UI->WaveName) UI->WaveName->text = Localized(i == 0 ? "ID_LEVEL" : "ID_WAVE");
+    UI->ShowWaveBanner(i == 0 ? levelId + 1 : mathf::AddSaturated(i, 1),
+                       Localized(i == 0 ? "ID_LEVEL" : "ID_WAVE"));
 }
 
 void Spawner::ShowHoldOutWave(int i, const Wave& w) {
     CurentWave = i;
     if (levelController) levelController->levelType = w.type;
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI")) return;
-    if (UI->KilledEnemies) UI->KilledEnemies->text.clear();
-    if (UI->KilledEnemiesObj) UI->KilledEnemiesObj->SetActive(false);
-    if (UI->TimeLeftObj) UI->TimeLeftObj->SetActive(true);
-    UI->time = w.Length;
-    UI->StartTimeLeft();
-    UI->IsLevelPause = false;
-    if (UI->WaveNumber) UI->WaveNumber->text = std::to_string(mathf::AddSaturated(i, 1));
+    UI->ShowHoldOut(w.Length);
+    UI->ShowWaveBanner(mathf::AddSaturated(i, 1));
 }
 
 void Spawner::EndWave(int i) {
@@ -443,7 +426,7 @@ void Spawner::FinishLevel() {
     CurentWave = 0;
     abilityItemsGenerated = {-1, -1, -1};
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI; the level's result is not shown")) return;
-    LevelController* controller = UI->levelController ? UI->levelController.get() : levelController.get();
+    LevelController* controller = UI->ShownLevel() ? UI->ShownLevel() : levelController.get();
     if (errors_.Check(controller != nullptr, *this, "no UI.levelController")) controller->IsCompleted = true;
     if (AfterTutorial())
         UI->ShowResultCompleted();

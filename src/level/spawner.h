@@ -15,7 +15,7 @@ namespace nb {
 class Player;
 class Lamp;
 class LevelController;
-class GameUI;
+class LevelHud;
 class SceneLoader;
 class CharacterManager;
 class SaveSceneManager;
@@ -36,7 +36,7 @@ public:
     Ref<LevelController> levelController;  // editor-set
     std::vector<Enemies> enemies;
     std::vector<std::shared_ptr<Wave>> waves;
-    Ref<GameUI> UI;  // editor-set
+    Ref<LevelHud> UI;  // editor-set
     float MinSeconds = 0, MaxSeconds = 0;
     int Spawn = 0;
     int SpawnKill = 0;

@@ -1,7 +1,7 @@
 // World and level selection: tiles, locks, choosing a world, survival, the developer level list.
 #include "menus/select_world.h"
 
-#include "devtools/dev_mode.h"
+#include "flow/dev_mode.h"
 #include "flow/scene_loader.h"
 #include "menus/main_menu_window.h"
 #include "platform/format.h"

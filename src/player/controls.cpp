@@ -2,13 +2,13 @@
 // buttons and arrow keys, the arrows at a level point, the radar image, health bars, floating points.
 #include "player/controls.h"
 
-#include "hud/game_ui.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "player/input_actions.h"
 #include "player/lamp.h"
 #include "player/player.h"
+#include "player/player_hud.h"
 #include "progress/character.h"
 
 namespace nb {
@@ -30,7 +30,7 @@ void LampButton::Start() {
 }
 
 bool LampButton::LevelRunning() {
-    const GameUI* ui = errors_.Need(*this, UI, "UI");
+    const PlayerHud* ui = errors_.Need(*this, UI, "UI");
     return !ui || (!ui->GameOver && !ui->Completed);
 }
 
@@ -115,7 +115,7 @@ void RotationButton::OnPointerUp(const PointerEventData&) {
 void RotationButton::Update() {
     Player* p = errors_.Need(*this, player, "Player in the scene");
     if (!p) return;
-    const GameUI* ui = errors_.Need(*this, UI, "UI");
+    const PlayerHud* ui = errors_.Need(*this, UI, "UI");
     const bool running = !ui || (!ui->GameOver && !ui->Completed);
     if (!running || p->StartEnemyAttack) return;
     if (_rotation) p->Rotate(Direction);

@@ -15,7 +15,7 @@ class Lamp;
 class Animator;
 class UpgradesManager;
 class CharacterManager;
-class GameUI;
+class PlayerHud;
 class LevelController;
 class Spawner;
 class SceneLoader;
@@ -52,7 +52,7 @@ public:
     // --- found on first frame
     Ref<UpgradesManager> _upgrades;
     Ref<CharacterManager> _characterManager;
-    Ref<GameUI> UI;
+    Ref<PlayerHud> UI;
     Ref<LevelController> _levelController;
     Ref<Spawner> _spawner;
     Ref<SceneLoader> _sceneLoader;

@@ -279,7 +279,7 @@ TEST_P(ResumeRunTest, ARunKilledInTheLessonResumesAtItsSavedStep) {
     EXPECT_EQ(Lesson(*second)->Step, row.savedStep);
     EXPECT_TRUE(PanelShown(*second, row.panel));
     EXPECT_EQ(second->engine().time().timeScale() == 0, row.paused);
-    EXPECT_EQ(second->levelController()->PointsInLevel, row.points);
+    EXPECT_EQ(second->levelController()->PointsInLevel(), row.points);
     EXPECT_EQ(second->Run(), "main menu");
     EXPECT_EQ(Setting(*second, "CombatTutorial"), 1);
 }

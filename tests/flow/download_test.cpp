@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "content_server.h"
+#include "flow/downloaded_content.h"
 #include "flow_world.h"
 #include "platform/bundles.h"
 #include "platform/files.h"
@@ -56,7 +57,8 @@ protected:
         if (before) before(*w);
         return w;
     }
-    bool Finished(FlowWorld& w) { return GameManager::Asset1Loaded || FlowWorld::Shown(w.assets->CanNotReadData); }
+    static bool Mounted(FlowWorld& w) { return w.engine.Service<DownloadedContent>().mounted(); }
+    bool Finished(FlowWorld& w) { return Mounted(w) || FlowWorld::Shown(w.assets->CanNotReadData); }
     std::filesystem::path cache() const { return data / "cache"; }
 
     TempDir data;
@@ -79,7 +81,7 @@ TEST_F(DownloadTest, AFirstDownloadFillsTheBarAndCountsTheMegabytes) {
         }
         return Finished(*w);
     }));
-    ASSERT_TRUE(GameManager::Asset1Loaded) << "the download failed";
+    ASSERT_TRUE(Mounted(*w)) << "the download failed";
     EXPECT_TRUE(panelSeen);
     EXPECT_FALSE(FlowWorld::Shown(w->assets->Downloading));
     const float share = w->assets->SceneSize[0] / (w->assets->SceneSize[0] + w->assets->BandleSize[0]);
@@ -111,7 +113,7 @@ TEST_F(DownloadTest, CachedContentIsTakenWithoutARequestOrThePanel) {
     {
         auto first = Start(server.Base());
         ASSERT_TRUE(first->Until([&] { return Finished(*first); }));
-        ASSERT_TRUE(GameManager::Asset1Loaded);
+        ASSERT_TRUE(Mounted(*first));
     }
     const int hits = server.TotalHits();
     auto w = Start(server.Base());
@@ -120,7 +122,7 @@ TEST_F(DownloadTest, CachedContentIsTakenWithoutARequestOrThePanel) {
         panelSeen |= FlowWorld::Shown(w->assets->Downloading);
         return Finished(*w);
     }));
-    EXPECT_TRUE(GameManager::Asset1Loaded);
+    EXPECT_TRUE(Mounted(*w));
     EXPECT_FALSE(panelSeen);
     EXPECT_EQ(server.TotalHits(), hits);
     EXPECT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu"); }));
@@ -137,7 +139,7 @@ TEST_F(DownloadTest, ARaisedVersionFetchesBothBundlesAgainAndDropsTheOldOnes) {
         panelSeen |= FlowWorld::Shown(w->assets->Downloading);
         return Finished(*w);
     }));
-    EXPECT_TRUE(GameManager::Asset1Loaded);
+    EXPECT_TRUE(Mounted(*w));
     EXPECT_TRUE(panelSeen);
     EXPECT_EQ(server.Hits(kScenes), 2);
     EXPECT_EQ(server.Hits(kAssets), 2);
@@ -159,8 +161,8 @@ TEST_F(DownloadTest, FreeSpaceMustExceedTheContentSize) {
             fw.engine.Service<Storage>().SetFreeSpace([&](const std::filesystem::path&) { return c.free; });
         });
         const int hits = server.TotalHits();
-        w->Until([&] { return GameManager::Asset1Loaded || FlowWorld::Shown(w->assets->NotEnoughDiskSpace); });
-        EXPECT_EQ(GameManager::Asset1Loaded, c.downloads);
+        w->Until([&] { return Mounted(*w) || FlowWorld::Shown(w->assets->NotEnoughDiskSpace); });
+        EXPECT_EQ(Mounted(*w), c.downloads);
         EXPECT_EQ(FlowWorld::Shown(w->assets->NotEnoughDiskSpace), !c.downloads);
         EXPECT_EQ(server.TotalHits() > hits, c.downloads);
     }
@@ -175,7 +177,7 @@ TEST_F(DownloadTest, AReturningPlayerWithAFullDiskBootsFromTheCache) {
         fw.engine.Service<Storage>().SetFreeSpace([](const std::filesystem::path&) { return int64_t{0}; });
     });
     ASSERT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu") || FlowWorld::Shown(w->assets->NotEnoughDiskSpace); }));
-    EXPECT_TRUE(GameManager::Asset1Loaded);
+    EXPECT_TRUE(Mounted(*w));
     EXPECT_FALSE(FlowWorld::Shown(w->assets->NotEnoughDiskSpace));
 }
 
@@ -205,7 +207,7 @@ TEST_F(DownloadTest, EveryTransferFaultEndsOnTheRetryPanelWithNothingCached) {
         s.SetFault(kAssets, c.fault);
         auto w = Start(s.Base(), [](FlowWorld& fw) { fw.assets->StallSeconds = 1; });
         ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
-        EXPECT_FALSE(GameManager::Asset1Loaded);
+        EXPECT_FALSE(Mounted(*w));
         EXPECT_TRUE(FlowWorld::Shown(w->assets->CanNotReadData));
         EXPECT_FALSE(FlowWorld::Shown(w->assets->Downloading));
         EXPECT_EQ(w->settings().GetInt("Asset1Loaded"), 0);
@@ -224,7 +226,7 @@ TEST_F(DownloadTest, EveryTransferFaultEndsOnTheRetryPanelWithNothingCached) {
             for (auto& e : w->log().entries()) out += e.text + "\n";
             return out;
         }();
-        EXPECT_TRUE(GameManager::Asset1Loaded);
+        EXPECT_TRUE(Mounted(*w));
         EXPECT_TRUE(cache.IsCached(s.Url(kAssets), w->assets->version + 1));
         EXPECT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu"); }));
     }

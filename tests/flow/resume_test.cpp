@@ -149,7 +149,7 @@ TEST(ResumeTest, ALevelKilledAfterASaveResumesAtTheSameWaveWithEverythingPutBack
     EXPECT_EQ(s->Spawn, saved.SpawnedEnemies);
     EXPECT_EQ(s->SpawnKill, saved.KillEnemiesInLevel);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(s->abilityItemsGenerated[i], saved.abilityItemsGenerated.at(i));
-    EXPECT_EQ(run->levelController()->PointsInLevel, saved.PointsInLevel);
+    EXPECT_EQ(run->levelController()->PointsInLevel(), saved.PointsInLevel);
     ExpectSameEnemies(Live(e), Saved(saved));
 
     Lamp* lamp = run->lamp();
@@ -264,7 +264,7 @@ TEST(ResumeTest, ASurvivalSnapshotResumesSurvivalAtItsWave) {
     ASSERT_TRUE(w.loader->SelectedLevel);
     EXPECT_TRUE(w.loader->SelectedLevel->IsSurvival());
     EXPECT_EQ(s->CurentWave, 6);
-    EXPECT_EQ(w.engine.FindObjectOfType<LevelController>()->PointsInLevel, 140);
+    EXPECT_EQ(w.engine.FindObjectOfType<LevelController>()->PointsInLevel(), 140);
     std::vector<Enemie*> enemies = w.engine.FindObjectsOfType<Enemie>();
     ASSERT_EQ(enemies.size(), 1u);  // the dead one is not brought back
     EXPECT_EQ(enemies[0]->PrefabName, "Walker");

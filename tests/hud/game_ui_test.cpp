@@ -114,15 +114,15 @@ TEST_F(GameUITest, SurvivalKillTextIsTheCountAlone) {
 TEST_F(GameUITest, AComboBonusShowsOnlyAtTheNextKill) {
     Start("neighborhood", 0, 0);
     w.controller->levelType = LevelType::kill_enemies;
-    w.controller->PointsInLevel = 20;
+    w.controller->AddPoints(20);
     w.ui->SetKilledText();
     ASSERT_EQ(HudWorld::Str(w.ui->Points), "20");
 
-    w.controller->PointsInLevel += 12;  // the combo chain pays its bonus
+    w.controller->AddPoints(12);  // the combo chain pays its bonus
     w.Frames(5);
     EXPECT_EQ(HudWorld::Str(w.ui->Points), "20");
 
-    w.controller->PointsInLevel += 10;  // the next kill
+    w.controller->AddPoints(10);  // the next kill
     w.ui->SetKilledText();
     EXPECT_EQ(HudWorld::Str(w.ui->Points), "42");
 }

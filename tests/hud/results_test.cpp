@@ -32,7 +32,7 @@ protected:
 
 TEST_F(ResultsTest, InsideAWorldThePointsWaitForItsLastLevel) {
     Start("neighborhood", 0, 1);
-    w.controller->PointsInLevel = 25;
+    w.controller->AddPoints(25);
     w.ui->ShowResultCompleted();
 
     EXPECT_TRUE(w.ui->Completed);
@@ -48,7 +48,7 @@ TEST_F(ResultsTest, InsideAWorldThePointsWaitForItsLastLevel) {
     EXPECT_EQ(w.controller->LevelId, 2);
 
     // The world's last level banks everything the run earned across its levels.
-    w.controller->PointsInLevel = 60;
+    w.controller->AddPoints(35);  // 60 in all
     w.ui->ShowResultCompleted();
     EXPECT_EQ(CurrencyManager::Points(), 100);
     EXPECT_EQ(w.settings().GetInt("Points"), 100);
@@ -119,7 +119,7 @@ TEST_F(ResultsTest, ReplayingAnEarlierLevelKeepsTheBestProgress) {
 
 TEST_F(ResultsTest, ProgressBeforeTheCombatTutorialIsNotRecorded) {
     Start("neighborhood", 0, 2, 40, /*tutorialDone=*/false);
-    w.controller->PointsInLevel = 10;
+    w.controller->AddPoints(10);
     w.ui->ShowResultCompleted();
     EXPECT_FALSE(w.settings().HasKey("World_0"));
     EXPECT_EQ(CharacterManager::WorldsProgress[0], 0);
@@ -131,7 +131,7 @@ TEST_F(ResultsTest, ProgressBeforeTheCombatTutorialIsNotRecorded) {
 TEST_F(ResultsTest, DefeatInAStoryLevelBanksAndReports) {
     Start("neighborhood", 0, 2);
     w.settings().SetInt("SaveGame", 1);
-    w.controller->PointsInLevel = 25;
+    w.controller->AddPoints(25);
     w.spawner->CurentWave = 1;
     w.ui->ShowResult();
 
@@ -152,7 +152,7 @@ TEST_F(ResultsTest, DefeatInAStoryLevelBanksAndReports) {
 TEST_F(ResultsTest, DefeatDuringTheTutorialBanksNothing) {
     Start("neighborhood", 0, 0, 40, /*tutorialDone=*/false);
     w.settings().SetInt("SaveGame", 1);
-    w.controller->PointsInLevel = 25;
+    w.controller->AddPoints(25);
     w.ui->ShowResult();
     EXPECT_TRUE(w.ui->GameOver);
     for (const AnalyticsEvent& e : w.engine.analytics().events()) EXPECT_NE(e.name.rfind("Loc_dead", 0), 0u);
@@ -164,7 +164,7 @@ TEST_F(ResultsTest, DefeatDuringTheTutorialBanksNothing) {
 
 TEST_F(ResultsTest, DefeatInSurvivalBanksKeepsTheRecordAndOffersARestart) {
     Start("Old Gas Station", 0, -1);
-    w.controller->PointsInLevel = 30;
+    w.controller->AddPoints(30);
     w.spawner->CurentWave = 4;
     w.ui->ShowResult();
     EXPECT_TRUE(w.Shown(w.ui->UpgradesSurvival));
@@ -181,7 +181,7 @@ TEST_F(ResultsTest, TutorialLevelsBankOnlyAtTheirEnd) {
     w.settings().SetInt("Points", 5);
     w.Boot();
     w.LoadTutorial(0);
-    w.controller->PointsInLevel = 20;
+    w.controller->AddPoints(20);
     w.ui->ShowResultTutorial();
     EXPECT_TRUE(w.ui->Completed);
     EXPECT_EQ(CurrencyManager::Points(), 5);
@@ -191,7 +191,7 @@ TEST_F(ResultsTest, TutorialLevelsBankOnlyAtTheirEnd) {
     EXPECT_EQ(w.loader->SelectedWorld, &w.loader->Levels()->TutorialWorld);
     EXPECT_FALSE(CharacterManager::TutorLevelCompleted);
 
-    w.controller->PointsInLevel = 35;
+    w.controller->AddPoints(15);  // 35 in all
     w.ui->ShowResultTutorial();
     EXPECT_EQ(CurrencyManager::Points(), 40);
     EXPECT_EQ(w.settings().GetInt("Points"), 40);
@@ -207,7 +207,7 @@ TEST_F(ResultsTest, MainMenuGivesUpTheRunAndTheSnapshot) {
     const char* reason = nullptr;
     w.loader->onMainMenuRequested = [&](const char* r) { reason = r; };
     w.settings().SetInt("SaveGame", 1);
-    w.controller->PointsInLevel = 30;
+    w.controller->AddPoints(30);
     w.ui->OpenPause();
     ASSERT_EQ(w.engine.time().timeScale(), 0);
 
@@ -248,7 +248,7 @@ TEST(ResultsBanking, ABalanceNearTheLimitSaturatesInsteadOfWrapping) {
             w.LoadTutorial(1);
         else
             w.LoadLevel("neighborhood", 0, 2);
-        w.controller->PointsInLevel = c.run;
+        w.controller->AddPoints(c.run);
         (w.ui->*c.result)();
         EXPECT_EQ(CurrencyManager::Points(), c.expected);
         EXPECT_EQ(w.settings().GetInt("Points"), c.expected);
@@ -257,7 +257,7 @@ TEST(ResultsBanking, ABalanceNearTheLimitSaturatesInsteadOfWrapping) {
 
 TEST_F(ResultsTest, RateRewardAddsTheRunsPoints) {
     Start("neighborhood", 0, 2);
-    w.controller->PointsInLevel = 25;
+    w.controller->AddPoints(25);
     w.ui->SetRateRewardPoints(50);
     EXPECT_EQ(test::HudWorld::Str(w.ui->PointsLevel), "+75");
 }

@@ -49,7 +49,7 @@ TEST_F(EnemyTest, BeamBurnsOnlyWithinReachAndKillsTenHealthAtPowerFiveInTwoSecon
     world.Seconds(0.1);
     for (std::size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k]->_death, rows[k].burned) << k;
     EXPECT_EQ(spawner->SpawnKill, 2);
-    EXPECT_EQ(controller->PointsInLevel, 20);
+    EXPECT_EQ(controller->PointsInLevel(), 20);
 }
 
 TEST_F(EnemyTest, ReadyHeadshotKillsAtTheFirstBurnAndIsUsedUp) {
@@ -85,7 +85,7 @@ TEST_P(DeathTest, CreditsOnceAndRemovesTheEnemyAfterItsAnimation) {
     EXPECT_EQ(e->Health, 0);
     EXPECT_EQ(spawner->SpawnKill, 1);
     EXPECT_EQ(player->KilledEnemies, 1);
-    EXPECT_EQ(controller->PointsInLevel, 10);
+    EXPECT_EQ(controller->PointsInLevel(), 10);
     EXPECT_EQ(player->ComboKill, GetParam().comboKills);
     auto* shown = engine.FindObjectOfType<FloatPoints>();
     ASSERT_NE(shown, nullptr);
@@ -109,11 +109,11 @@ INSTANTIATE_TEST_SUITE_P(Level, DeathTest,
 // kill there holds the points at the limit instead of wrapping them negative.
 TEST_F(EnemyTest, AKillAtThePointLimitHoldsThePointsThere) {
     Build();
-    controller->PointsInLevel = std::numeric_limits<int>::max() - 3;
+    controller->AddPoints(std::numeric_limits<int>::max() - 3);
     Ref<Enemie> e = MakeEnemy({0, 0, 4});
     world.Frame();
     e->DeathNoCombo();
-    EXPECT_EQ(controller->PointsInLevel, std::numeric_limits<int>::max());
+    EXPECT_EQ(controller->PointsInLevel(), std::numeric_limits<int>::max());
 }
 
 TEST_F(EnemyTest, KilledBeforeItsFirstFrameDiesOnItsModelWithoutStartingItsScenario) {
@@ -154,7 +154,7 @@ TEST_F(EnemyTest, CompletedLevelRemovesEveryEnemyOnItsNextFrameWithoutCredit) {
     EXPECT_FALSE(a);
     EXPECT_FALSE(b);
     EXPECT_EQ(spawner->SpawnKill, 0);
-    EXPECT_EQ(controller->PointsInLevel, 0);
+    EXPECT_EQ(controller->PointsInLevel(), 0);
     EXPECT_EQ(engine.FindObjectOfType<FloatPoints>(), nullptr);
 }
 

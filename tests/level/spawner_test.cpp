@@ -180,7 +180,7 @@ TEST_P(KillWaveStartTest, AfterTheTutorialClearsLeftoversWithoutCreditAndTurnsSa
     world.Frame();
     EXPECT_EQ(Enemies().size(), r.leftovers);
     EXPECT_EQ(spawner->SpawnKill, 0);
-    EXPECT_EQ(controller->PointsInLevel, 0);
+    EXPECT_EQ(controller->PointsInLevel(), 0);
     EXPECT_EQ(player->KilledEnemies, 0);
     EXPECT_EQ(engine.settings().GetInt("SaveGame"), r.saveGame);
     EXPECT_EQ(saves->EnableSave, r.afterTutorial);

@@ -36,7 +36,7 @@ TEST_P(ResumeTest, ReopensTheSavedStepsPanelAfterASecond) {
     world.Seconds(1.1);
     EXPECT_TRUE(Shown(row.panel));
     EXPECT_EQ(Paused(), row.paused);
-    EXPECT_EQ(controller->PointsInLevel, row.points);
+    EXPECT_EQ(controller->PointsInLevel(), row.points);
     EXPECT_EQ(lesson->BatteryTutor, row.batteryTutor);
     EXPECT_EQ(lesson->Step, row.progress);
     EXPECT_EQ(static_cast<bool>(lesson->Enemy1) && static_cast<bool>(lesson->Enemy2), row.scriptedEnemiesStay);
