@@ -91,9 +91,13 @@ bool HeadlessRun::Start(std::string& error) {
     config.cacheDir = options_.cacheDir;
     if (config.cacheDir.empty() && !config.dataDir.empty()) config.cacheDir = config.dataDir / "cache";
     config.contentUrl = options_.contentUrl;
+    if (!options_.contentDir.empty()) {
+        config.defaultContentUrl = "file://" + options_.contentDir.string() + "/";
+    } else {
 #ifdef NB_BUILT_CONTENT_DIR
-    config.defaultContentUrl = std::string("file://") + NB_BUILT_CONTENT_DIR + "/";
+        config.defaultContentUrl = std::string("file://") + NB_BUILT_CONTENT_DIR + "/";
 #endif
+    }
     engine_ = std::make_unique<Engine>(config);
     if (options_.prepare) options_.prepare(*engine_);
     if (options_.fps <= 0 || options_.fps > 1000) {
