@@ -2,10 +2,12 @@
 #include "app/runner.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/data_paths.h"
 #include "app/script.h"
 #include "app/tutorial_play.h"
 #include "bot/autoplay.h"
@@ -86,18 +88,18 @@ bool HeadlessRun::Start(std::string& error) {
     RegisterGameComponents();
     EngineConfig config;
     config.seed = options_.seed;
+    // A run that names no data (the tests, any program linking the runner) gets what lies beside its
+    // executable: an installed prefix's, else the build's. $NIGHTBEAM_ASSETS still wins over that.
+    const DataPaths found = DefaultDataPaths();
     config.assetsDir = options_.assetsDir;
+    if (const char* env = std::getenv("NIGHTBEAM_ASSETS"); config.assetsDir.empty() && !(env && *env))
+        config.assetsDir = found.assets;
     config.dataDir = options_.dataDir;
     config.cacheDir = options_.cacheDir;
     if (config.cacheDir.empty() && !config.dataDir.empty()) config.cacheDir = config.dataDir / "cache";
     config.contentUrl = options_.contentUrl;
-    if (!options_.contentDir.empty()) {
-        config.defaultContentUrl = "file://" + options_.contentDir.string() + "/";
-    } else {
-#ifdef NB_BUILT_CONTENT_DIR
-        config.defaultContentUrl = std::string("file://") + NB_BUILT_CONTENT_DIR + "/";
-#endif
-    }
+    const std::filesystem::path content = options_.contentDir.empty() ? found.content : options_.contentDir;
+    if (!content.empty()) config.defaultContentUrl = "file://" + content.string() + "/";
     engine_ = std::make_unique<Engine>(config);
     if (options_.prepare) options_.prepare(*engine_);
     if (options_.fps <= 0 || options_.fps > 1000) {
