@@ -2,6 +2,7 @@
 #include "app/data_paths.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -15,9 +16,9 @@ namespace fs = std::filesystem;
 class DataPathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("nightbeam-data-paths-" +
-                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        // The process id keeps runs in other trees or builds on this machine out of each other's folder.
+        root_ = fs::temp_directory_path() / ("nightbeam-data-paths-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_);
     }

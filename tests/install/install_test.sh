@@ -53,7 +53,14 @@ grep -q '^bundle content0-scenes.bundle' "$work/check.out" || { cat "$work/check
 rc=$(traced level "$p/bin/nightbeam" --headless --autoplay --world 2 --level 1 --time-limit 20 --report "$work/report.json")
 [ "$rc" = 0 ] || [ "$rc" = 3 ] || { cat "$work/level.out"; fail "the headless level exited with $rc"; }
 grep -q '"result"' "$work/report.json" || fail "the headless level wrote no report"
-for t in check level; do
+traces=(check level)
+# The headless program, where the build has one, plays the same level from the same prefix.
+if [ -x "$p/bin/nightbeam-headless" ]; then
+    rc=$(traced headless "$p/bin/nightbeam-headless" --headless --autoplay --world 2 --level 1 --time-limit 20)
+    [ "$rc" = 0 ] || [ "$rc" = 3 ] || { cat "$work/headless.out"; fail "nightbeam-headless exited with $rc"; }
+    traces+=(headless)
+fi
+for t in "${traces[@]}"; do
     # A trace that never shows the installed data would pass the next check without having watched anything.
     grep -qF "\"$p/share/nightbeam/" "$work/$t.trace" || fail "strace recorded no file of the installed game ($t)"
     if grep -F -e "\"$src/" -e "\"$build/" -e "\"$src\"" "$work/$t.trace" >"$work/$t.leaks"; then
