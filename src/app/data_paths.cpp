@@ -1,6 +1,8 @@
 // Where the game's data lies: the installed prefix's share/nightbeam or the build tree's folders.
 #include "app/data_paths.h"
 
+#include <sys/auxv.h>
+
 #include <system_error>
 
 namespace nb {
@@ -10,6 +12,12 @@ namespace fs = std::filesystem;
 fs::path ExecutablePath() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return exe;
+    // Without /proc (a chroot that has not mounted it): the path the program was started by, as execve got
+    // it; a shell that searched PATH passed the full path.
+    const char* execfn = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    if (execfn == nullptr || *execfn == '\0') return {};
+    exe = fs::weakly_canonical(fs::absolute(execfn, ec), ec);
     return ec ? fs::path() : exe;
 }
 

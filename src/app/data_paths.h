@@ -11,7 +11,8 @@ struct DataPaths {
     std::filesystem::path content;  // the packed content bundles: the default content server
 };
 
-// The running executable's own path (the kernel's /proc/self/exe); empty when it cannot be read.
+// The running executable's own path (the kernel's /proc/self/exe, else the path it was started by); empty
+// when neither can be read.
 std::filesystem::path ExecutablePath();
 
 // An executable in <prefix>/bin whose <prefix>/share/nightbeam/assets exists is an installed game and
