@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/data_paths.h"
 #include "app/runner.h"
 #include "app/window_main.h"
 #include "balance/balance.h"
@@ -48,7 +49,8 @@ const char* kUsage =
     "options:\n"
     "  --data-dir DIR    persistent data folder (default: the player's own in a window, a scratch\n"
     "                    folder that goes away in headless runs)\n"
-    "  --assets DIR      content folder (default: $NIGHTBEAM_ASSETS, else the source tree's assets/)\n"
+    "  --assets DIR      content folder (default: $NIGHTBEAM_ASSETS, else PREFIX/share/nightbeam/assets of\n"
+    "                    an installed game, else the source tree's assets/ of a build-tree run)\n"
     "  --seed N          random seed (default 1)\n"
     "  --fps N           frames per second of the fixed frame time (default 60)\n"
     "  --world N         story world to play, from 1 (default 1)\n"
@@ -218,10 +220,10 @@ int CheckContent(const Options& opt) {
     std::printf("data:   %s\n", engine.files().DataDirectory().string().c_str());
 
     std::size_t errorsBefore = engine.log().Count(nb::LogLevel::Error, "");
-    // The downloadable content's scenes are checked from the build's bundles, the way the game gets them.
-#ifdef NB_BUILT_CONTENT_DIR
+    // The downloadable content's scenes are checked from the packed bundles, the way the game gets them.
     std::error_code bec;
-    for (std::filesystem::directory_iterator it(NB_BUILT_CONTENT_DIR, bec), end; !bec && it != end; it.increment(bec)) {
+    for (std::filesystem::directory_iterator it(opt.run.contentDir, bec), end; !bec && it != end;
+         it.increment(bec)) {
         if (it->path().extension() != ".bundle") continue;
         std::string why;
         if (auto bundle = nb::ContentBundle::Open(it->path(), why)) {
@@ -231,7 +233,6 @@ int CheckContent(const Options& opt) {
             engine.log().Error(it->path().string() + ": " + why);
         }
     }
-#endif
     std::vector<std::string> names;
     std::error_code ec;
     auto resources = engine.config().assetsDir / "resources";
@@ -284,6 +285,25 @@ bool ReadScript(Options& opt) {
     return true;
 }
 
+// An installed game reads its data from its own prefix, a build-tree run from the build; --assets and
+// $NIGHTBEAM_ASSETS still choose the content folder.
+void ChooseDataPaths(nb::RunOptions& run) {
+    const nb::DataPaths found = nb::DefaultDataPaths();
+    run.contentDir = found.content;
+    if (!run.assetsDir.empty()) return;
+    const char* env = std::getenv("NIGHTBEAM_ASSETS");
+    run.assetsDir = env && *env ? std::filesystem::path(env) : found.assets;
+}
+
+// False, with the reason printed, when the content folder is not there (an installed game missing its data).
+bool DataPresent(const nb::RunOptions& run) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(run.assetsDir, ec)) return true;
+    std::fprintf(stderr, "nightbeam: the game's data is missing: no folder %s (reinstall, or give --assets DIR)\n",
+                 run.assetsDir.c_str());
+    return false;
+}
+
 int RunHeadless(Options& opt) {
     if (!ReadScript(opt)) return 2;
     // Standard output then carries the report alone, so it can be piped into a JSON tool.
@@ -319,7 +339,9 @@ int main(int argc, char** argv) {
             std::vector<char*> rest;
             for (int k = 1; k < argc; ++k)
                 if (k != i && std::string_view(argv[k]) != "--headless") rest.push_back(argv[k]);
-            return nb::BalanceMain(static_cast<int>(rest.size()), rest.data());
+            nb::RunOptions paths;
+            ChooseDataPaths(paths);
+            return nb::BalanceMain(static_cast<int>(rest.size()), rest.data(), paths.assetsDir, paths.contentDir);
         }
     }
     Options opt;
@@ -332,11 +354,15 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    ChooseDataPaths(opt.run);
     if (opt.version) {
-        nb::Engine engine;
+        nb::EngineConfig config;
+        config.assetsDir = opt.run.assetsDir;
+        nb::Engine engine(config);
         std::printf("nightbeam %s\n", engine.app().Version().c_str());
         return 0;
     }
+    if (!DataPresent(opt.run)) return 2;
     if (opt.check) return CheckContent(opt);
     if (opt.headless) return RunHeadless(opt);
     std::string why;
