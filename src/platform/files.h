@@ -51,6 +51,14 @@ public:
     static std::optional<std::filesystem::path> ResolveLinks(const std::filesystem::path& path,
                                                              std::string* error = nullptr);
 
+    // A folder whose files need not outlive a crash (a run's scratch folder, removed when the run ends):
+    // writes under it skip the syncs to disk, which on a busy disk cost most of a short run's time. The
+    // rename still makes each write whole. Forget undoes it.
+    static void MarkScratch(const std::filesystem::path& folder);
+    static void ForgetScratch(const std::filesystem::path& folder);
+    // Whether `path` lies in a folder marked as scratch.
+    static bool IsScratch(const std::filesystem::path& path);
+
 private:
     std::filesystem::path dataDirectory_;
 };

@@ -65,6 +65,31 @@ TEST_F(FilesTest, BinaryRoundTrip) {
     EXPECT_EQ(Names(), std::set<std::string>{"File.aitd"});  // no temporaries left behind
 }
 
+// A scratch folder's writes skip the syncs; which paths count as inside it, and that a write there is
+// still whole.
+TEST_F(FilesTest, ScratchFoldersCoverTheirOwnFilesOnly) {
+    const fs::path scratch = dir_ / "run";
+    Files::MarkScratch(scratch);
+    struct Case {
+        fs::path path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {scratch / "File.aitd", true},
+        {scratch / "cache" / "x.bundle", true},
+        {dir_ / "run" / "." / "File.aitd", true},
+        {dir_ / "runner" / "File.aitd", false},  // a sibling sharing the name's start
+        {dir_ / "File.aitd", false},
+        {dir_ / "run" / ".." / "File.aitd", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Files::IsScratch(c.path), c.inside) << c.path;
+    fs::create_directories(scratch);
+    ASSERT_TRUE(Files::WriteAtomic(scratch / "File.aitd", AllByteValues()));
+    EXPECT_EQ(Files::ReadAll(scratch / "File.aitd"), AllByteValues());
+    Files::ForgetScratch(scratch);
+    EXPECT_FALSE(Files::IsScratch(scratch / "File.aitd"));
+}
+
 TEST_F(FilesTest, InterruptedWriteKeepsOldFileAndNextWriteCleansUp) {
     ASSERT_TRUE(Files::WriteAtomic(target_, "old contents"));
     std::string error;
