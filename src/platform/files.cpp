@@ -117,20 +117,26 @@ const fs::path& Files::DataDirectory() const {
     return dataDirectory_;
 }
 
+namespace {
+fs::path HomeDirectory() {
+    if (const char* h = NonEmptyEnv("HOME")) return h;
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+    return ".";
+}
+}  // namespace
+
 fs::path Files::DefaultDataDirectory() {
     if (const char* dir = NonEmptyEnv("NIGHTBEAM_DATA_DIR")) return fs::path(dir);
     // Relative values are invalid by the XDG rules and are ignored.
     if (const char* xdg = NonEmptyEnv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
         return fs::path(xdg) / "nightbeam";
-    fs::path home;
-    if (const char* h = NonEmptyEnv("HOME")) {
-        home = h;
-    } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-        home = pw->pw_dir;
-    } else {
-        home = ".";
-    }
-    return home / ".local" / "share" / "nightbeam";
+    return HomeDirectory() / ".local" / "share" / "nightbeam";
+}
+
+fs::path Files::DefaultCacheDirectory() {
+    if (const char* xdg = NonEmptyEnv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
+        return fs::path(xdg) / "nightbeam";
+    return HomeDirectory() / ".cache" / "nightbeam";
 }
 
 std::optional<std::string> Files::ReadAll(const fs::path& file, std::string* error) {

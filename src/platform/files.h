@@ -20,6 +20,9 @@ public:
     // $NIGHTBEAM_DATA_DIR when set and non-empty, else $XDG_DATA_HOME/nightbeam (when absolute), else
     // $HOME/.local/share/nightbeam (the password database's home when $HOME is unset).
     static std::filesystem::path DefaultDataDirectory();
+    // $XDG_CACHE_HOME/nightbeam (when absolute), else $HOME/.cache/nightbeam: what can be made again (the
+    // sounds rendered from their recipes).
+    static std::filesystem::path DefaultCacheDirectory();
 
     // The whole file as bytes, or nullopt with the reason in `error` (naming the file).
     static std::optional<std::string> ReadAll(const std::filesystem::path& file,

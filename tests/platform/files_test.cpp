@@ -281,6 +281,26 @@ TEST_F(DataDirectoryTest, DefaultPrecedence) {
     }
 }
 
+// Rendered sounds go to the XDG cache folder, whatever the data folder is.
+TEST_F(DataDirectoryTest, CacheFollowsXdgCacheHome) {
+    struct Case {
+        const char* xdg;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/xdg-cache", "/xdg-cache/nightbeam"},
+        {"", "/home/p/.cache/nightbeam"},
+        {"relative", "/home/p/.cache/nightbeam"},
+        {nullptr, "/home/p/.cache/nightbeam"},
+    };
+    Set("NIGHTBEAM_DATA_DIR", "/data/nb");
+    Set("HOME", "/home/p");
+    for (const Case& c : cases) {
+        Set("XDG_CACHE_HOME", c.xdg);
+        EXPECT_EQ(Files::DefaultCacheDirectory(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
+    }
+}
+
 TEST_F(DataDirectoryTest, WithoutHomeFallsBackToTheAccountsHome) {
     Set("NIGHTBEAM_DATA_DIR", nullptr);
     Set("XDG_DATA_HOME", nullptr);
