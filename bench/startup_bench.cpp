@@ -176,8 +176,9 @@ BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_StartToLevelFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
 const bool kRatios = [] {
-    nb::bench::AddRatio("headless start: nightbeam-headless / nightbeam --headless", "BM_HeadlessStart",
-                        "BM_HeadlessStartWindowExecutable", true);
+    nb::bench::AddRatio("headless start: nightbeam-headless / nightbeam --headless",
+                        "BM_HeadlessStart/iterations:10/manual_time",
+                        "BM_HeadlessStartWindowExecutable/iterations:10/manual_time", true);
     return true;
 }();
 
