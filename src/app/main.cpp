@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/balance.h"
 #include "app/runner.h"
 #ifndef NB_HEADLESS_ONLY
 #include "app/window_main.h"
 #endif
+#include "balance/balance.h"
 #include "game/register.h"
 #include "platform/app.h"
 #include "platform/bundles.h"
