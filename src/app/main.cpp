@@ -1,5 +1,6 @@
 // nightbeam's entry point: reads the command line, then plays in a window, plays a headless run or checks the
-// content.
+// content. Built a second time with NB_HEADLESS_ONLY as nightbeam-headless: the same runs without the window's
+// libraries, so a headless run starts in milliseconds.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,9 @@
 
 #include "app/data_paths.h"
 #include "app/runner.h"
+#ifndef NB_HEADLESS_ONLY
 #include "app/window_main.h"
+#endif
 #include "balance/balance.h"
 #include "game/register.h"
 #include "platform/app.h"
@@ -25,13 +28,22 @@ namespace {
 
 struct Options {
     nb::RunOptions run;
+#ifdef NB_HEADLESS_ONLY
+    bool headless = true, help = false, version = false, check = false;
+#else
     nb::WindowRunOptions window;
     bool headless = false, help = false, version = false, check = false;
+#endif
     std::string scriptFile, reportFile;
     bool dataDirGiven = false;
     bool worldOrLevelGiven = false;
 };
 
+#ifdef NB_HEADLESS_ONLY
+const char* kUsage =
+    "usage: nightbeam-headless [options]         play without a window (as nightbeam --headless)\n"
+    "       nightbeam-headless --check           load every scene and template and report what loaded\n"
+#else
 const char* kUsage =
     "usage: nightbeam [options]                   play in a window, from the boot sequence unless a world,\n"
     "                                             level or survival is chosen (headless without a display)\n"
@@ -46,6 +58,7 @@ const char* kUsage =
     "  --frames N        close after N frames and print when the first was drawn (tests, benchmarks)\n"
     "  --screenshot-at N with --frames: press F12 before frame N (pictures for the docs)\n"
     "  --screenshot-every N  press F12 before every Nth frame (looking through a run)\n"
+#endif
     "options:\n"
     "  --data-dir DIR    persistent data folder (default: the player's own in a window, a scratch\n"
     "                    folder that goes away in headless runs)\n"
@@ -100,6 +113,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.headless = true;
         } else if (a == "--check") {
             o.check = true;
+#ifndef NB_HEADLESS_ONLY
         } else if (a == "--verbose") {
             o.window.verbose = true;
         } else if (a == "--windowed") {
@@ -131,6 +145,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--screenshot-every") {
             if (!whole(k, 1, 1'000'000'000)) return false;
             o.window.screenshotEvery = k;
+#endif
         } else if (a == "--autoplay") {
             o.run.autoplay = true;
         } else if (a == "--survival") {
@@ -365,6 +380,7 @@ int main(int argc, char** argv) {
     if (!DataPresent(opt.run)) return 2;
     if (opt.check) return CheckContent(opt);
     if (opt.headless) return RunHeadless(opt);
+#ifndef NB_HEADLESS_ONLY
     std::string why;
     if (!nb::DisplayAvailable(why)) {
         std::printf("nightbeam: no display (%s): playing headless, the bot plays world 1\n", why.c_str());
@@ -379,5 +395,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nightbeam: %s\n", why.c_str());
         return code;
     }
+#endif
     return 0;
 }
