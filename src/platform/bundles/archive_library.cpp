@@ -47,6 +47,11 @@ int archive_read_next_header(struct archive* a, struct archive_entry** entry) {
 la_ssize_t archive_read_data(struct archive* a, void* buffer, size_t size) {
     NB_FORWARD(archive_read_data, ARCHIVE_FATAL, a, buffer, size);
 }
+int archive_read_open_memory(struct archive* a, const void* buffer, size_t size) {
+    NB_FORWARD(archive_read_open_memory, ARCHIVE_FATAL, a, buffer, size);
+}
+// Without the library there is no error number to give.
+int archive_errno(struct archive* a) { NB_FORWARD(archive_errno, 0, a); }
 
 struct archive* archive_write_new(void) { NB_FORWARD(archive_write_new, nullptr); }
 int archive_write_free(struct archive* a) { NB_FORWARD(archive_write_free, ARCHIVE_OK, a); }
@@ -92,5 +97,7 @@ void archive_entry_set_pathname(struct archive_entry* e, const char* path) {
 }
 void archive_entry_set_perm(struct archive_entry* e, __LA_MODE_T perm) { NB_FORWARD_VOID(archive_entry_set_perm, e, perm); }
 void archive_entry_set_size(struct archive_entry* e, la_int64_t size) { NB_FORWARD_VOID(archive_entry_set_size, e, size); }
+la_int64_t archive_entry_size(struct archive_entry* e) { NB_FORWARD(archive_entry_size, 0, e); }
+int archive_entry_size_is_set(struct archive_entry* e) { NB_FORWARD(archive_entry_size_is_set, 0, e); }
 
 }  // extern "C"
