@@ -91,7 +91,9 @@ bool HeadlessRun::Start(std::string& error) {
     config.cacheDir = options_.cacheDir;
     if (config.cacheDir.empty() && !config.dataDir.empty()) config.cacheDir = config.dataDir / "cache";
     config.contentUrl = options_.contentUrl;
-#ifdef NB_BUILT_CONTENT_DIR
+#if defined(__EMSCRIPTEN__)
+    config.defaultContentUrl = "content/";  // beside the page, on its own server
+#elif defined(NB_BUILT_CONTENT_DIR)
     config.defaultContentUrl = std::string("file://") + NB_BUILT_CONTENT_DIR + "/";
 #endif
     engine_ = std::make_unique<Engine>(config);
@@ -219,6 +221,15 @@ bool HeadlessRun::Step() {
     FeedInputs();
     WaitForWeb();
     engine_->Step(1.0 / options_.fps);
+    ++frames_;
+    TrackWaves();
+    TrackDownload();
+    CheckResult();
+    return result_.empty();
+}
+
+bool HeadlessRun::TrackWindowFrame() {
+    if (!result_.empty()) return false;
     ++frames_;
     TrackWaves();
     TrackDownload();

@@ -51,6 +51,12 @@ public:
     static std::optional<std::filesystem::path> ResolveLinks(const std::filesystem::path& path,
                                                              std::string* error = nullptr);
 
+    // Called after each committed write of stored data (a file's commit, a settings write). The browser
+    // build copies its store to IndexedDB then; elsewhere there is none.
+    using PersistHook = void (*)();
+    static void SetPersistHook(PersistHook hook);
+    static void Persisted();
+
 private:
     std::filesystem::path dataDirectory_;
 };

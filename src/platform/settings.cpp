@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/utf8.h"
 
@@ -382,6 +383,8 @@ private:
             log_.Error("Settings: could not " + std::string(what) + " \"" + std::string(key) + "\" in " +
                        Quoted(file_) + ": " + sqlite3_errmsg(connection_.db) +
                        "; the value holds for this session only");
+        else
+            Files::Persisted();
     }
 
     fs::path file_;

@@ -10,6 +10,14 @@
 
 namespace nb::fe {
 
+#ifdef __EMSCRIPTEN__
+// The browser build has one thread: Collect renders a queued clip between frames instead.
+ClipCache::ClipCache(std::filesystem::path audioDir, int rate) : audioDir_(std::move(audioDir)), rate_(rate) {}
+
+ClipCache::~ClipCache() {
+    Clear();
+}
+#else
 ClipCache::ClipCache(std::filesystem::path audioDir, int rate)
     : audioDir_(std::move(audioDir)), rate_(rate), worker_([this] { Work(); }) {}
 
@@ -22,6 +30,7 @@ ClipCache::~ClipCache() {
     worker_.join();
     Clear();
 }
+#endif
 
 void ClipCache::Clear() {
     for (auto& [name, e] : entries_)
@@ -83,6 +92,15 @@ Mix_Chunk* ClipCache::Get(const std::string& name, bool now, Status& status) {
 }
 
 void ClipCache::Collect() {
+#ifdef __EMSCRIPTEN__
+    if (!queue_.empty()) {
+        const std::string name = queue_.front();
+        queue_.pop_front();
+        std::vector<uint8_t> wav;
+        if (auto clip = RenderBuiltInClip(name, rate_)) wav = EncodeWav(*clip);
+        done_.emplace_back(name, std::move(wav));
+    }
+#endif
     std::vector<std::pair<std::string, std::vector<uint8_t>>> finished;
     {
         std::lock_guard lock(mutex_);
