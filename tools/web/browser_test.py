@@ -173,6 +173,40 @@ def png_luminance(data):
     return width, height, values
 
 
+def field(browser):
+    shot = base64.b64decode(browser.send("Page.captureScreenshot", {"format": "png"})["data"])
+    return png_luminance(shot)[2]
+
+
+def touches(browser, base, timeout, width, height, check):
+    # The buttons' places at 540x960, the interface's reference size scaled by 0.75.
+    sx, sy = width / 540, height / 960
+    rotate = {"x": 96 * sx, "y": 854 * sy, "id": 1}
+    lamp = {"x": 270 * sx, "y": 852 * sy, "id": 2}
+    browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    browser.send("Page.navigate", {"url": base + "?script=scripts/touch.txt&world=1&level=1&seed=3"})
+    if not wait_for(browser, "window.nbPage && window.nbPage.firstFrame", timeout):
+        check(False, "the touch page boots")
+        return
+    browser.pump(2)
+    before = field(browser)
+    browser.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [rotate]})
+    browser.pump(1.5)
+    turned = field(browser)
+    browser.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [rotate, lamp]})
+    browser.pump(0.2)
+    browser.send("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [rotate]})
+    browser.pump(0.5)
+    browser.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+    changed = sum(1 for a, b in zip(before, turned) if abs(a - b) > 40) / max(1, len(before))
+    print(f"      {100 * changed:.1f}% of the field changed while a finger held the rotate button")
+    check(changed >= 0.02, "a finger held on the rotate button turns the beam")
+    report_text = wait_for(browser, "window.nbPage && window.nbPage.report", timeout)
+    lamp_state = json.loads(report_text).get("final", {}).get("lamp", {}) if report_text else {}
+    check(lamp_state.get("ItsOff") is True, "a second finger's tap on the lamp, the first still held, turns it off")
+    browser.send("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+
 def pictures(browser, base, shots, timeout):
     """The boot sequence's menu at a phone's portrait size (3x pixels) and a desktop's landscape one."""
     for name, width, height, scale, mobile in (("phone-portrait", 390, 844, 3, True),
@@ -255,9 +289,11 @@ def main():
                 f.write(shot)
             w, h, values = png_luminance(shot)
             values.sort()
-            median, bright = values[len(values) // 2], values[int(len(values) * 0.98)]
-            print(f"      screenshot {w}x{h}: median luminance {median}, 98th percentile {bright}")
-            check(bright >= median + 60, "the beam is brighter than the dark (98th percentile vs median)")
+            median = values[len(values) // 2]
+            lit = sum(1 for v in values if v > median + 40) / len(values)
+            print(f"      screenshot {w}x{h}: median luminance {median}, {100 * lit:.1f}% of the field lit")
+            # Lit, the beam's cone covers several per cent of the field; unlit only the player's sprite shows.
+            check(lit >= 0.03, "the beam is brighter than the dark (3% of the field well above its median)")
         report_text = wait_for(browser, "window.nbPage && window.nbPage.report", a.timeout)
         check(report_text is not None, "the run ends and the page writes its report")
         if report_text:
@@ -277,7 +313,10 @@ def main():
         if a.pictures:
             pictures(browser, base, shots, a.timeout)
 
-        # 2. A reload keeps the stored value (IndexedDB).
+        # 2. Two fingers, as on a phone: one held on the rotate button while another taps the lamp.
+        touches(browser, base, a.timeout, width, height, check)
+
+        # 3. A reload keeps the stored value (IndexedDB).
         browser.send("Page.navigate", {"url": base + "?script=scripts/reload.txt&world=1&level=1&seed=3"})
         reloaded = wait_for(browser, "window.nbPage && window.nbPage.report", a.timeout)
         check(reloaded is not None, "the reloaded page runs its script to the end")

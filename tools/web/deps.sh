@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
-DEPS=$ROOT/build/web-deps
+DEPS=${NB_WEB_DEPS_DIR:-$ROOT/build/web-deps}
 SRC=$DEPS/src
 PREFIX=$DEPS/prefix
 JOBS=${NB_JOBS:-4}

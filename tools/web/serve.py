@@ -48,11 +48,13 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("folder")
     parser.add_argument("port", nargs="?", type=int, default=8080)
+    parser.add_argument("--bind", default="127.0.0.1",
+                        help="the address to listen on (default this machine only; 0.0.0.0 for the network)")
     parser.add_argument("--seconds", type=float, default=0, help="stop after this long (0: run until stopped)")
     a = parser.parse_args()
     handler = functools.partial(Handler, directory=a.folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", a.port), handler)
-    print(f"serving {a.folder} on http://127.0.0.1:{server.server_address[1]}/", flush=True)
+    server = http.server.ThreadingHTTPServer((a.bind, a.port), handler)
+    print(f"serving {a.folder} on http://{a.bind}:{server.server_address[1]}/", flush=True)
     if a.seconds > 0:
         threading.Timer(a.seconds, server.shutdown).start()
     try:

@@ -5,6 +5,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "frontend/audio/sound_bank.h"
 
@@ -96,9 +98,13 @@ void ClipCache::Collect() {
     if (!queue_.empty()) {
         const std::string name = queue_.front();
         queue_.pop_front();
+        const auto start = std::chrono::steady_clock::now();
         std::vector<uint8_t> wav;
         if (auto clip = RenderBuiltInClip(name, rate_)) wav = EncodeWav(*clip);
         done_.emplace_back(name, std::move(wav));
+        // The frame this render falls in is late by as much: say so where it passes what a frame can hide.
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (ms > 50) std::fprintf(stderr, "sound: rendering %s held a frame for %.0f ms\n", name.c_str(), ms);
     }
 #endif
     std::vector<std::pair<std::string, std::vector<uint8_t>>> finished;
