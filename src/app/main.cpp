@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/balance.h"
 #include "app/runner.h"
 #include "app/window_main.h"
+#include "balance/balance.h"
 #include "game/register.h"
 #include "platform/app.h"
 #include "platform/bundles.h"

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "app/autoplay.h"
 #include "app/script.h"
 #include "app/tutorial_play.h"
+#include "bot/autoplay.h"
 #include "devtools/dev_mode.h"
 #include "flow/assets_manager.h"
 #include "flow/game_manager.h"

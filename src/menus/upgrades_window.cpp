@@ -197,10 +197,15 @@ std::string UpgradesWindow::ValueTextAt(UpgradeKind kind, const UpgradesManager&
         case UpgradeKind::RotationSpeed:
             break;
     }
-    const float v = u.RotationSpeedBase - sum;
-    std::string text = Format("{0:F1}", v);
-    if (!text.empty() && text.back() == '0') text = Format("{0}/s", v);
-    return text;
+    // The stored value is the seconds one full turn takes, so every level bought lowers it; shown as such
+    // it reads as a downgrade ("10/s → 9/s"). A player reads how fast they turn: degrees a second, which
+    // rises with each level. Content that gives no time for a turn shows the base figure rather than a
+    // division by zero.
+    const float seconds = u.RotationSpeedBase - sum;
+    if (!(seconds > 0)) return Format("{0}", seconds);
+    std::string text = Format("{0:F1}", 360.0f / seconds);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
+    return text + "°/s";
 }
 
 void UpgradesWindow::SetLine(UpgradeKind kind) {

@@ -15,9 +15,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "flow/singleton.h"
 #include "platform/data.h"
 #include "platform/scene.h"
+#include "platform/singleton.h"
 #include "text/event.h"
 #include "text/string_index.h"
 

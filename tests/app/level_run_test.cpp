@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/runner.h"
-#include "run_content.h"
 #include "hud/game_ui.h"
 #include "level/enemy.h"
 #include "level/level_controller.h"
@@ -24,6 +23,7 @@
 #include "player/lamp.h"
 #include "player/player.h"
 #include "progress/character.h"
+#include "support/run_content.h"
 
 namespace nb {
 namespace {

@@ -2,9 +2,11 @@
 // without a seam; the WAV encoding is what SDL_mixer reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/audio/loop_mix.h"
 #include "frontend/audio/sound_bank.h"
@@ -36,6 +38,72 @@ TEST(SoundBank, EveryClipRendersCleanAndAudible) {
         } else {
             EXPECT_GT(clip->seconds(), 15.0);
         }
+    }
+}
+
+// What a listener hears of a clip: how loud it is, whether it leans off centre, how soon it speaks and, for a
+// loop, how rough its seam is against its own busiest moments.
+struct ClipMeasure {
+    double rmsDb = -200;  // loudness of the whole clip, dB of full scale
+    double dc = 0;        // mean sample of the first channel
+    double onsetMs = 0;   // time until the clip first reaches 1% of full scale
+    double seamStep = 0;  // largest step between the last frame and the first, over the channels
+    double busyStep = 0;  // the step that only 1 in 10,000 of the clip's own steps exceeds
+};
+
+ClipMeasure Measure(const synth::Buffer& b) {
+    ClipMeasure m;
+    const std::size_t frames = b.frames(), ch = static_cast<std::size_t>(b.channels);
+    double sum = 0, squares = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+        sum += b.samples[i * ch];
+        for (std::size_t c = 0; c < ch; ++c) squares += double(b.samples[i * ch + c]) * b.samples[i * ch + c];
+    }
+    m.dc = sum / static_cast<double>(frames);
+    m.rmsDb = 10 * std::log10(squares / static_cast<double>(frames * ch) + 1e-20);
+    std::size_t onset = 0;
+    while (onset < frames && std::fabs(b.samples[onset * ch]) < 0.01f) ++onset;
+    m.onsetMs = 1000.0 * static_cast<double>(onset) / b.rate;
+    std::vector<float> steps;
+    for (std::size_t i = 0; i + 1 < frames; ++i)
+        steps.push_back(std::fabs(b.samples[(i + 1) * ch] - b.samples[i * ch]));
+    std::sort(steps.begin(), steps.end());
+    m.busyStep = steps[steps.size() * 9999 / 10000];
+    for (std::size_t c = 0; c < ch; ++c)
+        m.seamStep = std::max<double>(m.seamStep, std::fabs(b.samples[c] - b.samples[(frames - 1) * ch + c]));
+    return m;
+}
+
+TEST(SoundBank, EveryClipIsCentredPromptAndLoopsWithoutASeam) {
+    for (const ClipInfo& info : BuiltInClips()) {
+        SCOPED_TRACE(std::string(info.name));
+        auto clip = RenderBuiltInClip(info.name, kRate);
+        ASSERT_TRUE(clip.has_value());
+        const ClipMeasure m = Measure(*clip);
+        EXPECT_LT(std::fabs(m.dc), 0.01);  // an offset thumps at start and stop and wastes headroom
+        if (info.kind == ClipKind::Effect) {
+            EXPECT_LT(m.onsetMs, 80);  // a cue answers what caused it, not a moment later
+        } else {
+            EXPECT_LE(m.seamStep, m.busyStep) << "a click where the loop starts again";
+        }
+    }
+}
+
+TEST(SoundBank, CuesHeardOftenSitUnderTheMix) {
+    auto rms = [](const char* name) {
+        auto clip = RenderBuiltInClip(name, kRate);
+        return clip ? Measure(*clip).rmsDb : 0.0;
+    };
+    const double click = rms("ui_click");
+    // Refusing a tap is as quiet as accepting one.
+    EXPECT_LE(rms("ui_denied"), click + 1.5);
+    // The lamp is switched dozens of times a minute: its clicks stay well under a button's.
+    EXPECT_LE(rms("flashlight_click_on"), click - 6);
+    EXPECT_LE(rms("flashlight_click_off"), click - 6);
+    for (const char* lamp : {"flashlight_click_on", "flashlight_click_off"}) {
+        auto clip = RenderBuiltInClip(lamp, kRate);
+        ASSERT_TRUE(clip);
+        EXPECT_LE(clip->Peak(), 0.5f) << lamp;
     }
 }
 

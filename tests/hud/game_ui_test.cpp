@@ -1,10 +1,10 @@
 // The HUD during play: the level display, kill and points texts, the countdown, the battery step, windows.
 #include <gtest/gtest.h>
 
-#include "hud_world.h"
 #include "menus/rate_me.h"
 #include "platform/audio.h"
 #include "player/abilities.h"
+#include "support/hud_world.h"
 
 namespace nb {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <climits>
 
-#include "hud_world.h"
 #include "platform/analytics.h"
 #include "platform/audio.h"
+#include "support/hud_world.h"
 
 namespace nb {
 namespace {

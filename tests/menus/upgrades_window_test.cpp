@@ -26,8 +26,11 @@ TEST(UpgradesWindowTest, ValuesReadAsTheirKindShowsThem) {
         {UpgradeKind::Power, 100, {20, 25}, "145/s"},
         {UpgradeKind::Width, 0.2f, {}, "36°"},
         {UpgradeKind::Width, 0.2f, {0.05f, 0.05f}, "54°"},
-        {UpgradeKind::RotationSpeed, 10, {}, "10/s"},
-        {UpgradeKind::RotationSpeed, 10, {1, 0.5f}, "8.5"},
+        // Turning shows degrees a second, so a faster turn is a bigger number.
+        {UpgradeKind::RotationSpeed, 10, {}, "36°/s"},
+        {UpgradeKind::RotationSpeed, 10, {1}, "40°/s"},
+        {UpgradeKind::RotationSpeed, 10, {1, 0.5f}, "42.4°/s"},
+        {UpgradeKind::RotationSpeed, 1, {1}, "0"},  // damaged content: no turn time, no division by zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -105,7 +108,7 @@ TEST(UpgradesWindowTest, EachLineShowsItsLevelValuePriceAndWhetherItIsAffordable
     EXPECT_TRUE(w.IsShowing(Line("Charging", "Buy/Marker")));
     // A maxed track says so instead of offering a purchase.
     EXPECT_EQ(w.Label(Line("Rotation", "Name")), "Turning Speed - Level 6");
-    EXPECT_EQ(w.Label(Line("Rotation", "Value")), "5/s");
+    EXPECT_EQ(w.Label(Line("Rotation", "Value")), "72°/s");  // a 5 s turn
     EXPECT_FALSE(w.IsShowing(Line("Rotation", "Buy")));
     EXPECT_FALSE(w.IsShowing(Line("Rotation", "Next")));
     EXPECT_EQ(w.Label(Line("Rotation", "MaxLevel")), "Max level");

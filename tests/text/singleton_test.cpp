@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "flow/singleton.h"
+#include "platform/singleton.h"
 #include "support/world.h"
 
 namespace nb {

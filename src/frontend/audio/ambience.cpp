@@ -23,20 +23,28 @@ Buffer AmbienceNight(int rate) {
     LoopMix mix(rate, kLoop, 3.0);
     Buffer& b = mix.buffer();
 
-    // Wind: noise through a slowly wandering low-pass, its gusts a whole number of cycles per loop so the
-    // seam is invisible.
+    // Wind: noise through a slowly wandering low-pass, its gusts a whole number of cycles per loop. The
+    // noise itself never repeats, so it runs a second past the end and the mix folds that overhang onto the
+    // start under an equal-power cross-fade: the loop's last sample flows into its first with no step.
     synth::Noise noise(1234);
     synth::Svf left, right;
     const auto loopFrames = static_cast<std::size_t>(kLoop * rate);
-    for (std::size_t i = 0; i < loopFrames; ++i) {
+    const auto fadeFrames = static_cast<std::size_t>(1.0 * rate);
+    for (std::size_t i = 0; i < loopFrames + fadeFrames; ++i) {
         const double t = static_cast<double>(i) / rate;
         const double gust = 0.55 + 0.3 * std::sin(synth::kTwoPi * 2 * t / kLoop) +
                             0.15 * std::sin(synth::kTwoPi * 5 * t / kLoop + 1.3);
         const double cutoff = 250 + 500 * gust;
         const float l = left.Low(noise.White(), cutoff, 1.1, rate);
         const float r = right.Low(noise.White(), cutoff * 1.07, 1.1, rate);
-        b.Add(i, 0, 0.5f * static_cast<float>(gust) * l);
-        b.Add(i, 1, 0.5f * static_cast<float>(gust) * r);
+        double fade = 1;
+        if (i < fadeFrames)
+            fade = std::sin(synth::kTwoPi / 4 * static_cast<double>(i) / fadeFrames);
+        else if (i >= loopFrames)
+            fade = std::cos(synth::kTwoPi / 4 * static_cast<double>(i - loopFrames) / fadeFrames);
+        const auto g = static_cast<float>(0.5 * gust * fade);
+        b.Add(i, 0, g * l);
+        b.Add(i, 1, g * r);
     }
 
     // Crickets: each keeps its own rhythm with small deterministic irregularities and the odd pause.

@@ -76,6 +76,7 @@ Buffer ZombieAttack(int rate) {
     kit::NoiseBurst(b, 0.22, 0.12, 1400, 1.2, 0.03, 0.9f, 91);
     kit::NoiseBurst(b, 0.23, 0.2, 350, 1.0, 0.05, 0.6f, 92);
     for (float& s : b.samples) s = synth::SoftClip(s * 1.6f);
+    b.RemoveDc();  // the clipped thump leans to one side
     b.Normalize(0.95f);
     b.Declick();
     return b;

@@ -1,5 +1,6 @@
 // Recipes of the survivor's gear: the flashlight's switch, its battery and its death, the abilities and the
 // four power-ups.
+#include <algorithm>
 #include <cmath>
 
 #include "frontend/audio/kit.h"
@@ -9,13 +10,25 @@ namespace nb::fe::recipes {
 
 using kit::Wave;
 
+namespace {
+
+// Takes the edge off a click: two one-pole low-passes in a row.
+void Soften(Buffer& b, double hz) {
+    synth::OnePole a, c;
+    for (float& s : b.samples) s = c.LowPass(a.LowPass(s, hz, b.rate), hz, b.rate);
+}
+
+}  // namespace
+
 Buffer FlashlightClickOn(int rate) {
-    // A thumb switch: press and latch, bright, followed by the faint hum of the bulb.
+    // A thumb switch: press and latch, followed by the faint hum of the bulb. A player flicks it dozens of
+    // times a minute, so it stays soft and rounded: a tick under the mix, not a snap over it.
     Buffer b(rate, 1, 0.2);
-    kit::Click(b, 0.0, 2600, 0.8f, 1);
-    kit::Click(b, 0.014, 3400, 1.0f, 2);
+    kit::Click(b, 0.0, 1700, 0.7f, 1);
+    kit::Click(b, 0.014, 2200, 1.0f, 2);
     kit::Tone(b, 0.02, 0.17, 120, 120, 0.08, 0.05f, Wave::Saw);
-    b.Normalize(0.85f);
+    Soften(b, 3200);
+    b.Normalize(0.45f);
     b.Declick(0.001);
     return b;
 }
@@ -23,9 +36,10 @@ Buffer FlashlightClickOn(int rate) {
 Buffer FlashlightClickOff(int rate) {
     // The same switch released: one duller click, lower, and no hum.
     Buffer b(rate, 1, 0.12);
-    kit::Click(b, 0.0, 1900, 1.0f, 3);
-    kit::Click(b, 0.01, 1500, 0.45f, 4);
-    b.Normalize(0.8f);
+    kit::Click(b, 0.0, 1300, 1.0f, 3);
+    kit::Click(b, 0.01, 1000, 0.45f, 4);
+    Soften(b, 2600);
+    b.Normalize(0.4f);
     b.Declick(0.001);
     return b;
 }
@@ -118,21 +132,24 @@ Buffer PowerupKillAll(int rate) {
 }
 
 Buffer PowerupBacklight(int rate) {
-    // Light floods in: a glassy major-seventh chord swelling up with a sparkle on top.
+    // Light floods in the moment it is tapped: a glassy ping, then a major-seventh chord swelling up with a
+    // sparkle on top. The swell must not hold the sound back: the light is already on.
     Buffer b(rate, 1, 1.4);
+    kit::Bell(b, 0.0, 96, 0.5, 0.35f, 2.0, 1.2);
     synth::Osc oscs[4];
     const double notes[] = {84, 88, 91, 95};
     synth::Noise noise(71);
     synth::Svf air;
     for (std::size_t i = 0; i < b.frames(); ++i) {
         const double t = static_cast<double>(i) / rate;
-        const float env = static_cast<float>(std::min(1.0, t / 0.3)) * synth::Decay(t - 0.3, 0.45);
+        const float env = static_cast<float>(0.35 + 0.65 * std::min(1.0, t / 0.12)) *
+                          synth::Decay(std::max(0.0, t - 0.12), 0.5);
         float chord = 0;
         for (int k = 0; k < 4; ++k)
             chord += oscs[k].Sine(synth::NoteHz(notes[k]), rate) *
                      static_cast<float>(0.7 + 0.3 * std::sin(t * (9 + 2 * k)));
         const float sparkle = air.High(noise.White(), 8000, 0.7, rate) * 0.25f;
-        b.samples[i] = env * (chord * 0.25f + sparkle);
+        b.samples[i] += env * (chord * 0.25f + sparkle);
     }
     synth::AddReverb(b, 1.2, 0.8, 0.2, 0.3f);
     b.Normalize(0.85f);
@@ -156,6 +173,7 @@ Buffer PowerupParalyzer(int rate) {
         b.samples[i] = t < 0.85 ? env * gate * synth::SoftClip(arc * 1.5f) : 0.0f;
     }
     kit::Click(b, 0.85, 2500, 0.6f, 82);
+    b.RemoveDc();  // the narrow pulse of the arc sits off centre
     b.Normalize(0.85f);
     b.Declick();
     return b;

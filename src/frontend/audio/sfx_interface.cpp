@@ -45,13 +45,16 @@ Buffer UiBuyPowerup(int rate) {
 }
 
 Buffer UiDenied(int rate) {
-    // Refused: two short, low, buzzing notes, the second lower.
+    // Refused: two short, low, muted notes, the second lower. It answers a tap like the click does, so it
+    // sits at the click's loudness: a "no", not an alarm.
     Buffer b(rate, 1, 0.4);
-    kit::Tone(b, 0.0, 0.13, 155, 150, 1.0, 0.6f, Wave::Square);
-    kit::Tone(b, 0.17, 0.17, 116, 110, 1.0, 0.6f, Wave::Square);
+    kit::Tone(b, 0.0, 0.13, 155, 150, 0.09, 0.6f, Wave::Triangle);
+    kit::Tone(b, 0.0, 0.13, 310, 300, 0.05, 0.15f, Wave::Square);
+    kit::Tone(b, 0.17, 0.17, 116, 110, 0.11, 0.6f, Wave::Triangle);
+    kit::Tone(b, 0.17, 0.17, 232, 220, 0.06, 0.15f, Wave::Square);
     synth::OnePole soften;
-    for (float& s : b.samples) s = soften.LowPass(s, 1400, rate);
-    b.Normalize(0.8f);
+    for (float& s : b.samples) s = soften.LowPass(s, 1100, rate);
+    b.Normalize(0.5f);
     b.Declick();
     return b;
 }
@@ -65,6 +68,7 @@ Buffer JingleWaveComplete(int rate) {
     kit::Pad(b, 0.05, 1.6, {57, 61, 64, 69}, 0.5f, 2200);
     kit::Bell(b, 0.36, 93, 1.2, 0.2f, 2.0, 1.0);
     synth::AddReverb(b, 1.0, 0.8, 0.35, 0.3f);
+    b.RemoveDc();  // plucked strings settle off centre
     b.Normalize(0.85f);
     b.Declick();
     return b;

@@ -46,6 +46,21 @@ void Buffer::Declick(double seconds) {
     }
 }
 
+void Buffer::RemoveDc(double hz) {
+    // One-pole DC blocker, y[n] = x[n] - x[n-1] + r y[n-1]; its corner sits near hz.
+    const double r = std::exp(-kTwoPi * hz / rate);
+    for (int c = 0; c < channels; ++c) {
+        double x1 = 0, y1 = 0;
+        for (std::size_t i = 0; i < frames(); ++i) {
+            float& s = samples[i * channels + c];
+            const double y = s - x1 + r * y1;
+            x1 = s;
+            y1 = y;
+            s = static_cast<float>(y);
+        }
+    }
+}
+
 namespace {
 // The polyBLEP correction around a phase wrap; t is the phase in [0, 1), dt the step per sample.
 double PolyBlep(double t, double dt) {

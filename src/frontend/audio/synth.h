@@ -35,6 +35,9 @@ struct Buffer {
     void Normalize(float peak);
     // Short fades at both ends, so a clip never starts or stops with a click.
     void Declick(double seconds = 0.004);
+    // A gentle high-pass below `hz` on every channel: an asymmetric shape (a soft-clipped thump, a pulse
+    // wave) leaves a constant offset that eats headroom and thumps when the clip starts and stops.
+    void RemoveDc(double hz = 20);
 };
 
 // Midi note number → frequency in hertz (69 = A4 = 440 Hz).

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/balance.h"
+#include "balance/balance.h"
 
 namespace nb {
 

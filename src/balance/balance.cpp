@@ -1,6 +1,6 @@
 // The balance command: its options, the upgrade profiles, the worker processes that play the runs on every
 // core, the progress bar, and the tables and files at the end.
-#include "app/balance.h"
+#include "balance/balance.h"
 
 #include <poll.h>
 #include <signal.h>

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/autoplay_geometry.h"
 #include "app/runner.h"
+#include "bot/autoplay_geometry.h"
 #include "level/enemy.h"
 #include "hud/game_ui.h"
 #include "level/spawner.h"
@@ -16,7 +16,7 @@
 #include "player/controls.h"
 #include "player/lamp.h"
 #include "player/player.h"
-#include "run_content.h"
+#include "support/run_content.h"
 
 namespace nb {
 namespace {

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "hud_world.h"
 #include "level/enemy.h"
 #include "platform/files.h"
+#include "support/hud_world.h"
 
 namespace nb {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "hud_world.h"
 #include "platform/analytics.h"
 #include "platform/app.h"
 #include "platform/audio.h"
+#include "support/hud_world.h"
 
 namespace nb {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/autoplay.h"
-#include "app/autoplay_geometry.h"
+#include "bot/autoplay.h"
+#include "bot/autoplay_geometry.h"
 #include "hud/game_ui.h"
 #include "level/enemy.h"
 #include "platform/audio.h"

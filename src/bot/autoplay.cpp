@@ -1,11 +1,11 @@
 // The autoplay bot's hands: the frame's order of business, turning without jitter (and without pushing
 // against a point's blockers), the lamp without flicker, repairs, prompts and the ability choice.
-#include "app/autoplay.h"
+#include "bot/autoplay.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/autoplay_geometry.h"
+#include "bot/autoplay_geometry.h"
 #include "hud/game_ui.h"
 #include "platform/engine.h"
 #include "platform/ui.h"

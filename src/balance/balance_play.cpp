@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/balance.h"
 #include "app/runner.h"
+#include "balance/balance.h"
 #include "flow/scene_loader.h"
 #include "hud/game_ui.h"
 #include "level/enemy.h"

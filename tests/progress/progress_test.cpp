@@ -1,7 +1,7 @@
 // The progress record: the first-frame load from stored settings, the balance values, terms, the reset.
 #include <gtest/gtest.h>
 
-#include "hud_world.h"
+#include "support/hud_world.h"
 
 namespace nb {
 namespace {

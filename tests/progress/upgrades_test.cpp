@@ -1,7 +1,7 @@
 // The upgrades model: loading levels and lists, the sum of a kind's values, and the affordability rule.
 #include <gtest/gtest.h>
 
-#include "hud_world.h"
+#include "support/hud_world.h"
 
 namespace nb {
 namespace {

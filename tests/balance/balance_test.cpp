@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <sstream>
 
-#include "app/balance.h"
+#include "balance/balance.h"
 #include "platform/statics.h"
 #include "progress/upgrades.h"
-#include "run_content.h"
+#include "support/run_content.h"
 
 namespace nb {
 namespace {

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Counts the #include "folder/..." edges between the folders of src/: who leans on whom.
+
+    tools/include-graph.py [--src DIR] [--depth N] [--only PREFIX...]
+
+A file's folder is its directory under src/ cut to DEPTH parts (default 1: level, player, platform...;
+2 tells platform/ui from platform/audio). An included header counts for the folder that holds it, cut
+the same way, so "platform/ui.h" belongs to platform. Edges inside one folder are left out; --only keeps
+the edges that start or end in a folder beginning with one of the prefixes. Pairs that include each
+other are listed at the end.
+"""
+import argparse
+import collections
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def folder(path, depth):
+    parts = os.path.dirname(path).split("/")
+    return "/".join(parts[:depth]) if parts != [""] else "."
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--src", default=os.path.join(os.path.dirname(__file__), "..", "src"))
+    ap.add_argument("--depth", type=int, default=1)
+    ap.add_argument("--only", nargs="*", default=[])
+    args = ap.parse_args()
+    src = os.path.normpath(args.src)
+    edges = collections.Counter()
+    for root, _, files in os.walk(src):
+        for name in files:
+            if not name.endswith((".h", ".cpp")):
+                continue
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, src)
+            here = folder(rel, args.depth)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    m = INCLUDE.match(line)
+                    if not m or "/" not in m.group(1):
+                        continue
+                    target = m.group(1)
+                    # Only headers of src/ itself: a test's or a tool's own headers are not folders here.
+                    if not os.path.exists(os.path.join(src, target)):
+                        continue
+                    there = folder(target, args.depth)
+                    if here != there:
+                        edges[(here, there)] += 1
+
+    def wanted(a, b):
+        return not args.only or any(x.startswith(p) for p in args.only for x in (a, b))
+
+    shown = {e: n for e, n in edges.items() if wanted(*e)}
+    for (a, b), n in sorted(shown.items()):
+        print(f"{a:20} -> {b:20} {n:4}")
+    cycles = sorted({tuple(sorted(e)) for e in shown if (e[1], e[0]) in edges})
+    if cycles:
+        print("include each other:", ", ".join(f"{a}<->{b}" for a, b in cycles))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
