@@ -123,6 +123,7 @@ private:
     int lastWorld_ = -1, lastLevel_ = -2, lastWave_ = -1;
     bool mainMenu_ = false;
     std::string loadError_;
+    bool levelAwaitsContent_ = false;  // the browser's start: the level's content is still downloading
     std::size_t webDone_ = 0;  // requests before this index are known to be done
     struct DownloadEvent {
         double time = 0;

@@ -194,7 +194,7 @@ def touches(browser, base, timeout, width, height, check):
     browser.pump(1.5)
     turned = field(browser)
     browser.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [rotate, lamp]})
-    browser.pump(0.2)
+    browser.pump(0.5)  # a few frames even when SwiftShader draws slowly
     browser.send("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [rotate]})
     browser.pump(0.5)
     browser.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
@@ -310,13 +310,27 @@ def main():
                 print(f"      {report['frames']} frames in {report['time']:.1f} s of play: "
                       f"{report['frames'] / report['time']:.1f} fps at {width}x{height}")
         print(f"      page run took {time.time() - started:.1f} s")
+        for line in browser.console:
+            if "held a frame" in line:
+                print("      " + line)
         if a.pictures:
             pictures(browser, base, shots, a.timeout)
 
         # 2. Two fingers, as on a phone: one held on the rotate button while another taps the lamp.
         touches(browser, base, a.timeout, width, height, check)
 
-        # 3. A reload keeps the stored value (IndexedDB).
+        # 3. The second world's scene comes with the downloadable content, through the browser's fetch.
+        browser.send("Page.navigate", {"url": base + "?script=scripts/content.txt&world=2&level=1&seed=3"})
+        content = wait_for(browser, "window.nbPage && window.nbPage.report", a.timeout)
+        check(content is not None, "a level of the downloadable content starts and its script ends")
+        if content:
+            report = json.loads(content)
+            check(report.get("result") == "quit" and "loadError" not in report,
+                  f"the content downloads and its level plays (result {report.get('result')!r}, "
+                  f"{report.get('loadError', 'no load error')})")
+            print(f"      world 2 scene: {report.get('activeScene')!r}, {len(report.get('downloads', []))} download steps")
+
+        # 4. A reload keeps the stored value (IndexedDB).
         browser.send("Page.navigate", {"url": base + "?script=scripts/reload.txt&world=1&level=1&seed=3"})
         reloaded = wait_for(browser, "window.nbPage && window.nbPage.report", a.timeout)
         check(reloaded is not None, "the reloaded page runs its script to the end")

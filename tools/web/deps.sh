@@ -19,7 +19,7 @@ fetch() {
     dir=$(find "$SRC" -maxdepth 1 -type d -name "$2-[0-9]*" | head -1)
     if [ -z "$dir" ]; then
         log "apt-get source $package"
-        (cd "$SRC" && apt-get source -qq "$package" >/dev/null)
+        (cd "$SRC" && apt-get source -qq "$package" >/dev/null && rm -f "${package}"_*)  # the tree is enough
         dir=$(find "$SRC" -maxdepth 1 -type d -name "$2-[0-9]*" | head -1)
     fi
     echo "$dir"

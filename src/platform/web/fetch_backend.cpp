@@ -45,15 +45,16 @@ void End(Transfer* t, std::string error) {
     emscripten_fetch_t* fetch = t->fetch;
     WebRequest& request = *t->request;
     const long status = fetch ? fetch->status : 0;
-    std::map<std::string, std::string> headers = fetch ? Headers(fetch) : std::map<std::string, std::string>{};
+    std::map<std::string, std::string> headers =
+        fetch ? Headers(fetch) : std::map<std::string, std::string>{};
     const int64_t received = fetch ? static_cast<int64_t>(fetch->numBytes) : 0;
     if (error.empty() && request.method() == WebRequest::Method::Get) {
         const int64_t limit = request.limits().maxBytes;
         if (limit > 0 && received > limit) {
             error = "the body is larger than the " + std::to_string(limit) + " bytes allowed";
         } else if (std::FILE* out = std::fopen(request.file().c_str(), "wb")) {
-            const bool written = received == 0 || std::fwrite(fetch->data, 1, static_cast<size_t>(received), out) ==
-                                                       static_cast<size_t>(received);
+            const bool written = received == 0 || std::fwrite(fetch->data, 1, static_cast<size_t>(received),
+                                                              out) == static_cast<size_t>(received);
             if (std::fclose(out) != 0 || !written) error = "cannot write " + request.file().string();
         } else {
             error = "cannot write " + request.file().string() + ": " + std::strerror(errno);
@@ -76,18 +77,20 @@ void OnError(emscripten_fetch_t* fetch) {
     else if (fetch->status >= 400)
         End(t, "HTTP " + std::to_string(fetch->status));
     else
-        End(t, fetch->statusText[0] ? std::string(fetch->statusText) : "the browser could not reach the server");
+        End(t,
+            fetch->statusText[0] ? std::string(fetch->statusText) : "the browser could not reach the server");
 }
 
 void OnProgress(emscripten_fetch_t* fetch) {
     auto* t = static_cast<Transfer*>(fetch->userData);
     const int64_t total = fetch->totalBytes > 0 ? static_cast<int64_t>(fetch->totalBytes) : -1;
     const int64_t limit = t->request->limits().maxBytes;
-    if (t->request->cancelRequested() || (limit > 0 && (total > limit || static_cast<int64_t>(fetch->dataOffset) > limit))) {
+    if (t->request->cancelRequested() ||
+        (limit > 0 && (total > limit || static_cast<int64_t>(fetch->dataOffset) > limit))) {
         // Closing a running fetch aborts it; its error callback then does not come.
-        const std::string why = t->request->cancelRequested()
-                                    ? "cancelled"
-                                    : "the body is larger than the " + std::to_string(limit) + " bytes allowed";
+        const std::string why = t->request->cancelRequested() ? "cancelled"
+                                                              : "the body is larger than the " +
+                                                                    std::to_string(limit) + " bytes allowed";
         End(t, why);
         return;
     }
@@ -112,7 +115,8 @@ public:
         attr.userData = &t;
         // The browser has no low-speed limit: a whole transfer gets the connect and stall budgets together.
         const WebLimits& limits = request->limits();
-        attr.timeoutMSecs = static_cast<unsigned long>((limits.connectTimeoutSeconds + limits.lowSpeedSeconds) * 1000);
+        attr.timeoutMSecs =
+            static_cast<unsigned long>((limits.connectTimeoutSeconds + limits.lowSpeedSeconds) * 1000);
         t.fetch = emscripten_fetch(&attr, request->url().c_str());
         if (!t.fetch) End(&t, "the browser refused the request");
     }
