@@ -24,7 +24,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 class Browser:
     """Chromium with --remote-debugging-pipe: JSON messages separated by NUL on fds 3 (in) and 4 (out)."""
 
-    def __init__(self, width, height, profile):
+    def __init__(self, width, height, profile, extra=()):
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
         chromium = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -36,6 +36,7 @@ class Browser:
                 "--disable-background-timer-throttling", "--disable-renderer-backgrounding", "--mute-audio"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")
+        args += list(extra)
 
         def fds():
             # Out of the way first: a pipe end may itself be fd 3 or 4.
@@ -221,6 +222,17 @@ def pictures(browser, base, shots, timeout):
             print(f"      picture {name}: {os.path.join(shots, name)}-{width}x{height}.png")
 
 
+def wait_for_message(browser, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        shown = browser.evaluate("(() => { const m = document.getElementById('message');"
+                                 " return m && m.style.display === 'block' ? m.textContent : ''; })()")
+        if shown:
+            return shown
+        browser.pump(0.25)
+    return ""
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -330,7 +342,32 @@ def main():
                   f"{report.get('loadError', 'no load error')})")
             print(f"      world 2 scene: {report.get('activeScene')!r}, {len(report.get('downloads', []))} download steps")
 
-        # 4. A reload keeps the stored value (IndexedDB).
+        # 4. A hidden page holds the game: its clock stands still until the page shows again. The same run
+        # once shown throughout tells what the clock loses anyway (start-up, sound renders on this thread).
+        lost = {}
+        for hide in (False, True):
+            browser.send("Page.navigate", {"url": base + "?script=scripts/hold.txt&world=1&level=1&seed=3"})
+            if not wait_for(browser, "window.nbPage && window.nbPage.firstFrame", a.timeout):
+                check(False, "the page for the hidden-page check boots")
+                break
+            shown_at = time.time()
+            browser.pump(1)
+            if hide:
+                browser.evaluate("(() => { Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});"
+                                 " document.dispatchEvent(new Event('visibilitychange')); })()")
+                browser.pump(3)
+                browser.evaluate("(() => { Object.defineProperty(document, 'hidden', {configurable: true, get: () => false});"
+                                 " document.dispatchEvent(new Event('visibilitychange')); })()")
+            held = wait_for(browser, "window.nbPage && window.nbPage.report", a.timeout)
+            if not held:
+                check(False, "the hidden-page check's run ends")
+                break
+            lost[hide] = time.time() - shown_at - json.loads(held).get("time", 0)
+        if len(lost) == 2:
+            print(f"      the game's clock lost {lost[False]:.1f} s shown throughout, {lost[True]:.1f} s hidden for 3 s")
+            check(lost[True] - lost[False] >= 2, "a hidden page holds the game's time")
+
+        # 5. A reload keeps the stored value (IndexedDB).
         browser.send("Page.navigate", {"url": base + "?script=scripts/reload.txt&world=1&level=1&seed=3"})
         reloaded = wait_for(browser, "window.nbPage && window.nbPage.report", a.timeout)
         check(reloaded is not None, "the reloaded page runs its script to the end")
@@ -343,6 +380,21 @@ def main():
         check(False, f"the browser session: {e}")
     finally:
         browser.close()
+    # 6. A browser without WebGL gets a message instead of a black page.
+    bare_profile = tempfile.mkdtemp(prefix="nb-chromium-")
+    bare = None
+    try:
+        bare = Browser(width, height, bare_profile, ["--disable-3d-apis"])
+        bare.open_page()
+        bare.send("Page.navigate", {"url": base})
+        said = wait_for_message(bare, 30)
+        check("WebGL 2" in said, f"without WebGL the page says so ({said[:60]!r})")
+    except Exception as e:
+        check(False, f"the browser session without WebGL: {e}")
+    finally:
+        if bare:
+            bare.close()
+        shutil.rmtree(bare_profile, ignore_errors=True)
         server.terminate()
         server.wait(timeout=10)
         if failures:
