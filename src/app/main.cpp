@@ -17,6 +17,7 @@
 #include "platform/bundles.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/options/number_option.h"
 #include "platform/resources.h"
 
 namespace {
@@ -68,12 +69,6 @@ const char* kUsage =
     "                                          and tables the results (see nightbeam balance --help)\n"
     "  --version, --help\n";
 
-bool ParseNumber(const std::string& s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end && *end == '\0';
-}
-
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
@@ -87,15 +82,13 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             return true;
         };
         auto number = [&](double& out, double lo, double hi) {
-            if (!value()) return false;
-            if (!ParseNumber(v, out) || out < lo || out > hi) {
-                error = std::string(a) + " needs a number in [" + std::to_string(lo) + ", " +
-                        std::to_string(hi) + "], not '" + v + "'";
-                return false;
-            }
-            return true;
+            return value() && nb::options::ReadNumber(a, v, lo, hi, out, error);
+        };
+        auto whole = [&](int64_t& out, int64_t lo, int64_t hi) {
+            return value() && nb::options::ReadWhole(a, v, lo, hi, out, error);
         };
         double n = 0;
+        int64_t k = 0;
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {
@@ -110,27 +103,29 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.window.window.window.fullscreen = true;
         } else if (a == "--size") {
             if (!value()) return false;
-            int w = 0, h = 0;
-            char x = 0, rest = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 64 ||
-                h < 64 || w > 16384 || h > 16384) {
+            const std::string_view size = v;
+            const std::size_t x = size.find_first_of("xX");
+            int64_t w = 0, h = 0;
+            std::string why;
+            if (x == std::string_view::npos || !nb::options::ReadWhole(a, size.substr(0, x), 64, 16384, w, why) ||
+                !nb::options::ReadWhole(a, size.substr(x + 1), 64, 16384, h, why)) {
                 error = "--size needs WIDTHxHEIGHT between 64 and 16384, not '" + v + "'";
                 return false;
             }
-            o.window.window.window.width = w;
-            o.window.window.window.height = h;
+            o.window.window.window.width = static_cast<int>(w);
+            o.window.window.window.height = static_cast<int>(h);
         } else if (a == "--fps-cap") {
             if (!number(n, 0, 1000)) return false;
             o.window.window.fpsCap = n;
         } else if (a == "--frames") {
-            if (!number(n, 1, 1e9)) return false;
-            o.window.quitAfterFrames = static_cast<long long>(n);
+            if (!whole(k, 1, 1'000'000'000)) return false;
+            o.window.quitAfterFrames = k;
         } else if (a == "--screenshot-at") {
-            if (!number(n, 1, 1e9)) return false;
-            o.window.screenshotAtFrame = static_cast<long long>(n);
+            if (!whole(k, 1, 1'000'000'000)) return false;
+            o.window.screenshotAtFrame = k;
         } else if (a == "--screenshot-every") {
-            if (!number(n, 1, 1e9)) return false;
-            o.window.screenshotEvery = static_cast<long long>(n);
+            if (!whole(k, 1, 1'000'000'000)) return false;
+            o.window.screenshotEvery = k;
         } else if (a == "--autoplay") {
             o.run.autoplay = true;
         } else if (a == "--survival") {
@@ -163,18 +158,18 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value()) return false;
             o.reportFile = v;
         } else if (a == "--seed") {
-            if (!number(n, 0, 1e18)) return false;
-            o.run.seed = static_cast<uint64_t>(n);
+            if (!whole(k, 0, 1'000'000'000'000'000'000)) return false;
+            o.run.seed = static_cast<uint64_t>(k);
         } else if (a == "--fps") {
             if (!number(n, 1, 1000)) return false;
             o.run.fps = n;
         } else if (a == "--world") {
-            if (!number(n, 1, 1000)) return false;
-            o.run.world = static_cast<int>(n) - 1;
+            if (!whole(k, 1, 1000)) return false;
+            o.run.world = static_cast<int>(k) - 1;
             o.worldOrLevelGiven = true;
         } else if (a == "--level") {
-            if (!number(n, 1, 1000)) return false;
-            o.run.level = static_cast<int>(n) - 1;
+            if (!whole(k, 1, 1000)) return false;
+            o.run.level = static_cast<int>(k) - 1;
             o.worldOrLevelGiven = true;
         } else if (a == "--time-limit") {
             if (!number(n, 0, 1e7)) return false;

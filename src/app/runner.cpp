@@ -2,6 +2,7 @@
 #include "app/runner.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -98,8 +99,13 @@ bool HeadlessRun::Start(std::string& error) {
 #endif
     engine_ = std::make_unique<Engine>(config);
     if (options_.prepare) options_.prepare(*engine_);
-    if (options_.fps <= 0 || options_.fps > 1000) {
+    // Written so that NaN fails too: a NaN frame time never advances the clock, and a NaN limit never ends.
+    if (!(options_.fps > 0 && options_.fps <= 1000)) {
         error = "the frame rate must be in (0, 1000]";
+        return false;
+    }
+    if (std::isnan(options_.timeLimit)) {
+        error = "the time limit must be a number";
         return false;
     }
 

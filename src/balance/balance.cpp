@@ -22,6 +22,7 @@
 #include "level/level_data.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/options/number_option.h"
 #include "platform/resources.h"
 #include "progress/upgrades.h"
 
@@ -485,24 +486,32 @@ int BalanceMain(int argc, char** argv) {
         "  --quiet            no progress bar\n";
     for (int i = 0; i < argc; ++i) {
         std::string_view a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        std::string why;  // what was wrong with a value, naming the option
+        auto value = [&]() -> const char* {
+            if (i + 1 < argc) return argv[++i];
+            why = std::string(a) + " needs a value";
+            return nullptr;
+        };
         auto number = [&](double lo, double hi, double& out) {
             const char* v = value();
-            char* end = nullptr;
-            out = v ? std::strtod(v, &end) : 0;
-            return v && end && *end == '\0' && out >= lo && out <= hi;
+            return v && options::ReadNumber(a, v, lo, hi, out, why);
+        };
+        auto whole = [&](int64_t lo, int64_t hi, int64_t& out) {
+            const char* v = value();
+            return v && options::ReadWhole(a, v, lo, hi, out, why);
         };
         double n = 0;
+        int64_t k = 0;
         bool ok = true;
         if (a == "--seeds") {
-            ok = number(1, 1e6, n);
-            o.seeds = static_cast<int>(n);
+            ok = whole(1, 1'000'000, k);
+            o.seeds = static_cast<int>(k);
         } else if (a == "--first-seed") {
-            ok = number(0, 1e15, n);
-            o.firstSeed = static_cast<uint64_t>(n);
+            ok = whole(0, 1'000'000'000'000'000, k);
+            o.firstSeed = static_cast<uint64_t>(k);
         } else if (a == "--jobs") {
-            ok = number(1, 1024, n);
-            o.jobs = static_cast<int>(n);
+            ok = whole(1, 1024, k);
+            o.jobs = static_cast<int>(k);
         } else if (a == "--survival-limit") {
             ok = number(1, 1e7, n);
             o.survivalLimit = n;
@@ -518,11 +527,13 @@ int BalanceMain(int argc, char** argv) {
             const char* v = value();
             ok = v != nullptr;
             o.worlds.clear();
+            std::vector<std::string> items = ok ? Split(v) : std::vector<std::string>();
+            // An empty list would mean every world; it is a missing number like any other.
+            if (ok && items.empty()) items.emplace_back();
             if (ok)
-                for (const std::string& w : Split(v)) {
-                    const int id = std::atoi(w.c_str());
-                    ok = ok && id >= 1;
-                    o.worlds.push_back(id - 1);
+                for (const std::string& w : items) {
+                    ok = ok && options::ReadWhole(a, w, 1, 1000, k, why);
+                    o.worlds.push_back(static_cast<int>(k) - 1);
                 }
         } else if (a == "--no-survival") {
             o.survival = false;
@@ -539,7 +550,8 @@ int BalanceMain(int argc, char** argv) {
             ok = false;
         }
         if (!ok) {
-            std::fprintf(stderr, "nightbeam balance: bad option '%s'\n%s", std::string(a).c_str(), usage);
+            if (why.empty()) why = "bad option '" + std::string(a) + "'";
+            std::fprintf(stderr, "nightbeam balance: %s\n%s", why.c_str(), usage);
             return 2;
         }
     }

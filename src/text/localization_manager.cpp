@@ -13,7 +13,6 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
-#include "platform/statics.h"
 #include "platform/utf8.h"
 
 namespace nb {
@@ -177,37 +176,9 @@ const std::string& detail::LazyText::Make() const {
     return *first;
 }
 
-namespace {
-// Blocks no manager holds any more, kept for the handles and lookups that may still point into them.
-struct RetiredBlocks {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<void>> blocks;
-};
-RetiredBlocks& Retired() {
-    static RetiredBlocks* retired = [] {
-        auto* r = new RetiredBlocks();
-        statics::OnReset([r] {
-            std::lock_guard lock(r->mutex);
-            r->blocks.clear();
-        });
-        return r;
-    }();
-    return *retired;
-}
-}  // namespace
-
-void LocalizationManager::Retire(std::unique_ptr<Loaded> block) {
-    if (!block) return;
-    RetiredBlocks& retired = Retired();
-    std::lock_guard lock(retired.mutex);
-    retired.blocks.push_back(std::shared_ptr<Loaded>(std::move(block)));
-}
-
 LocalizationManager::LocalizationManager() = default;
 
-LocalizationManager::~LocalizationManager() {
-    Retire(std::move(loaded_));
-}
+LocalizationManager::~LocalizationManager() = default;
 
 void LocalizationManager::Fields(FieldTable<LocalizationManager>& f) {
     f.Add("localizationFile", &LocalizationManager::localizationFile)
@@ -262,9 +233,9 @@ void LocalizationManager::LoadFromText(std::string_view xml) {
         currentLocalizationSet.store(nullptr, std::memory_order_release);
         currentLangNum = -1;
         localsDict = nullptr;
-        Retire(std::move(loaded_));
+        // The previous load stays only while handles to its records do.
         // Texts, ids, table nodes and records take up to about twice the worksheet's text: one piece.
-        loaded_ = std::make_unique<Loaded>(2 * xml.size() + 4096);
+        loaded_ = std::make_shared<Loaded>(2 * xml.size() + 4096);
     }
     languagesIDs.clear();
 
@@ -436,8 +407,10 @@ void LocalizationManager::SetPrevLanguage() {
 void LocalizationManager::SetLanguageIndex(int index) {
     {
         std::lock_guard lock(_lockCurLang);
-        currentLocalizationSet.store(&localsDict->at(languagesIDs[static_cast<std::size_t>(index)]),
-                                     std::memory_order_release);
+        currentLocalizationSet.store(
+            std::shared_ptr<const StringTable>(
+                loaded_, &localsDict->at(languagesIDs[static_cast<std::size_t>(index)])),
+            std::memory_order_release);
         currentLangNum = index;
         SaveCurrentLanguageNoLock();
     }
@@ -494,7 +467,7 @@ void LocalizationManager::EnumStringsForLanguage(const std::string& langId,
 // Lookups
 
 const LocalizationManager::StringTable* LocalizationManager::TableFor(std::string_view languageCode) const {
-    if (languageCode.empty()) return currentLocalizationSet.load(std::memory_order_acquire);
+    if (languageCode.empty()) return currentLocalizationSet.load(std::memory_order_acquire).get();
     const std::string* lang = GetLanguageId(languageCode);
     if (!lang) return nullptr;
     auto it = localsDict->find(*lang);
@@ -513,14 +486,16 @@ StringInfoPtr LocalizationManager::GetString(std::string_view stringId, std::str
         lookup = normalized;
     }
     if (languageCode.empty()) {
-        // The current language's table needs no lock: it is published whole, and a table stays while any
-        // lookup may hold it (see Retire).
-        if (const StringTable* table = currentLocalizationSet.load(std::memory_order_acquire))
-            if (const StringInfo* info = table->strings.find(lookup)) return StringInfoPtr(info);
+        // The current language's table needs no lock: it is published whole with a share of its load, which
+        // the handle takes over.
+        if (std::shared_ptr<const StringTable> table = currentLocalizationSet.load(std::memory_order_acquire))
+            if (const StringInfo* info = table->strings.find(lookup))
+                return std::shared_ptr<const StringInfo>(std::move(table), info);
     } else {
         std::lock_guard lock(_lockCurLang);
         if (const StringTable* table = TableFor(languageCode))
-            if (const StringInfo* info = table->strings.find(lookup)) return StringInfoPtr(info);
+            if (const StringInfo* info = table->strings.find(lookup))
+                return std::shared_ptr<const StringInfo>(loaded_, info);
     }
     engine().log().Warning("LocalizationManager - string not found! String ID:" + std::string(lookup) +
                            " (original string id:" + std::string(stringId) + ").");

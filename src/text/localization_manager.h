@@ -113,19 +113,18 @@ private:
     detail::LazyText value_;
     float scaleMultiplier_ = 1.0f;
 };
-// A looked-up text. A worksheet's record is only pointed at: the manager keeps every record it loaded
-// for as long as the process runs (until statics::ResetAll), so copying this handle counts nothing and
-// it stays valid across a later load or the manager's end. A record made for the call (a missing or
-// empty id) is owned by the handles that share it.
+// A looked-up text. A worksheet's record shares ownership of the load it came from, so the handle stays valid
+// across a later load and the manager's end, and that load's texts go once its last handle does. A record
+// made for the call (a missing or empty id) is owned by the handles that share it.
 class StringInfoPtr {
 public:
     StringInfoPtr() = default;
     StringInfoPtr(std::nullptr_t) {}
-    // Takes a made record.
-    StringInfoPtr(std::shared_ptr<const StringInfo> made) : info_(made.get()), made_(std::move(made)) {}
+    // Takes a made record, or a worksheet record that shares its load's ownership.
+    StringInfoPtr(std::shared_ptr<const StringInfo> info) : info_(std::move(info)) {}
 
-    const StringInfo* get() const { return info_; }
-    const StringInfo* operator->() const { return info_; }
+    const StringInfo* get() const { return info_.get(); }
+    const StringInfo* operator->() const { return info_.get(); }
     const StringInfo& operator*() const { return *info_; }
     explicit operator bool() const { return info_ != nullptr; }
     // The same record.
@@ -133,10 +132,7 @@ public:
     bool operator==(std::nullptr_t) const { return info_ == nullptr; }
 
 private:
-    friend class LocalizationManager;
-    explicit StringInfoPtr(const StringInfo* worksheetRecord) : info_(worksheetRecord) {}
-    const StringInfo* info_ = nullptr;
-    std::shared_ptr<const StringInfo> made_;
+    std::shared_ptr<const StringInfo> info_;
 };
 
 // The worksheet is not what the loader expects. what() is "Incorrect format of localization file!" (or the
@@ -244,11 +240,9 @@ private:
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
     // Everything one load read: each sheet name, id and description once, every record, and the tables.
-    // A block is never freed while the process state lasts (see Retire), so records and tables handed out
-    // outlive a later load or the manager itself.
+    // Shared by the manager, the published current table and every handle to one of its records: it goes
+    // when the last of them does, so a reloaded worksheet does not pile up.
     struct Loaded;
-    // Keeps a block that is no longer any manager's until statics::ResetAll.
-    static void Retire(std::unique_ptr<Loaded> block);
     // One language's strings by id (the keys view ids held by Loaded); `order` is the worksheet order. Both
     // allocate from the load's arena, so they must go before it.
     struct StringTable {
@@ -266,10 +260,11 @@ private:
     void SetLanguageIndex(int index);
     const StringTable* TableFor(std::string_view languageCode) const;
 
-    std::unique_ptr<Loaded> loaded_;
+    std::shared_ptr<Loaded> loaded_;
     LanguageMap* localsDict = nullptr;  // the tables of loaded_, once the worksheet has been parsed
-    // The current language's table, published whole: lookups in it take no lock.
-    std::atomic<const StringTable*> currentLocalizationSet{nullptr};
+    // The current language's table, published whole with a share of its load: lookups in it take no lock,
+    // and a lookup racing a reload keeps the old load alive until its handle goes.
+    std::atomic<std::shared_ptr<const StringTable>> currentLocalizationSet;
     std::vector<std::string> languagesIDs;
     int32_t currentLangNum = -1;
     // One lock for every manager. Nothing called under it calls back into a manager (listeners run after

@@ -95,7 +95,7 @@ TEST(LocalizationManagerTest, AFoundRecordIsSharedAndKeepsItsLanguageAfterASwitc
     EXPECT_EQ(m->GetString("ID_LEVEL", "")->stringValue(), "Уровень");
 }
 
-// Handles count nothing: what they point at must stay where it is through a later load and the manager's
+// A handle keeps its load: what it points at must stay where it is through a later load and the manager's
 // end (the sanitizer build would see a record that went away).
 TEST(LocalizationManagerTest, ARecordOutlivesALaterLoadAndItsManager) {
     test::TextWorld world;

@@ -1,6 +1,13 @@
 // Worksheets: malformed ones fail cleanly, and the game's own worksheet is complete in its four languages.
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (GCC ships no header declaring it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #include <map>
 #include <regex>
 #include <set>
@@ -19,6 +26,16 @@ using test::Str;
 using test::Worksheet;
 
 const std::string kGood = Str("ID_OK", {{"en", "fine"}});
+
+// Bytes the process has allocated and not freed (the sanitizer's allocator replaces malloc's in that build).
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;  // the worksheet's one large piece comes from mmap, outside the arenas
+#endif
+}
 
 struct BrokenCase {
     const char* label;
@@ -321,6 +338,26 @@ TEST(GameWorksheetTest, ASceneGivesTheManagerItsSettingsBeforeItLoads) {
     EXPECT_TRUE(world.engine.UnloadSceneAsync("Boot"));
     world.Frames(2);
     EXPECT_EQ(LocalizationManager::Instance(), m);
+}
+
+// A game that reloads its worksheet (a language pack, a content update) holds the latest one's texts, not one
+// set per load; a load whose handles are all gone leaves nothing behind.
+TEST(GameWorksheetTest, ReloadingTheWorksheetDoesNotGrowTheHeap) {
+    test::TextWorld world;
+    LocalizationManager* m = CreateGameLocalizationManager(world.engine);
+    const std::string xml = GameWorksheet(world);
+    ASSERT_FALSE(xml.empty());
+    m->LoadFromText(xml);
+    world.log().Clear();
+    const std::size_t before = HeapInUse();
+    constexpr int kReloads = 100;
+    for (int i = 0; i < kReloads; ++i) m->LoadFromText(xml);
+    const std::size_t after = HeapInUse();
+    // One load takes about twice the worksheet's text; kept loads would add that a hundred times over.
+    EXPECT_LT(after, before + 2 * xml.size())
+        << kReloads << " reloads of a " << xml.size() << "-byte worksheet grew the heap by "
+        << (after - before) << " bytes";
+    EXPECT_EQ(m->GetString("ID_WAVE", "")->stringValue(), "Wave");
 }
 
 }  // namespace

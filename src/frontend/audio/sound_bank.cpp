@@ -82,7 +82,7 @@ const ClipInfo* FindBuiltInClip(std::string_view name) {
 }
 
 std::optional<synth::Buffer> RenderBuiltInClip(std::string_view name, int rate) {
-    if (rate < 8000 || rate > 192000) return std::nullopt;
+    if (rate < kMinClipRate || rate > kMaxClipRate) return std::nullopt;
     for (const Entry& e : Table())
         if (e.info.name == name) return e.render(rate);
     return std::nullopt;

@@ -24,7 +24,10 @@ struct ClipInfo {
 const std::vector<ClipInfo>& BuiltInClips();
 // The built-in clip of that name; nullptr when there is none.
 const ClipInfo* FindBuiltInClip(std::string_view name);
-// Renders a built-in clip at `rate` hertz (mono effects, stereo loops); nullopt for an unknown name.
+// The sample rates a built-in clip renders at.
+constexpr int kMinClipRate = 8000, kMaxClipRate = 192000;
+// Renders a built-in clip at `rate` hertz (mono effects, stereo loops); nullopt for an unknown name or a rate
+// outside [kMinClipRate, kMaxClipRate].
 // Deterministic: the same name and rate give the same samples.
 std::optional<synth::Buffer> RenderBuiltInClip(std::string_view name, int rate);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "frontend/audio/sound_bank.h"
+#include "platform/options/number_option.h"
 
 namespace {
 
@@ -105,14 +106,21 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--rate" && i + 1 < argc)
-            rate = std::atoi(argv[++i]);
-        else if (a == "--spectrogram")
+        if (a == "--rate" && i + 1 < argc) {
+            int64_t hz = 0;
+            std::string why;
+            if (!nb::options::ReadWhole(a, argv[++i], nb::fe::kMinClipRate, nb::fe::kMaxClipRate, hz, why)) {
+                std::fprintf(stderr, "nightbeam_sounds: %s\n", why.c_str());
+                return Usage();
+            }
+            rate = static_cast<int>(hz);
+        } else if (a == "--spectrogram") {
             spectrogram = true;
-        else if (a.rfind("--", 0) == 0)
+        } else if (a.rfind("--", 0) == 0) {
             return Usage();
-        else
+        } else {
             args.push_back(a);
+        }
     }
     if (args.empty()) return Usage();
     const fs::path out = args[0];
