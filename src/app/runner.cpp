@@ -101,8 +101,12 @@ bool HeadlessRun::Start(std::string& error) {
     config.cacheDir = options_.cacheDir;
     if (config.cacheDir.empty() && !config.dataDir.empty()) config.cacheDir = config.dataDir / "cache";
     config.contentUrl = options_.contentUrl;
+#if defined(__EMSCRIPTEN__)
+    config.defaultContentUrl = "content/";  // beside the page, on its own server
+#else
     const std::filesystem::path content = options_.contentDir.empty() ? found.content : options_.contentDir;
     if (!content.empty()) config.defaultContentUrl = "file://" + content.string() + "/";
+#endif
     engine_ = std::make_unique<Engine>(config);
     if (options_.prepare) options_.prepare(*engine_);
     // Written so that NaN fails too: a NaN frame time never advances the clock, and a NaN limit never ends.
@@ -178,9 +182,28 @@ bool HeadlessRun::Start(std::string& error) {
                     std::to_string(options_.level + 1);
             return false;
         }
+#ifdef __EMSCRIPTEN__
+        // The browser's transfers finish between frames, so a level of the downloadable content cannot wait
+        // for them here: its download starts now and the level once the page's frames have brought it.
+        if (!engine_->GetSceneByName(w.SceneName) && !GameManager::Asset1Loaded &&
+            engine_->resources().IsBundled("scenes/" + w.SceneName + ".json")) {
+            AssetsManager* assets = engine_->FindObjectOfType<AssetsManager>();
+            if (!assets) {
+                error = "the scene '" + w.SceneName + "' is downloadable content, and the boot scene has no AssetsManager";
+                return false;
+            }
+            assets->DownloadAsset(0);
+            levelAwaitsContent_ = true;
+        }
+        if (!levelAwaitsContent_) {
+            loader->Select(options_.world, options_.level);
+            loader->StartRoutine(loader->DebugLoadLevelScene(options_.world, options_.level));
+        }
+#else
         if (!GateContent(w.SceneName, error)) return false;
         loader->Select(options_.world, options_.level);
         loader->StartRoutine(loader->DebugLoadLevelScene(options_.world, options_.level));
+#endif
     }
     if (options_.autoplay) bot_ = std::make_unique<Autoplay>(*engine_);
     // The tutorial's panels, and the lessons that open in story levels, are met by any bot-played run.
@@ -234,6 +257,29 @@ bool HeadlessRun::Step() {
     WaitForWeb();
     engine_->Step(1.0 / options_.fps);
     ++frames_;
+    TrackWaves();
+    TrackDownload();
+    CheckResult();
+    return result_.empty();
+}
+
+bool HeadlessRun::TrackWindowFrame() {
+    if (!result_.empty()) return false;
+    ++frames_;
+    if (levelAwaitsContent_) {
+        AssetsManager* assets = engine_->FindObjectOfType<AssetsManager>();
+        if (assets && assets->IsDownloading()) return true;
+        levelAwaitsContent_ = false;
+        if (!GameManager::Asset1Loaded) {
+            loadError_ = "the downloadable content with world " + std::to_string(options_.world + 1) +
+                         " could not be loaded";
+            for (const auto& e : engine_->log().entries())
+                if (e.level == LogLevel::Error && e.text.rfind("AssetsManager", 0) == 0) loadError_ += ": " + e.text;
+        } else if (SceneLoader* loader = sceneLoader()) {
+            loader->Select(options_.world, options_.level);
+            loader->StartRoutine(loader->DebugLoadLevelScene(options_.world, options_.level));
+        }
+    }
     TrackWaves();
     TrackDownload();
     CheckResult();

@@ -79,6 +79,9 @@ public:
     // The script's and the bot's inputs for the coming frame, for a driver that steps the engine itself (the
     // window, at the real frame time).
     void FeedInputs();
+    // After a frame some other driver stepped (the browser's page): what Step tracks besides stepping
+    // (waves, downloads, the result). False once the run has a result.
+    bool TrackWindowFrame();
     // Steps until a result: "completed", "defeat", "main menu", "time limit" or "stalled"; a boot run ends
     // with "script done", "quit", "load error" (failure() says why) or
     // "time limit".
@@ -121,6 +124,7 @@ private:
     int lastWorld_ = -1, lastLevel_ = -2, lastWave_ = -1;
     bool mainMenu_ = false;
     std::string loadError_;
+    bool levelAwaitsContent_ = false;  // the browser's start: the level's content is still downloading
     std::size_t webDone_ = 0;  // requests before this index are known to be done
     struct DownloadEvent {
         double time = 0;

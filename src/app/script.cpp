@@ -1,7 +1,6 @@
 // Script parsing and playback for headless runs.
 #include "app/script.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "platform/data.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/number_text.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "platform/utf8.h"
@@ -28,11 +28,9 @@ std::vector<std::string> Words(std::string_view line) {
 
 // A finite decimal number ("12", "-0.5", "1e3"), whatever the locale; no hex, no inf or nan.
 bool ParseNumber(const std::string& s, double& out) {
-    const char* first = s.data();
-    const char* last = s.data() + s.size();
-    if (first != last && *first == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, last, out, std::chars_format::general);
-    return ec == std::errc() && end == last && std::isfinite(out);
+    std::string_view text = s;
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    return number_text::ParseFinite(text, out);
 }
 
 // Frames a wait may count: far past any run, still exact as a double and in a long long.

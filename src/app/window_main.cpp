@@ -2,6 +2,9 @@
 #include "app/window_main.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -38,9 +41,65 @@ std::unique_ptr<HeadlessRun> StartWindowGame(const WindowRunOptions& o, std::uni
     return game;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's page: the browser calls a frame at a time, so the game lives on the heap past main.
+struct PageGame {
+    std::unique_ptr<fe::GameWindow> window;
+    std::unique_ptr<HeadlessRun> run;
+    bool reports = false;  // a script or the bot plays: the page shows the report once the run ends
+    double last = 0;
+    long long frame = 0;
+};
+PageGame* g_page = nullptr;
+bool g_storeChanged = false;
+
+void NoteStoreChanged() {
+    g_storeChanged = true;
+}
+
+// Copies the store to IndexedDB (the page's persist), at most once a frame.
+void PersistIfChanged() {
+    if (!g_storeChanged) return;
+    g_storeChanged = false;
+    EM_ASM({ if (Module.persist) Module.persist(); });
+}
+
+void EndPage(PageGame& page) {
+    emscripten_cancel_main_loop();
+    const std::string report = page.run->ReportJson();
+    PersistIfChanged();
+    EM_ASM({ if (Module.onReport) Module.onReport(UTF8ToString($0)); }, report.c_str());
+}
+
+void PageFrame(void* arg) {
+    PageGame& page = *static_cast<PageGame*>(arg);
+    const double now = emscripten_get_now() / 1000;
+    const double dt = page.last > 0 ? now - page.last : 1.0 / 60;
+    page.last = now;
+    page.run->FeedInputs();
+    const bool open = page.window->Frame(dt);
+    if (++page.frame == 1) EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+    const bool going = page.run->TrackWindowFrame();
+    PersistIfChanged();
+    if (!open || (page.reports && !going)) EndPage(page);
+}
+#endif
+
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The page's visibilitychange: a hidden tab holds the game (time and sound) as focus loss does.
+extern "C" EMSCRIPTEN_KEEPALIVE void nb_web_page_hidden(int hidden) {
+    if (g_page && g_page->window) g_page->window->SetHeld(hidden != 0);
+    if (hidden) EM_ASM({ if (Module.persist) Module.persist(); });
+}
+#endif
+
 bool DisplayAvailable(std::string& why) {
+#ifdef __EMSCRIPTEN__
+    (void)why;
+    return true;  // the page's canvas
+#endif
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;
@@ -108,6 +167,14 @@ int RunWindow(WindowRunOptions o, std::string& error) {
         e.key.keysym.sym = SDLK_F12;
         SDL_PushEvent(&e);
     };
+#ifdef __EMSCRIPTEN__
+    // main returns; the browser then calls a frame at a time, and the page shows the report at the end.
+    (void)pressF12;
+    g_page = new PageGame{std::move(window), std::move(run), o.run.autoplay || !o.run.scriptText.empty()};
+    Files::SetPersistHook(NoteStoreChanged);
+    emscripten_set_main_loop_arg(PageFrame, g_page, 0, 0);
+    return 0;
+#endif
     if (o.screenshotAtFrame == 1) pressF12();
     run->FeedInputs();
     window->Run(o.quitAfterFrames, [&](long long frame) {

@@ -51,8 +51,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
         int profile, major, minor;
         GlDialect dialect;
     };
+#ifdef __EMSCRIPTEN__
+    // The browser's WebGL 2 is OpenGL ES 3.0 (a core profile request would get it too, with the wrong shaders).
+    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, GlDialect::Es30}};
+#else
     const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, GlDialect::Core33},
                                 {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, GlDialect::Es30}};
+#endif
     std::string why;
     for (const Attempt& a : attempts) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);

@@ -2,6 +2,10 @@
 // through a shell, so nothing in an address can run as a command.
 #include "platform/app.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -172,6 +176,14 @@ bool App::OpenUrl(std::string_view url) {
     return opener_ ? opener_(address) : StartSystemOpener(address);
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the address opens in a new tab (the page's popup rules apply).
+bool App::StartSystemOpener(const std::string& url) {
+    const int opened = EM_ASM_INT({ return window.open(UTF8ToString($0), "_blank", "noopener") ? 1 : 0; }, url.c_str());
+    if (!opened) log_.Warning("App: the browser did not open \"" + url + "\" (a popup blocker?)");
+    return true;
+}
+#else
 bool App::StartSystemOpener(const std::string& url) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -190,6 +202,7 @@ bool App::StartSystemOpener(const std::string& url) {
     running_.push_back({pid, url});
     return true;
 }
+#endif
 
 void App::ReapOpeners() {
     for (std::size_t i = 0; i < running_.size();) {

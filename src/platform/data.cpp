@@ -2,11 +2,11 @@
 #include "platform/data.h"
 
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/number_text.h"
 #include "platform/utf8.h"
 
 namespace nb {
@@ -286,10 +286,9 @@ void DataWriter::SetFloat(float v) {
         JW(json_) = nullptr;
         return;
     }
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    // The float's shortest digits, so that 0.1f is written as 0.1 and not 0.10000000149011612.
     double d = 0;
-    std::from_chars(buf, res.ptr, d);
+    number_text::ParseFinite(number_text::ShortestText(v), d);
     JW(json_) = d;
 }
 void DataWriter::SetDouble(double v) {

@@ -213,7 +213,20 @@ bool Files::CommitTemp(const fs::path& temp, const fs::path& target, std::string
     const int code = errno;
     ::close(dir);
     if (!synced) SetError(error, folder, "written, but cannot sync the folder: " + ErrnoText(code));
+    Persisted();
     return synced;
+}
+
+namespace {
+std::atomic<Files::PersistHook> persistHook{nullptr};
+}
+
+void Files::SetPersistHook(PersistHook hook) {
+    persistHook.store(hook);
+}
+
+void Files::Persisted() {
+    if (PersistHook hook = persistHook.load()) hook();
 }
 
 void Files::RemoveStaleTemps(const fs::path& target) {

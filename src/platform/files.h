@@ -62,6 +62,12 @@ public:
     // Whether `path` lies in a folder marked as scratch.
     static bool IsScratch(const std::filesystem::path& path);
 
+    // Called after each committed write of stored data (a file's commit, a settings write). The browser
+    // build copies its store to IndexedDB then; elsewhere there is none.
+    using PersistHook = void (*)();
+    static void SetPersistHook(PersistHook hook);
+    static void Persisted();
+
 private:
     std::filesystem::path dataDirectory_;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/number_text.h"
 
 namespace nb {
 
@@ -21,64 +22,22 @@ constexpr int kShortestExponentLimit = 15;
 
 // A finite number as decimal digits: value = d0.d1d2... x 10^exponent. No leading or trailing zeros in
 // `digits`; empty digits mean zero.
-struct Decimal {
-    bool negative = false;
-    std::string digits;
-    int exponent = 0;
-};
+using Decimal = number_text::Digits;
 
 void TrimTrailingZeros(Decimal& d) {
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
     if (d.digits.empty()) d.exponent = 0;
 }
 
-// Parses the output of std::to_chars in scientific form ("-1.2345e+07").
-Decimal FromScientific(std::string_view text) {
-    Decimal d;
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == '-') {
-        d.negative = true;
-        ++i;
-    }
-    // The digits up to the exponent, but for the trailing zeros, which an exact layout has hundreds of.
-    std::size_t end = std::min(text.find('e', i), text.size());
-    while (end > i && (text[end - 1] == '0' || text[end - 1] == '.')) --end;
-    d.digits.reserve(end - i);
-    for (std::size_t k = i; k < end; ++k)
-        if (text[k] != '.') d.digits.push_back(text[k]);
-    i = std::min(text.find('e', i), text.size());
-    if (i < text.size()) {
-        ++i;
-        std::from_chars(text.data() + i + (text[i] == '+' ? 1 : 0), text.data() + text.size(), d.exponent);
-    }
-    std::size_t lead = 0;
-    while (lead < d.digits.size() && d.digits[lead] == '0') ++lead;  // only for zero itself
-    d.digits.erase(0, lead);
-    TrimTrailingZeros(d);
-    return d;
-}
-
-// The exact value of a double: enough digits that to_chars pads with zeros instead of rounding. A double
-// is m * 2^k with m below 2^53: for k < 0 that is m * 5^-k / 10^-k, at most 16 + 0.7 * -k significant
-// digits, and for k >= 0 an integer of at most 16 + 0.31 * k digits. Asking for only those (and a margin)
-// gives the same digits as asking for 800, without writing and reading back hundreds of zeros.
+// The exact value of a double: every digit, so that rounding below sees the whole rest.
 Decimal ExactDecimal(double value) {
-    char buffer[900];
-    int binaryExponent = 0;
-    std::frexp(value, &binaryExponent);
-    const int k = binaryExponent - 53;
-    const int needed = 20 + (k < 0 ? (-k * 7 + 9) / 10 : (k * 31 + 99) / 100);
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
-                                      std::min(needed, 800));
-    return FromScientific(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+    return number_text::Exact(value);
 }
 
 // The shortest digits that read back as the same value of the argument's own type.
 template <typename T>
 Decimal ShortestDecimal(T value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    return FromScientific(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+    return number_text::Shortest(value);
 }
 
 Decimal IntegerDecimal(bool negative, uint64_t magnitude) {

@@ -11,6 +11,7 @@
 #include "platform/cell_pool.h"
 #include "platform/engine.h"
 #include "platform/engine_internal.h"
+#include "platform/number_text.h"
 
 namespace nb {
 
@@ -320,8 +321,7 @@ bool MethodArgument<int>::Parse(std::string_view s, int& out) {
 
 bool MethodArgument<float>::Parse(std::string_view s, float& out) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+    return number_text::ParseFinite(s, out);
 }
 
 bool MethodArgument<bool>::Parse(std::string_view s, bool& out) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/log.h"
 #include "platform/utf8.h"
 
@@ -520,6 +521,7 @@ private:
         }
         pending_.clear();
         failure_.clear();
+        if (stored) Files::Persisted();
         return stored;
     }
 

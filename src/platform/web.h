@@ -121,11 +121,13 @@ void RunFileRequest(WebRequest& request);
 // The libcurl backend: one worker thread per transfer, TLS verification on, redirects (http and https
 // only) followed up to the limit, the body streamed into the request's file, file:// by RunFileRequest.
 std::unique_ptr<WebBackend> MakeCurlBackend();
+// The browser's backend: Emscripten's fetch, callbacks between frames, relative addresses from the page.
+std::unique_ptr<WebBackend> MakeFetchBackend();
 
 // engine.Service<WebRequests>().
 class WebRequests : public EngineService {
 public:
-    explicit WebRequests(Engine& engine);  // with the libcurl backend
+    explicit WebRequests(Engine& engine);  // with libcurl's backend, in the browser with fetch's
     ~WebRequests() override;
 
     // Starts a GET of `url` whose body goes to `file` (created or replaced).

@@ -27,6 +27,27 @@ class xml_node;
 
 namespace nb {
 
+#if defined(__cpp_lib_atomic_shared_ptr)
+template <class T>
+using SharedAtomic = std::atomic<std::shared_ptr<T>>;
+#else
+// The browser build's C++ library (libc++ 14) has no std::atomic<std::shared_ptr>: the same load and store
+// over its free atomic functions for shared_ptr.
+template <class T>
+class SharedAtomic {
+public:
+    std::shared_ptr<T> load(std::memory_order order = std::memory_order_seq_cst) const {
+        return std::atomic_load_explicit(&value_, order);
+    }
+    void store(std::shared_ptr<T> value, std::memory_order order = std::memory_order_seq_cst) {
+        std::atomic_store_explicit(&value_, std::move(value), order);
+    }
+
+private:
+    std::shared_ptr<T> value_;
+};
+#endif
+
 class Engine;
 
 // How ids are normalised before a lookup.
@@ -264,7 +285,7 @@ private:
     LanguageMap* localsDict = nullptr;  // the tables of loaded_, once the worksheet has been parsed
     // The current language's table, published whole with a share of its load: lookups in it take no lock,
     // and a lookup racing a reload keeps the old load alive until its handle goes.
-    std::atomic<std::shared_ptr<const StringTable>> currentLocalizationSet;
+    SharedAtomic<const StringTable> currentLocalizationSet;
     std::vector<std::string> languagesIDs;
     int32_t currentLangNum = -1;
     // One lock for every manager. Nothing called under it calls back into a manager (listeners run after

@@ -1,11 +1,11 @@
 // Token values, provider wrappers, token storages and the token manager.
 #include "text/text_tokens.h"
 
-#include <charconv>
 #include <stdexcept>
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/number_text.h"
 #include "platform/statics.h"
 #include "text/token_resolver.h"
 
@@ -93,15 +93,11 @@ std::string TokenValue::NumberText(unsigned long long v) {
 }
 std::string TokenValue::NumberText(double v) {
     // Shortest text that reads back as the same number: 1.5 shows "1.5", not "1.500000".
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+    return number_text::ShortestText(v);
 }
 
 std::string TokenValue::NumberText(float v) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
+    return number_text::ShortestText(v);
 }
 
 void DataTraits<TokenIdValueDescriptor>::Read(const DataNode& n, TokenIdValueDescriptor& v,

@@ -5,6 +5,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "frontend/audio/sound_bank.h"
 #include "platform/files.h"
@@ -33,7 +35,9 @@ ClipCache::ClipCache(std::filesystem::path audioDir, int rate, std::filesystem::
     if (!diskCache.empty())
         diskDir_ = diskCache / "sounds" /
                    ("v" + std::to_string(kBuiltInClipsVersion) + "-" + std::to_string(rate) + "hz");
+#ifndef __EMSCRIPTEN__
     worker_ = std::thread([this] { Work(); });
+#endif
 }
 
 std::filesystem::path ClipCache::DiskFile(const std::string& name) const {
@@ -61,6 +65,13 @@ std::vector<uint8_t> ClipCache::Prepare(const std::string& name) {
     return wav;
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser build has one thread: Collect renders a queued clip between frames instead.
+ClipCache::~ClipCache() {
+    Clear();
+}
+#else
+
 ClipCache::~ClipCache() {
     {
         std::lock_guard lock(mutex_);
@@ -70,6 +81,7 @@ ClipCache::~ClipCache() {
     worker_.join();
     Clear();
 }
+#endif
 
 void ClipCache::Clear() {
     for (auto& [name, e] : entries_)
@@ -137,6 +149,19 @@ Mix_Chunk* ClipCache::Get(const std::string& name, bool now, Status& status) {
 }
 
 void ClipCache::Collect() {
+#ifdef __EMSCRIPTEN__
+    if (!queue_.empty()) {
+        const std::string name = queue_.front();
+        queue_.pop_front();
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<uint8_t> wav;
+        if (auto clip = RenderBuiltInClip(name, rate_)) wav = EncodeWav(*clip);
+        done_.emplace_back(name, std::move(wav));
+        // The frame this render falls in is late by as much: say so where it passes what a frame can hide.
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (ms > 50) std::fprintf(stderr, "sound: rendering %s held a frame for %.0f ms\n", name.c_str(), ms);
+    }
+#endif
     std::vector<std::pair<std::string, std::vector<uint8_t>>> finished;
     {
         std::lock_guard lock(mutex_);

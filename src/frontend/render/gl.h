@@ -2,4 +2,9 @@
 // files.
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+// The browser's WebGL 2 is OpenGL ES 3.0, linked directly.
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif

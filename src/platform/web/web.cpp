@@ -97,7 +97,11 @@ void WebRequest::Finish(std::string error, long status, std::map<std::string, st
 // ---------------------------------------------------------------------------------------------------------
 // The service
 
+#ifdef __EMSCRIPTEN__
+WebRequests::WebRequests(Engine&) : backend_(MakeFetchBackend()) {}
+#else
 WebRequests::WebRequests(Engine&) : backend_(MakeCurlBackend()) {}
+#endif
 
 WebRequests::~WebRequests() {
     if (backend_) backend_->Shutdown();
