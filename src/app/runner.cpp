@@ -270,7 +270,7 @@ bool HeadlessRun::TrackWindowFrame() {
         AssetsManager* assets = engine_->FindObjectOfType<AssetsManager>();
         if (assets && assets->IsDownloading()) return true;
         levelAwaitsContent_ = false;
-        if (!GameManager::Asset1Loaded) {
+        if (!engine_->Service<DownloadedContent>().mounted()) {
             loadError_ = "the downloadable content with world " + std::to_string(options_.world + 1) +
                          " could not be loaded";
             for (const auto& e : engine_->log().entries())
