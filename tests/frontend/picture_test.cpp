@@ -2,6 +2,9 @@
 // enemies in and out of it, the battery bar, labels in every language, the placeholder of a missing sprite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -68,6 +71,84 @@ TEST(WindowPicture, ThePlayerCanBeSeenWhereTheyStandLampLitOrDark) {
         double dark = pic.Brightness(static_cast<int>(ground.x), static_cast<int>(ground.y), 4);
         EXPECT_GT(seen, dark + 12) << (off ? "lamp off" : "lamp lit") << ": the player is lost in the dark ("
                                    << seen << " vs " << dark << ")";
+    }
+}
+
+// The framebuffer rows between the HUD's top row and its buttons, where the level plays: [top, bottom).
+std::pair<int, int> PlayfieldRows(WindowWorld& w, const WindowWorld::Picture& pic) {
+    Screen& screen = w.engine().Service<Screen>();
+    float sy = static_cast<float>(pic.height) / static_cast<float>(screen.height());
+    float topRow = static_cast<float>(screen.height()), buttons = 0;
+    for (const char* path : {"HUD/Content/Battery", "HUD/Content/LevelInfo", "HUD/Content/PointsBox"})
+        if (GameObject* g = w.engine().Find(path))
+            topRow = std::min(topRow, g->GetComponent<RectTransform>()->GetWorldRect().yMin());
+    for (const char* path : {"HUD/Content/RotateLeft", "HUD/Content/RotateRight", "HUD/Content/LampButton"})
+        if (GameObject* g = w.engine().Find(path))
+            buttons = std::max(buttons, g->GetComponent<RectTransform>()->GetWorldRect().yMax());
+    return {static_cast<int>((static_cast<float>(screen.height()) - topRow) * sy),
+            static_cast<int>((static_cast<float>(screen.height()) - buttons) * sy)};
+}
+
+double Luma(const uint8_t* p) {
+    return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+}
+
+// With the lamp off the moon and the night's ambient show the ground and props around the player, fading
+// towards the edge of the screen; the beam stays the bright thing, and what the lamp has not revealed stays
+// unseen.
+TEST(WindowPicture, TheNightIsReadableWithTheLampOffAndTheBeamStillOutshinesIt) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    w.Frames(10);
+    Player& p = *w.run->player();
+    Lamp& lamp = *w.run->lamp();
+    auto lit = w.Capture();
+    lamp.ItsOff = true;
+    lamp.ToggleLamp();
+    w.Frames(2);
+    auto off = w.Capture();
+
+    auto [top, bottom] = PlayfieldRows(w, off);
+    ASSERT_LT(top, bottom);
+    long seen = 0, all = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < off.width; ++x, ++all) seen += Luma(off.At(x, y)) >= 18;
+    double share = static_cast<double>(seen) / static_cast<double>(all);
+    EXPECT_GE(share, 0.30) << "with the lamp off the night is black: " << share * 100 << "% of the playfield shows";
+    std::printf("lamp off: %.1f%% of the playfield at luma >= 18\n", share * 100);
+
+    // The beam's wedge, lit and dark.
+    double inLit = 0, inOff = 0;
+    const float halfWidth = std::tan(25 * kDeg2Rad);
+    for (float d : {2.0f, 3.0f, 4.0f, 5.0f})
+        for (float across : {-0.5f, 0.0f, 0.5f}) {
+            Vector2 at = w.PixelOf(Ahead(p, d) + p.transform().right() * (across * halfWidth * d));
+            inLit += lit.Brightness(static_cast<int>(at.x), static_cast<int>(at.y), 4);
+            inOff += off.Brightness(static_cast<int>(at.x), static_cast<int>(at.y), 4);
+        }
+    EXPECT_GE(inLit, 2.5 * inOff) << "the beam's area lit " << inLit / 12 << ", dark " << inOff / 12;
+    std::printf("the beam's area: lit %.1f, dark %.1f (%.1fx)\n", inLit / 12, inOff / 12, inLit / inOff);
+
+    // Near the player the ground shows; far out, at the playfield's edge, it has sunk into the dark.
+    Vector3 farAt = Ahead(p, 6) + p.transform().right() * 6;
+    Vector2 near = w.PixelOf(Ahead(p, -3)), far = w.PixelOf(farAt);
+    ASSERT_TRUE(far.y > top && far.y < bottom && far.x > 0 && far.x < off.width) << "the far ground is off screen";
+    double nearSeen = off.Brightness(static_cast<int>(near.x), static_cast<int>(near.y), 6),
+           farSeen = off.Brightness(static_cast<int>(far.x), static_cast<int>(far.y), 6);
+    EXPECT_LT(farSeen, nearSeen / 2) << "no fall-off: near " << nearSeen << ", far " << farSeen;
+    std::printf("ground with the lamp off: near %.1f, far %.1f\n", nearSeen, farSeen);
+
+    // The moonlight reveals no enemy: where the beam would be and beside the player.
+    Vector3 ahead = Ahead(p, 3), beside = Ahead(p, 0) + p.transform().right() * 2.5f;
+    Vector2 a = w.PixelOf(ahead + Vector3{0, 1.2f, 0}), b = w.PixelOf(beside + Vector3{0, 1.2f, 0});
+    w.PlaceEnemy(ahead);
+    w.PlaceEnemy(beside);
+    w.Frames(240);
+    auto after = w.Capture();
+    for (auto [name, at] : {std::pair{"ahead", a}, std::pair{"beside", b}}) {
+        double before = off.Brightness(static_cast<int>(at.x), static_cast<int>(at.y), 8),
+               now = after.Brightness(static_cast<int>(at.x), static_cast<int>(at.y), 8);
+        EXPECT_LT(std::abs(now - before), 2) << "the unrevealed enemy " << name << " shows in the moonlight";
     }
 }
 
