@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "frontend/ui/text.h"
@@ -151,6 +152,49 @@ TEST(WindowPicture, TheNightIsReadableWithTheLampOffAndTheBeamStillOutshinesIt) 
         EXPECT_LT(std::abs(now - before), 2) << "the unrevealed enemy " << name << " shows in the moonlight";
     }
 }
+
+// On every aspect from tall portrait to wide landscape the beam's whole reach, whichever way the player faces,
+// lies in the playfield, and the lit beam shows out to its far end.
+struct Aspect {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const Aspect& a, std::ostream* os) {
+    *os << a.name << " " << a.width << "x" << a.height;
+}
+
+class FramingTest : public ::testing::TestWithParam<Aspect> {};
+
+TEST_P(FramingTest, TheBeamsReachStaysInThePlayfield) {
+    const Aspect a = GetParam();
+    WindowWorld w(a.width, a.height);
+    ASSERT_TRUE(w.started) << w.startError;
+    w.Frames(30);
+    Player& p = *w.run->player();
+    auto pic = w.Capture();
+    auto [top, bottom] = PlayfieldRows(w, pic);
+    const float reach = 7.5f;  // the lamp's range
+    Vector3 centre = Ahead(p, 0);
+    auto inPlayfield = [&](Vector2 px) { return px.x >= 0 && px.x < pic.width && px.y >= top && px.y < bottom; };
+    EXPECT_TRUE(inPlayfield(w.PixelOf(p.transform().position()))) << a.name << ": the player is under the HUD";
+    for (int deg = 0; deg < 360; deg += 30) {
+        float r = static_cast<float>(deg) * kDeg2Rad;
+        Vector2 px = w.PixelOf(centre + Vector3{std::sin(r), 0, std::cos(r)} * reach);
+        EXPECT_TRUE(inPlayfield(px)) << a.name << ": the beam's reach at " << deg << " degrees shows at (" << px.x
+                                     << ", " << px.y << "), the playfield is rows " << top << "-" << bottom;
+    }
+    // The beam's far end is lit on screen, not cut off.
+    Vector2 end = w.PixelOf(Ahead(p, reach - 1.5f));
+    ASSERT_TRUE(inPlayfield(end)) << a.name;
+    EXPECT_GT(pic.Brightness(static_cast<int>(end.x), static_cast<int>(end.y), 3), 40) << a.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, FramingTest,
+                         ::testing::Values(Aspect{"Portrait9x21", 360, 840}, Aspect{"Portrait9x16", 720, 1280},
+                                           Aspect{"Landscape16x9", 1280, 720}, Aspect{"Landscape16x9Large", 1600, 900},
+                                           Aspect{"Landscape21x9", 1680, 720}),
+                         [](const ::testing::TestParamInfo<Aspect>& param) { return param.param.name; });
 
 TEST(WindowPicture, AnEnemyInTheBeamShowsAndOneInTheDarkDoesNot) {
     WindowWorld w;
