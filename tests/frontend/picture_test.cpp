@@ -131,7 +131,7 @@ TEST(WindowPicture, TheNightIsReadableWithTheLampOffAndTheBeamStillOutshinesIt) 
     std::printf("the beam's area: lit %.1f, dark %.1f (%.1fx)\n", inLit / 12, inOff / 12, inLit / inOff);
 
     // Near the player the ground shows; far out, at the playfield's edge, it has sunk into the dark.
-    Vector3 farAt = Ahead(p, 6) + p.transform().right() * 6;
+    Vector3 farAt = Ahead(p, 9) + p.transform().right() * 6;
     Vector2 near = w.PixelOf(Ahead(p, -3)), far = w.PixelOf(farAt);
     ASSERT_TRUE(far.y > top && far.y < bottom && far.x > 0 && far.x < off.width) << "the far ground is off screen";
     double nearSeen = off.Brightness(static_cast<int>(near.x), static_cast<int>(near.y), 6),

@@ -20,7 +20,7 @@ namespace {
 // The soft edge of a spot's wedge, as a share of its half-angle's tangent.
 constexpr float kSpotSoftEdge = 0.22f;
 // Where the sky starts to fade, as a share of the distance where it has faded out.
-constexpr float kSkyFadeStart = 0.4f;
+constexpr float kSkyFadeStart = 0.6f;
 
 bool Starts(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
