@@ -24,6 +24,7 @@
 #include "platform/engine.h"
 #include "platform/resources.h"
 #include "platform/statics.h"
+#include "player/input_actions.h"
 #include "player/lamp.h"
 #include "player/player.h"
 #include "support/crowd.h"
@@ -56,6 +57,7 @@ struct WindowedLevel {
             w.window.vsync = false;
             w.assetsDir = o.assetsDir;
             w.sound = false;
+            w.actions = GameInputActions();
             window = fe::GameWindow::Open(w, e, error);
         };
         run = std::make_unique<HeadlessRun>(o);

@@ -38,6 +38,7 @@ const char* kUsage =
     "       nightbeam --check                     load every scene and template and report what loaded\n"
     "window options:\n"
     "  --windowed        start in a window (the default)\n"
+    "  --verbose         every log line on standard error (default: warnings and errors only)\n"
     "  --fullscreen      start in desktop fullscreen (F11 or Alt+Enter toggles it)\n"
     "  --size WxH        the window's size (default: portrait 9:16 fitting the display)\n"
     "  --fps-cap N       frames per second when vsync is unavailable (default 60; 0 = no cap)\n"
@@ -97,6 +98,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.headless = true;
         } else if (a == "--check") {
             o.check = true;
+        } else if (a == "--verbose") {
+            o.window.verbose = true;
         } else if (a == "--windowed") {
             o.window.window.window.fullscreen = false;
         } else if (a == "--fullscreen") {

@@ -1,7 +1,10 @@
 // Build tool: packs each downloadable content of assets/bundles.json into its scene bundle and its asset
-// bundle ("content<N>-scenes.bundle", "content<N>-assets.bundle").
+// bundle ("content<N>-scenes.bundle", "content<N>-assets.bundle"), and writes the packed plan beside them
+// ("content-plan.json": each bundle's size, SHA-256 and files), where a release takes the digests for
+// the boot scene's record from.
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/bundles.h"
@@ -20,7 +23,11 @@ int main(int argc, char** argv) {
     if (!errors.empty()) return 1;
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
+    nlohmann::ordered_json packed;
+    packed["content"] = nlohmann::json::array();
     for (const nb::ContentPlan& p : plans) {
+        nlohmann::ordered_json entry;
+        entry["content"] = p.content;
         auto pack = [&](const char* kind, const std::vector<std::string>& files) {
             std::map<std::string, std::string> content;
             for (const std::string& f : files) {
@@ -38,11 +45,29 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "nb_pack_content: %s: %s\n", file.c_str(), error.c_str());
                 return false;
             }
-            std::printf("content %d %s: %zu files, %ju bytes\n", p.content, kind, content.size(),
-                        static_cast<uintmax_t>(std::filesystem::file_size(file, ec)));
+            auto archive = nb::Files::ReadAll(file, &error);
+            if (!archive) {
+                std::fprintf(stderr, "nb_pack_content: %s\n", error.c_str());
+                return false;
+            }
+            nlohmann::ordered_json b;
+            b["bundle"] = file.filename().string();
+            b["bytes"] = archive->size();
+            b["sha256"] = nb::Sha256Hex(*archive);
+            b["files"] = nlohmann::ordered_json::object();
+            for (const auto& [path, bytes] : content) b["files"][path] = bytes.size();
+            entry[kind] = std::move(b);
+            std::printf("content %d %s: %zu files, %zu bytes\n", p.content, kind, content.size(),
+                        archive->size());
             return true;
         };
         if (!pack("scenes", p.sceneFiles) || !pack("assets", p.assetFiles)) return 1;
+        packed["content"].push_back(std::move(entry));
+    }
+    std::string error;
+    if (!nb::Files::WriteAtomic(out / "content-plan.json", packed.dump(2) + "\n", &error)) {
+        std::fprintf(stderr, "nb_pack_content: %s\n", error.c_str());
+        return 1;
     }
     return 0;
 }

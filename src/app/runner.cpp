@@ -10,8 +10,9 @@
 #include "app/script.h"
 #include "app/tutorial_play.h"
 #include "bot/autoplay.h"
-#include "devtools/dev_mode.h"
 #include "flow/assets_manager.h"
+#include "flow/dev_mode.h"
+#include "flow/downloaded_content.h"
 #include "flow/game_manager.h"
 #include "flow/scene_loader.h"
 #include "game/register.h"
@@ -32,6 +33,7 @@
 #include "player/lamp.h"
 #include "player/player.h"
 #include "player/powerups.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -124,9 +126,9 @@ bool HeadlessRun::Start(std::string& error) {
     // boot run starts as the stored settings say, like the game itself; a tutorial run with the tutorial
     // not done.
     if (!options_.boot && !engine_->settings().HasKey("CombatTutorial"))
-        engine_->settings().SetInt("CombatTutorial", options_.tutorial ? 0 : 1);
+        record::RecordLesson(engine_->settings(), record::Lesson::CombatTutorial, options_.tutorial ? 0 : 1);
     // The tutorial's load passes the terms step, which a level run never meets.
-    if (options_.tutorial && !engine_->settings().HasKey("TermsOfUse")) engine_->settings().SetInt("TermsOfUse", 1);
+    if (options_.tutorial && !engine_->settings().HasKey(record::kTermsOfUse)) record::AcceptTerms(engine_->settings());
 
     if (!engine_->LoadScene("Boot")) {
         error = "the boot scene could not be loaded (see the log)";
@@ -181,7 +183,7 @@ bool HeadlessRun::Start(std::string& error) {
 }
 
 bool HeadlessRun::GateContent(const std::string& scene, std::string& error) {
-    if (engine_->GetSceneByName(scene) || GameManager::Asset1Loaded) return true;
+    if (engine_->GetSceneByName(scene) || engine_->Service<DownloadedContent>().mounted()) return true;
     // A scene the built-in content does not hold comes with the downloadable content, as in the game.
     if (!engine_->resources().IsBundled("scenes/" + scene + ".json")) return true;
     AssetsManager* assets = engine_->FindObjectOfType<AssetsManager>();
@@ -195,7 +197,7 @@ bool HeadlessRun::GateContent(const std::string& scene, std::string& error) {
         engine_->Step(1.0 / options_.fps);
         ++frames_;
     }
-    if (!GameManager::Asset1Loaded) {
+    if (!engine_->Service<DownloadedContent>().mounted()) {
         error = "the downloadable content with the scene '" + scene + "' could not be loaded";
         for (const auto& e : engine_->log().entries())
             if (e.level == LogLevel::Error && e.text.rfind("AssetsManager", 0) == 0) error += ": " + e.text;
@@ -260,7 +262,7 @@ void HeadlessRun::TrackWaves() {
     }
     WaveLine& cur = waves_.back();
     cur.kills = std::max(cur.kills, s->SpawnKill);
-    cur.points = lc->PointsInLevel;
+    cur.points = lc->PointsInLevel();
     if (Lamp* l = lamp(); l && l->MaxCapacity > 0) cur.battery = std::max(0.0f, l->Capacity / l->MaxCapacity);
 }
 
@@ -413,7 +415,7 @@ std::string HeadlessRun::ReportJson() const {
     }
     if (LevelController* lc = levelController())
         fin["level"] = {
-            {"LevelId", lc->LevelId}, {"PointsInLevel", lc->PointsInLevel}, {"IsCompleted", lc->IsCompleted}};
+            {"LevelId", lc->LevelId}, {"PointsInLevel", lc->PointsInLevel()}, {"IsCompleted", lc->IsCompleted}};
     if (Spawner* s = spawner())
         fin["spawner"] = {{"CurentWave", s->CurentWave}, {"Spawn", s->Spawn}, {"SpawnKill", s->SpawnKill}};
     if (SceneLoader* l = sceneLoader(); l && l->SelectedWorld) fin["WorldId"] = l->SelectedWorld->WorldId;

@@ -13,6 +13,7 @@
 #include "frontend/game_window.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "player/input_actions.h"
 
 namespace nb {
 
@@ -74,12 +75,17 @@ int RunWindow(WindowRunOptions o, std::string& error) {
     o.run.timeLimit = 0;
     if (o.run.dataDir.empty()) o.run.dataDir = Files::DefaultDataDirectory();
     if (o.window.assetsDir.empty()) o.window.assetsDir = o.run.assetsDir;
+    // The window knows no game: what its keys and game controllers mean comes from here.
+    if (o.window.actions.empty()) o.window.actions = GameInputActions();
+    if (o.window.focusReturnAction.empty()) o.window.focusReturnAction = kFocusReturnAction;
     // The window opens as soon as the engine exists, so the level is laid out for its real size from the
     // start.
     auto prepare = o.run.prepare;
     o.run.prepare = [&](Engine& engine) {
         if (prepare) prepare(engine);
-        engine.log().SetEcho(true);
+        // A player's terminal shows what went wrong, not the game's running commentary.
+        engine.log().SetEcho(true, o.verbose ? LogLevel::Info : LogLevel::Warning);
+        engine.log().EchoEarlier();
         if (o.window.assetsDir.empty()) o.window.assetsDir = engine.config().assetsDir;
         window = fe::GameWindow::Open(o.window, engine, windowError);
     };

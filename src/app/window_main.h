@@ -15,6 +15,7 @@ struct WindowRunOptions {
     long long quitAfterFrames = 0;    // > 0: close after this many drawn frames (smoke tests, benchmarks)
     long long screenshotAtFrame = 0;  // > 0: press F12 before this frame (pictures for the docs)
     long long screenshotEvery = 0;    // > 0: press F12 before every such frame (looking through a run)
+    bool verbose = false;             // every log line on stderr, not only warnings and errors
 };
 
 // True when SDL can open windows here; otherwise false with the reason.

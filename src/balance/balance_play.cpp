@@ -82,14 +82,14 @@ private:
         current_ = LevelPlay{};
         current_.level = level;
         startTime_ = run_.engine().time().time();
-        startPoints_ = run_.levelController() ? run_.levelController()->PointsInLevel : 0;
+        startPoints_ = run_.levelController() ? run_.levelController()->PointsInLevel() : 0;
         attacker_.clear();
     }
     void Close(bool won, std::string killer) {
         current_.won = won;
         current_.killer = std::move(killer);
         current_.time = run_.engine().time().time() - startTime_;
-        if (LevelController* lc = run_.levelController()) current_.points = lc->PointsInLevel - startPoints_;
+        if (LevelController* lc = run_.levelController()) current_.points = lc->PointsInLevel() - startPoints_;
         if (Lamp* l = run_.lamp(); l && l->MaxCapacity > 0)
             current_.battery = std::clamp(l->Capacity / l->MaxCapacity, 0.0f, 1.0f);
         levels.push_back(current_);

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "devtools/dev_mode.h"
+#include "flow/dev_mode.h"
 #include "menus/menu_text.h"
 #include "menus/shop_window.h"
 #include "menus/upgrades_window.h"
@@ -15,6 +15,7 @@
 #include "player/lamp.h"
 #include "player/player.h"
 #include "progress/character.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -146,12 +147,11 @@ void DebugAddpoints::AddPoints(int value) {
     if (!devtools::Allowed(*this, "AddPoints")) return;
     // Summed in 64 bits: a large grant must not wrap the balance round to a negative number.
     const long long sum = static_cast<long long>(CurrencyManager::Points()) + value;
-    CurrencyManager::SetPoints(
-        static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max())));
+    record::SetBalance(engine().settings(),
+                       static_cast<int>(std::clamp<long long>(sum, 0, std::numeric_limits<int>::max())));
     const std::string points = Format("{0}", CurrencyManager::Points());
     if (UpgradesWindow* u = upgradesWindow.get()) SetLabel(u->Points, points);
     if (ShopWindow* s = shopWindow.get()) SetLabel(s->Points, points);
-    engine().settings().SetInt("Points", CurrencyManager::Points());
 }
 
 void DebugAddpoints::SendTestNotif() {

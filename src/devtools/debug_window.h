@@ -1,5 +1,5 @@
 // The developer panels: in a level, granting abilities one level at a time with the levels shown; in the
-// menu, adding points. Reachable only with the developer tools on (devtools/dev_mode.h).
+// menu, adding points. Reachable only with the developer tools on (flow/dev_mode.h).
 #pragma once
 
 #include <array>

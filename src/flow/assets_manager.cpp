@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "flow/downloaded_content.h"
 #include "flow/game_manager.h"
 #include "flow/scene_loader.h"
 #include "platform/app.h"
@@ -15,6 +16,7 @@
 #include "platform/storage.h"
 #include "platform/ui.h"
 #include "platform/web.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -32,6 +34,8 @@ void AssetsManager::Fields(FieldTable<AssetsManager>& f) {
         .Add("AndroidScenesURL", &AssetsManager::AndroidScenesURL)
         .Add("BandleSize", &AssetsManager::BandleSize)
         .Add("SceneSize", &AssetsManager::SceneSize)
+        .Add("BandleSha256", &AssetsManager::BandleSha256)
+        .Add("SceneSha256", &AssetsManager::SceneSha256)
         .Add("version", &AssetsManager::version)
         .Add("StallSeconds", &AssetsManager::StallSeconds)
         .Add("ConnectSeconds", &AssetsManager::ConnectSeconds)
@@ -208,8 +212,11 @@ Routine AssetsManager::DownloadAndCashe(int num) {
     Show(Downloading, false);
     // Only both bundles in hand count as the content: a half download is no content at all.
     if (num == 0) {
-        GameManager::Asset1Loaded = true;
-        engine().settings().SetInt("Asset1Loaded", version);
+        engine().Service<DownloadedContent>().MarkMounted();
+        record::RecordContentVersion(engine().settings(), version);
+        // Bundles of an address given up (a changed ContentUrl) would stay on the disk for ever.
+        cache.KeepOnly(
+            {{Address(AndroidScenesURL, num), version}, {Address(AndroidBandlesURL, num), version + 1}});
     }
 }
 
@@ -238,7 +245,13 @@ Routine AssetsManager::DownloadBundle(int num, bool scene) {
     // The free-space check trusted the declared size: a body far beyond it is refused before it fills
     // the disk.
     limits.maxBytes = static_cast<int64_t>((4.0 * s + 1.0) * kMegabyte);
-    auto request = engine().Service<BundleCache>().Request(url, cacheVersion, limits);
+    limits.expectedBytes = static_cast<int64_t>(static_cast<double>(s) * kMegabyte);
+    // The bundle must hold what the content plan says it holds, and match its digest where one is known.
+    BundleCheck check = BundleCheck::ForContent(engine().resources(), num, scene ? "scenes" : "assets");
+    const std::vector<std::string>& digests = scene ? SceneSha256 : BandleSha256;
+    if (num >= 0 && num < static_cast<int>(digests.size()))
+        check.sha256 = digests[static_cast<std::size_t>(num)];
+    auto request = engine().Service<BundleCache>().Request(url, cacheVersion, limits, std::move(check));
     while (!request->isDone()) {
         const float p = std::clamp(request->progress() / 0.9f, 0.0f, 1.0f);
         fill = p * share;

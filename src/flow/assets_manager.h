@@ -25,6 +25,8 @@ public:
     std::vector<std::string> AndroidScenesURL;   // the scene bundle of each content number
     std::vector<float> BandleSize;               // megabytes of each asset bundle
     std::vector<float> SceneSize;                // megabytes of each scene bundle
+    // SHA-256 (hex) of each asset and scene bundle; a missing or empty one is not checked.
+    std::vector<std::string> BandleSha256, SceneSha256;
     int version = 1;                             // content version: the cache key and "Asset1Loaded"
     float StallSeconds = 20;                     // a transfer that sends nothing this long fails
     float ConnectSeconds = 15;                   // connecting may take this long

@@ -34,7 +34,6 @@ void GameManager::ResetStatics() {
     MusicVolume = true;
     SoundVolume = true;
     LoadSaveFile = false;
-    Asset1Loaded = false;
 }
 
 void GameManager::Start() {

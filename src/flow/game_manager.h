@@ -24,7 +24,6 @@ public:
     static inline bool MusicVolume = true;  // music is on
     static inline bool SoundVolume = true;  // sound effects are on
     static inline bool LoadSaveFile = false;
-    static inline bool Asset1Loaded = false;  // content 0 is mounted in this process
 
     // The sound groups the effects switch mutes, in order.
     static constexpr std::array<const char*, 9> kSoundGroups = {

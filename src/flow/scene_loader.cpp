@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flow/assets_manager.h"
+#include "flow/downloaded_content.h"
 #include "flow/game_manager.h"
 #include "hud/game_ui.h"
 #include "level/level_controller.h"
@@ -229,25 +230,33 @@ Routine SceneLoader::RunLoad(LoadPlan plan) {
             while (!op->isDone()) co_await Wait::Frame();
 
     SceneName = plan.scene;
-    auto load = engine().LoadSceneAsync(SceneName);
-    while (!load->isDone()) {
-        if (plan.showBar) SetFill(load->progress());
-        co_await Wait::Frame();
-    }
-    if (load->failed()) {
-        LoadFailed(plan.scene, load->error());
-        co_return;
-    }
-    ApplyAfterLoad();
-    if (plan.initialize) {
-        engine().SetActiveScene(SceneName);
-        LookUpLevel();
-        InitializeLoaded();
-    }
+    bool loaded = false;
+    co_await LoadScene(plan.scene, {.bar = plan.showBar, .activate = plan.initialize}, loaded);
+    if (!loaded) co_return;
+    if (plan.initialize) InitializeLoaded();
     if (plan.after) plan.after();
     if (!plan.showBar) co_return;
     if (plan.hideAFrameLater) co_await Wait::Frame();
     ShowLoading(false);
+}
+
+Routine SceneLoader::LoadScene(std::string scene, SceneLoad how, bool& loaded) {
+    loaded = false;
+    auto load = engine().LoadSceneAsync(scene);
+    while (!load->isDone()) {
+        if (how.bar) SetFill(load->progress());
+        co_await Wait::Frame();
+    }
+    if (load->failed()) {
+        LoadFailed(scene, load->error());
+        co_return;
+    }
+    loaded = true;
+    if (how.apply) ApplyAfterLoad();
+    if (how.activate) {
+        engine().SetActiveScene(scene);
+        LookUpLevel();
+    }
 }
 
 void SceneLoader::LoadFailed(const std::string& scene, const std::string& reason) {
@@ -268,8 +277,14 @@ void SceneLoader::LoadFailed(const std::string& scene, const std::string& reason
     StartRoutine(LoadMainMenuScene());
 }
 
+Routine SceneLoader::AwaitContent() {
+    StartContentGate();
+    DownloadedContent& content = engine().Service<DownloadedContent>();
+    while (!content.mounted()) co_await Wait::Frame();
+}
+
 void SceneLoader::StartContentGate() {
-    if (GameManager::Asset1Loaded) return;
+    if (engine().Service<DownloadedContent>().mounted()) return;
     if (!asetsManager) asetsManager = engine().FindObjectOfType<AssetsManager>();
     if (AssetsManager* assets = asetsManager.get()) {
         if (!assets->IsDownloading()) assets->DownloadAsset(0);

@@ -120,6 +120,8 @@ public:
     static int TutorialLevelFor(int step);
     // Whether a snapshot is fit to resume against the level content; false with the reason.
     bool CanResume(const SaveSceneData& data, std::string& why) const;
+    // Holds the snapshot's ability levels at what its run can have been offered, with a warning.
+    void BoundRunLevels(SaveSceneData& data);
 
     static void Fields(FieldTable<SceneLoader>& f);
     static void Methods(MethodTable<SceneLoader>& m);
@@ -139,10 +141,21 @@ private:
         std::function<void()> after;      // runs once the scene is in (before the overlay is hidden)
     };
     Routine RunLoad(LoadPlan plan);
+    // What one load does once its scene is in.
+    struct SceneLoad {
+        bool bar = true;       // the loading bar follows the load
+        bool apply = true;     // the sound switches are applied to what the scene brought
+        bool activate = true;  // the scene becomes the active one, and the level's components are looked up
+    };
+    // The one scene load every routine awaits: loads `scene` additively, the bar following it when asked;
+    // a scene that cannot be loaded goes to LoadFailed and leaves `loaded` false.
+    Routine LoadScene(std::string scene, SceneLoad how, bool& loaded);
     // A scene that could not be loaded: the error in the log, then back to the menu with a message (or
     // the onLoadFailed hand-over).
     void LoadFailed(const std::string& scene, const std::string& reason);
-    // The content gate's start: content 0 is fetched when it is not in and no download runs.
+    // The content gate: content 0 is fetched when it is not in and no download runs, and the routine
+    // ends once it is mounted. Every load that needs the downloaded content awaits it first.
+    Routine AwaitContent();
     void StartContentGate();
     void ApplyAfterLoad();  // the sound switches hold for what the new scene brought
     bool _recovering = false;  // on the way to the menu after a failed load

@@ -4,16 +4,17 @@
 #include <string>
 
 #include "flow/game_manager.h"
+#include "flow/main_menu_view.h"
 #include "flow/scene_loader.h"
 #include "hud/game_ui.h"
 #include "level/level_controller.h"
 #include "level/spawner.h"
-#include "menus/main_menu_window.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "player/player.h"
 #include "progress/character.h"
 #include "progress/snapshot.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -53,7 +54,7 @@ void SceneLoader::InitializeGame() {
             return;
         }
         engine().log().Error("SceneLoader: the saved level is not resumed: " + why);
-        s.SetInt("SaveGame", 0);
+        record::DropRun(s);
     }
 
     if (CharacterManager::CombatTutorialCompleted) {
@@ -81,8 +82,7 @@ const WorldData* SceneLoader::StoredWorld() {
         engine().log().Warning("SceneLoader: the stored world (" + std::to_string(stored) + ", '" + name +
                                "') is not one that can be shown; world " + std::to_string(id) + " ('" +
                                world.SceneName + "') is taken instead");
-        s.SetInt("CurentSelectedWorldId", id);
-        s.SetString("CurentSelectedWorld", world.SceneName);
+        record::SelectWorld(s, world.SceneName, id);
     }
     return &world;
 }
@@ -97,8 +97,7 @@ int SceneLoader::TutorialLevelFor(int step) {
 // The story boot
 
 Routine SceneLoader::Initialize() {
-    StartContentGate();
-    while (!GameManager::Asset1Loaded) co_await Wait::Frame();
+    co_await AwaitContent();
 
     if (LoadingUI) LoadingUI->SetActive(true);
     if (Logo) Logo->SetActive(true);
@@ -120,28 +119,17 @@ Routine SceneLoader::Initialize() {
         co_return;
     }
     SceneName = world->SceneName;
-    auto worldLoad = engine().LoadSceneAsync(SceneName);
-    while (!worldLoad->isDone()) co_await Wait::Frame();
-    if (worldLoad->failed()) {
-        LoadFailed(SceneName, worldLoad->error());
-        co_return;
-    }
+    bool loaded = false;
+    co_await LoadScene(SceneName, {.bar = false, .apply = false, .activate = false}, loaded);
+    if (!loaded) co_return;
     SelectedWorld = world;
     if (!world->Levels.empty()) SelectedLevel = std::make_shared<LevelData>(world->Levels.front());
 
-    auto menu = engine().LoadSceneAsync(kMainMenuScene);
-    while (!menu->isDone()) {
-        SetFill(menu->progress());
-        co_await Wait::Frame();
-    }
-    if (menu->failed()) {
-        LoadFailed(kMainMenuScene, menu->error());
-        co_return;
-    }
-    ApplyAfterLoad();
+    co_await LoadScene(kMainMenuScene, {.activate = false}, loaded);
+    if (!loaded) co_return;
     co_await Wait::Frame();
     engine().SetActiveScene(kMainMenuScene);
-    if (MainMenuWindow* window = engine().FindObjectOfType<MainMenuWindow>()) window->SetWorldIcon();
+    if (MainMenuView* window = engine().FindObjectOfType<MainMenuView>()) window->SetWorldIcon();
     LookUpLevel();
     ShowLoading(false);
 }
@@ -181,18 +169,9 @@ Routine SceneLoader::LoadTutorialScene() {
 
     SceneName = tutorial.SceneName;
     SetFill(0);
-    auto load = engine().LoadSceneAsync(SceneName);
-    while (!load->isDone()) {
-        SetFill(load->progress());
-        co_await Wait::Frame();
-    }
-    if (load->failed()) {
-        LoadFailed(SceneName, load->error());
-        co_return;
-    }
-    ApplyAfterLoad();
-    engine().SetActiveScene(SceneName);
-    LookUpLevel();
+    bool loaded = false;
+    co_await LoadScene(SceneName, {}, loaded);
+    if (!loaded) co_return;
     SelectedWorld = &tutorial;
     if (_levelController) _levelController->Initialize();
     if (_player) _player->Initialize();
@@ -228,7 +207,7 @@ Routine SceneLoader::LoadTutorialSceneDebug() {
         SelectedLevel = std::make_shared<LevelData>(tutorial.Levels.front());
         InitializeLoaded();
     };
-    co_await Wait::End(StartRoutine(RunLoad(std::move(plan))));
+    co_await RunLoad(std::move(plan));
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -244,8 +223,7 @@ Routine SceneLoader::LoadMainMenuScene() {
         co_await Wait::End(StartRoutine(LoadTutorialScene()));
         co_return;
     }
-    StartContentGate();
-    while (!GameManager::Asset1Loaded) co_await Wait::Frame();
+    co_await AwaitContent();
 
     ShowLoading(true);
     const WorldData* world = StoredWorld();
@@ -260,28 +238,17 @@ Routine SceneLoader::LoadMainMenuScene() {
     if (auto op = StartUnload(SceneName))
         while (!op->isDone()) co_await Wait::Frame();
 
-    auto menu = engine().LoadSceneAsync(kMainMenuScene);
-    while (!menu->isDone()) {
-        SetFill(menu->progress());
-        co_await Wait::Frame();
-    }
-    if (menu->failed()) {
-        LoadFailed(kMainMenuScene, menu->error());
-        co_return;
-    }
+    bool loaded = false;
+    co_await LoadScene(kMainMenuScene, {.apply = false, .activate = false}, loaded);
+    if (!loaded) co_return;
     engine().SetActiveScene(kMainMenuScene);
 
     // The scene under the menu is the stored world's, so SceneName names what is loaded and the next
     // world choice unloads the right one.
     SceneName = world->SceneName;
-    auto load = engine().LoadSceneAsync(SceneName);
-    while (!load->isDone()) co_await Wait::Frame();
-    if (load->failed()) {
-        LoadFailed(SceneName, load->error());
-        co_return;
-    }
-    ApplyAfterLoad();
-    if (MainMenuWindow* window = engine().FindObjectOfType<MainMenuWindow>()) window->SetWorldIcon();
+    co_await LoadScene(SceneName, {.bar = false, .activate = false}, loaded);
+    if (!loaded) co_return;
+    if (MainMenuView* window = engine().FindObjectOfType<MainMenuView>()) window->SetWorldIcon();
     LookUpLevel();
     _recovering = false;
     co_await Wait::Frame();

@@ -1,5 +1,6 @@
 // The scene loader's resume of a saved level: the snapshot's world scene is loaded and its values are put
 // back into the new level's components.
+#include <algorithm>
 #include <string>
 
 #include "flow/game_manager.h"
@@ -13,6 +14,7 @@
 #include "player/player.h"
 #include "progress/character.h"
 #include "progress/snapshot.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -51,9 +53,29 @@ bool SceneLoader::CanResume(const SaveSceneData& d, std::string& why) const {
     return true;
 }
 
+void SceneLoader::BoundRunLevels(SaveSceneData& data) {
+    // A run is offered one ability at the end of each story level it has played (the level it stands in
+    // included, for a save made between the choice and the next level), and none in survival; a snapshot
+    // naming more picks than that is not the game's own, and its levels would multiply the lamp's power.
+    const int offers = data.LevelID < 0 ? 0 : mathf::AddSaturated(data.LevelID, 1);
+    std::string clipped;
+    auto bound = [&](int& level, const char* name) {
+        if (level >= 0 && level <= offers) return;
+        clipped += (clipped.empty() ? "" : ", ") + std::string(name) + " " + std::to_string(level);
+        level = std::clamp(level, 0, offers);
+    };
+    bound(data.playerLevelData.RadarLevel, "RadarLevel");
+    bound(data.playerLevelData.HeadshotLevel, "HeadshotLevel");
+    bound(data.lampLevelData.BatteryLevel, "BatteryLevel");
+    bound(data.lampLevelData.RechargeLevel, "RechargeLevel");
+    bound(data.lampLevelData.PowerLevel, "PowerLevel");
+    if (!clipped.empty())
+        engine().log().Warning("SceneLoader: the snapshot's ability levels (" + clipped +
+                               ") are more than its run was offered; each is held at " + std::to_string(offers));
+}
+
 Routine SceneLoader::SaveLoadLevelScene() {
-    StartContentGate();
-    while (!GameManager::Asset1Loaded) co_await Wait::Frame();
+    co_await AwaitContent();
 
     if (LoadingUI) LoadingUI->SetActive(true);
     if (!_firstStart) {
@@ -73,14 +95,15 @@ Routine SceneLoader::SaveLoadLevelScene() {
         co_return;
     }
     // The copy the restore reads: the save loop may write SvData meanwhile, never LdData.
-    const SaveSceneData data = saves->LdData;
+    SaveSceneData data = saves->LdData;
     std::string why;
     if (!CanResume(data, why)) {
         engine().log().Error("SceneLoader.SaveLoadLevelScene: the snapshot cannot be resumed: " + why);
-        engine().settings().SetInt("SaveGame", 0);
+        record::DropRun(engine().settings());
         ShowLoading(false);
         co_return;
     }
+    BoundRunLevels(data);
 
     // A survival snapshot (level -1) is the survival level, played in its own scene; the world only says
     // which world the menu shows afterwards.
@@ -94,18 +117,9 @@ Routine SceneLoader::SaveLoadLevelScene() {
         survival ? levels->SurvivalLevel : world->Levels[static_cast<std::size_t>(data.LevelID)]);
     SceneName = survival ? std::string(kSurvivalScene) : world->SceneName;
     SetFill(0);
-    auto load = engine().LoadSceneAsync(SceneName);
-    while (!load->isDone()) {
-        SetFill(load->progress());
-        co_await Wait::Frame();
-    }
-    if (load->failed()) {
-        LoadFailed(SceneName, load->error());
-        co_return;
-    }
-    ApplyAfterLoad();
-    engine().SetActiveScene(SceneName);
-    LookUpLevel();
+    bool loaded = false;
+    co_await LoadScene(SceneName, {}, loaded);
+    if (!loaded) co_return;
     SelectedWorld = world;
 
     Spawner* spawner = _spawner.get();
@@ -116,7 +130,7 @@ Routine SceneLoader::SaveLoadLevelScene() {
     if (!spawner || !player || !lamp || !controller || !ui) {
         engine().log().Error("SceneLoader.SaveLoadLevelScene: the scene '" + SceneName +
                              "' lacks a level component; the saved level is not resumed");
-        engine().settings().SetInt("SaveGame", 0);
+        record::DropRun(engine().settings());
         ShowLoading(false);
         co_return;
     }
@@ -143,7 +157,8 @@ Routine SceneLoader::SaveLoadLevelScene() {
     spawner->SpawnLoadedEnemies(data.EnemiesInLevel);
     spawner->Spawn = data.SpawnedEnemies;
     spawner->SpawnKill = data.KillEnemiesInLevel;
-    controller->PointsInLevel = data.PointsInLevel;
+    // The freshly loaded level has counted nothing yet: the saved run's points are all it has.
+    controller->AddPoints(data.PointsInLevel);
     player->KilledEnemies = data.KillEnemiesInLevel;
     player->transform().SetRotation(data.playerLevelData.CurentRotation);
 

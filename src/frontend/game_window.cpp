@@ -62,7 +62,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const GameWindowOptions& options, E
         error = "the renderer cannot start: " + error;
         return nullptr;
     }
-    gw->input_ = std::make_unique<InputRouter>(engine);
+    gw->input_ = std::make_unique<InputRouter>(engine, options.actions);
     if (options.sound) {
         std::string why;
         gw->audio_ = OpenAudioOutput(options.assetsDir.string(), why);
@@ -98,7 +98,7 @@ void GameWindow::SetHeld(bool held) {
     if (audio_) audio_->SetPaused(held);
     // Back from the background mid-level, the player finds the pause window rather than a game already
     // running on.
-    if (!held) input_->TapAction("OpenPause");
+    if (!held && !options_.focusReturnAction.empty()) input_->TapAction(options_.focusReturnAction);
 }
 
 void GameWindow::HandleEvent(const SDL_Event& e, bool& quit) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frontend/window.h"
+#include "platform/input.h"
 
 union SDL_Event;
 
@@ -34,6 +35,11 @@ struct GameWindowOptions {
     bool sound = true;
     // Where F12 writes; empty: the user's pictures folder.
     std::filesystem::path screenshotDir;
+    // What the keys and game-controller controls mean: the game's table (none: only pointers and the
+    // window keys work).
+    std::vector<InputAction> actions;
+    // The action tapped when the window gets the focus back (the game's pause); empty: none.
+    std::string focusReturnAction;
 };
 
 // The interface's reference size: a screen this size lays the interface out 1:1; other sizes scale it so the

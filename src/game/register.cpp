@@ -1,6 +1,7 @@
 // Registers every component type content can name: the engine's services, then the game's subsystems.
 #include "game/register.h"
 
+#include "devtools/register.h"
 #include "flow/register.h"
 #include "hud/register.h"
 #include "level/register.h"
@@ -26,6 +27,7 @@ void RegisterGameComponents() {
     RegisterHudComponents();
     RegisterFlowComponents();
     RegisterMenuComponents();
+    RegisterDevtoolsComponents();
     RegisterTutorialComponents();
 }
 

@@ -22,6 +22,7 @@
 #include "player/powerups.h"
 #include "progress/character.h"
 #include "progress/snapshot.h"
+#include "progress/stored_record.h"
 #include "progress/upgrades.h"
 
 namespace nb {
@@ -150,6 +151,86 @@ void GameUI::CloseBrokenButton() {
     Show(BrokenButton, false);
 }
 
+void GameUI::ShowNextLevelStart(int levelNumber) {
+    if (Text* t = _setupErrors.Need(*this, LevelNumber, "LevelNumber text on the HUD"))
+        t->text = std::to_string(levelNumber) + "/" + std::to_string(LevelsInScene);
+    if (Text* t = _setupErrors.Need(*this, KilledEnemies, "KilledEnemies text on the HUD")) t->text.clear();
+    if (Text* t = _setupErrors.Need(*this, TimeLeft, "TimeLeft text on the HUD")) t->text.clear();
+    ResetRoutines();
+}
+
+void GameUI::ShowComboName(const std::string& title) {
+    if (Animator* a = _setupErrors.Need(*this, ComboNameAnimator, "ComboNameAnimator on the HUD")) {
+        a->Rebind();
+        a->SetTrigger("Open");
+    }
+    if (Text* t = _setupErrors.Need(*this, ComboName, "ComboName text on the HUD")) t->text = title;
+}
+
+void GameUI::ShowComboCount(const std::string& text) {
+    if (Text* t = _setupErrors.Need(*this, ComboCount, "ComboCount text on the HUD")) t->text = text;
+    if (Animator* a = _setupErrors.Need(*this, ComboCountAnimator, "ComboCountAnimator on the HUD")) {
+        a->Rebind();
+        a->SetTrigger("Open");
+    }
+}
+
+LevelController* GameUI::ShownLevel() {
+    return levelController.get();
+}
+
+void GameUI::ShowKillGoal(int goal, int kills, bool survival) {
+    if (TimeLeft) TimeLeft->text.clear();
+    Show(TimeLeftObj, false);
+    Show(KilledEnemiesObj, true);
+    NeedToKill = goal;
+    SetText(KilledEnemies,
+            survival ? std::to_string(kills) : std::to_string(kills) + "/" + std::to_string(goal));
+    IsLevelPause = false;
+}
+
+void GameUI::ShowHoldOut(int seconds) {
+    if (KilledEnemies) KilledEnemies->text.clear();
+    Show(KilledEnemiesObj, false);
+    Show(TimeLeftObj, true);
+    time = seconds;
+    StartTimeLeft();
+    IsLevelPause = false;
+}
+
+void GameUI::SetKillGoal(int goal) {
+    NeedToKill = goal;
+}
+
+void GameUI::SetHoldOutSeconds(int seconds) {
+    time = seconds;
+}
+
+void GameUI::ShowWaveBanner(int number) {
+    SetText(WaveNumber, std::to_string(number));
+}
+
+void GameUI::ShowWaveBanner(int number, const std::string& title) {
+    SetText(WaveNumber, std::to_string(number));
+    SetText(WaveName, title);
+}
+
+bool GameUI::PlayWaveBanner() {
+    Animator* a = WaveNumberAnimator.get();
+    if (!a && WaveNumber) a = WaveNumber->GetComponent<Animator>();
+    if (a) a->SetTrigger("Start");
+    return a != nullptr;
+}
+
+void GameUI::ShowSecondChance() {
+    if (SecondChanceNotif) SecondChanceNotif->SetTrigger("Start");
+}
+
+void GameUI::ShowTutorialReward(int points) {
+    Show(CompletedWorldPanel, true);
+    SetText(PointsLevel, "+" + std::to_string(points));
+}
+
 void GameUI::SetKilledText() {
     SceneLoader* loader = Loader();
     const bool survival = loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
@@ -227,10 +308,7 @@ void GameUI::PlayWaveComplete() {
 // Results
 
 void GameUI::BankRun() {
-    CurrencyManager::AddPoints(RunPoints());
-    Settings& s = engine().settings();
-    s.SetInt("Points", CurrencyManager::Points());
-    s.SetInt("SaveGame", 0);
+    record::BankRun(engine().settings(), RunPoints());
 }
 
 void GameUI::ShowResult() {
@@ -284,36 +362,34 @@ void GameUI::ShowResultCompleted() {
         engine().log().Error("GameUI: no stored progress for world " + std::to_string(worldId) +
                              " (the progress record is not loaded)");
 
-    if (CharacterManager::CombatTutorialCompleted && progressKnown && progress[worldId] < levelId + 1) {
-        progress[worldId] = levelId + 1;
-        settings.SetInt("World_" + std::to_string(worldId), progress[worldId]);
-    }
+    // The level's end is stored whole: a game killed here keeps the won level with the banked run and the
+    // next world, or none of it (and then resumes the level from its snapshot).
+    SettingsBatch batch(settings);
+    if (CharacterManager::CombatTutorialCompleted && progressKnown)
+        record::RecordWonLevel(settings, worldId, levelId);
 
     const std::string runText = "+" + std::to_string(RunPoints());
     if (levelId < static_cast<int>(world->Levels.size()) - 1) {
         // The run goes on in this world: its points are banked only at the world's end.
-        settings.SetInt("Points", CurrencyManager::Points());
+        record::SetBalance(settings, CurrencyManager::Points());
+        batch.Commit();
         SetText(PointsLevel, runText);
         NextLevel();
         return;
     }
 
-    CurrencyManager::AddPoints(RunPoints());
-    settings.SetInt("Points", CurrencyManager::Points());
     // The run is banked: a snapshot of it must never be resumed (and paid) again.
-    settings.SetInt("SaveGame", 0);
+    record::BankRun(settings, RunPoints());
     if (SaveSceneManager* saves = engine().FindObjectOfType<SaveSceneManager>()) saves->DisableSaveGame();
-    if (CharacterManager::CombatTutorialCompleted && worldId >= CharacterManager::MaxWorldCompleted) {
-        CharacterManager::MaxWorldCompleted += 1;
-        settings.SetInt("MaxWorldCompleted", CharacterManager::MaxWorldCompleted);
-    }
+    if (CharacterManager::CombatTutorialCompleted) record::CompleteWorld(settings, worldId);
     engine().log().Info("World_" + std::to_string(worldId) + "=" +
                         std::to_string(progressKnown ? progress[worldId] : 0));
     // The menu offers the next world; after the last one it stays on that world.
     const std::vector<WorldData>& worlds = Levels()->Worlds;
     const bool hasNext = worldId + 1 < static_cast<int>(worlds.size());
-    settings.SetString("CurentSelectedWorld", hasNext ? worlds[worldId + 1].SceneName : world->SceneName);
-    settings.SetInt("CurentSelectedWorldId", hasNext ? worldId + 1 : worldId);
+    record::SelectWorld(settings, hasNext ? worlds[worldId + 1].SceneName : world->SceneName,
+                        hasNext ? worldId + 1 : worldId);
+    batch.Commit();
     if (Player* p = Have(player, "player"); p && p->RadarObj) p->RadarObj->SetActive(false);
     if (PowerRewardWindow* reward = Have(PowerReward, "PowerReward")) {
         reward->gameObject().SetActive(true);
@@ -334,15 +410,12 @@ void GameUI::ShowResultTutorial() {
     const std::string runText = "+" + std::to_string(RunPoints());
     const int tutorialLevels = static_cast<int>(Levels()->TutorialWorld.Levels.size());
     if (loader->SelectedLevel->LevelId < tutorialLevels - 1) {
-        settings.SetInt("Points", CurrencyManager::Points());
+        record::SetBalance(settings, CurrencyManager::Points());
         SetText(PointsLevel, runText);
         NextLevel();
         return;
     }
-    CurrencyManager::AddPoints(RunPoints());
-    CharacterManager::TutorLevelCompleted = true;
-    settings.SetInt("Points", CurrencyManager::Points());
-    settings.SetInt("TutorLevelCompleted", 1);
+    record::BankTutorialRun(settings, RunPoints());
     if (Player* p = Have(player, "player"); p && p->RadarObj) p->RadarObj->SetActive(false);
     Show(CompletedWorldPanel, true);
     SetText(PointsLevel, runText);
@@ -442,7 +515,7 @@ void GameUI::RestartLevel() {
 void GameUI::MainMenu() {
     // The run's points are not banked: leaving for the menu gives them up, and the snapshot with them.
     engine().time().SetTimeScale(1);
-    engine().settings().SetInt("SaveGame", 0);
+    record::DropRun(engine().settings());
     if (SceneLoader* loader = Loader()) loader->LoadMainMenu();
 }
 
@@ -462,7 +535,7 @@ void GameUI::SendToRateMe(const char* method) {
 // Helpers
 
 int GameUI::RunPoints() const {
-    return levelController ? levelController->PointsInLevel : 0;
+    return levelController ? levelController->PointsInLevel() : 0;
 }
 
 std::string GameUI::KillsText() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "level/level_data.h"
+#include "level/level_hud.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
@@ -25,13 +26,9 @@ class Text;
 class RectTransform;
 class PowerRewardWindow;
 
-class GameUI : public Component {
+// The only writer of the HUD's objects: the player, the enemies and the spawner ask through LevelHud.
+class GameUI : public LevelHud {
 public:
-    // --- level flags
-    bool GameOver = false;
-    bool Completed = false;
-    bool IsLevelPause = false;
-
     // --- references
     Ref<SceneLoader> sceneLoader;
     Ref<LevelController> levelController;  // editor-set
@@ -76,11 +73,25 @@ public:
     void Initialize();
     // Shows each power-up button exactly when its stored count is above 0.
     void EnablePowerButtons();
-    // Shows / hides the lamp repair control.
-    void OpenBrokenButton();
-    void CloseBrokenButton();
+    // --- the display operations of PlayerHud and LevelHud
+    void OpenBrokenButton() override;
+    void CloseBrokenButton() override;
+    void ShowNextLevelStart(int levelNumber) override;
+    void ShowComboName(const std::string& title) override;
+    void ShowComboCount(const std::string& text) override;
+    LevelController* ShownLevel() override;
+    void ShowKillGoal(int goal, int kills, bool survival) override;
+    void ShowHoldOut(int seconds) override;
+    void SetKillGoal(int goal) override;
+    void SetHoldOutSeconds(int seconds) override;
+    void ShowWaveBanner(int number) override;
+    void ShowWaveBanner(int number, const std::string& title) override;
+    bool PlayWaveBanner() override;
+    void ShowSecondChance() override;
+    // The tutorial's closing reward: the completion panel with "+points".
+    void ShowTutorialReward(int points);
     // Refreshes the kill text (survival count, or kills "/" goal for kill levels) and the points text.
-    void SetKilledText();
+    void SetKilledText() override;
     // Stops the HUD's routines and restarts the goal display of the level type in force.
     void ResetRoutines();
     // The countdown of a timed goal, a second of game time per step, halted while IsLevelPause.
@@ -90,18 +101,18 @@ public:
     // PointsLevel text = "+" and `value` plus the run's points.
     void SetRateRewardPoints(int value);
     // Defeat: banks the run (story after the tutorial, and survival) and shows the defeat panel.
-    void ShowResult();
+    void ShowResult() override;
     // Level completed: story progress, then the next level, or at a world's end the banking and reward.
-    void ShowResultCompleted();
+    void ShowResultCompleted() override;
     // Tutorial level completed: the next tutorial level, or at its end the banking and completion panel.
-    void ShowResultTutorial();
+    void ShowResultTutorial() override;
     // Selects the next level (or the first level of the next world, wrapping) and starts it.
     void NextLevel();
     // Custom sound events "LevelComplete" / "WaweComplete" at the HUD.
-    void PlayLevelComplete();
-    void PlayWaveComplete();
+    void PlayLevelComplete() override;
+    void PlayWaveComplete() override;
     // Pauses and opens the ability window with the spawner's drawn offer.
-    void OpenAbilityWindow();
+    void OpenAbilityWindow() override;
     // Time scale 0 and the pause window shown / time scale 1 and hidden.
     void OpenPause();
     void ClosePause();

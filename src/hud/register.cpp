@@ -1,7 +1,6 @@
-// Registration of the HUD, progress and game-flow component types.
+// Registration of the HUD and progress component types.
 #include "hud/register.h"
 
-#include "flow/scene_loader.h"
 #include "hud/game_ui.h"
 #include "hud/pause_window.h"
 #include "progress/character.h"
@@ -18,7 +17,6 @@ void RegisterHudComponents() {
     r.Register<CurrencyManager>("CurrencyManager");
     r.Register<UpgradesManager>("UpgradesManager");
     r.Register<SaveSceneManager>("SaveSceneManager");
-    r.Register<SceneLoader>("SceneLoader");
 }
 
 }  // namespace nb

@@ -1,9 +1,9 @@
-// Registration of the HUD, progress and game-flow component types, so scenes and templates can name them.
+// Registration of the HUD and progress component types, so scenes and templates can name them.
 #pragma once
 
 namespace nb {
 
-// Registers GameUI, CharacterManager, CurrencyManager, UpgradesManager, SaveSceneManager and SceneLoader.
+// Registers GameUI, PauseWindow, CharacterManager, CurrencyManager, UpgradesManager and SaveSceneManager.
 // Idempotent.
 void RegisterHudComponents();
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "hud/game_ui.h"
 #include "level/level_controller.h"
+#include "level/level_hud.h"
 #include "level/spawner.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
@@ -353,7 +353,7 @@ Routine Enemie::DeathSequence(bool combo) {
     if (errors_.Check(static_cast<bool>(spawner), *this, "no spawner; the kill is not counted for the wave"))
         spawner->SpawnKill += 1;
     if (errors_.Check(static_cast<bool>(_levelController), *this, "no LevelController; the points are lost"))
-        _levelController->PointsInLevel = mathf::AddSaturated(_levelController->PointsInLevel, points);
+        _levelController->AddPoints(points);
     if (UI) UI->SetKilledText();
     co_await Wait::Seconds(1.5);
     e.Destroy(&gameObject());
@@ -413,7 +413,7 @@ Routine Enemie::StartAttack() {
     player->SecondChanceKill();
     DeathNoCombo();
     if (player->SecondChanceLight) player->SecondChanceLight->SetTrigger("Start");
-    if (UI->SecondChanceNotif) UI->SecondChanceNotif->SetTrigger("Start");
+    UI->ShowSecondChance();
     co_await Wait::Seconds(secondChance ? 1.0 : 1.5);
 
     if (UI) {

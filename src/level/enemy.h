@@ -16,7 +16,7 @@ namespace nb {
 class Spawner;
 class Player;
 class Lamp;
-class GameUI;
+class LevelHud;
 class LevelController;
 class Animator;
 class Image;
@@ -49,7 +49,7 @@ public:
     Ref<Spawner> spawner;
     Ref<Player> player;
     Ref<Lamp> PlayerLamp;
-    Ref<GameUI> UI;
+    Ref<LevelHud> UI;
     std::string PrefabName;
 
     // --- state

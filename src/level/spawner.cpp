@@ -5,9 +5,9 @@
 #include <string>
 
 #include "flow/scene_loader.h"
-#include "hud/game_ui.h"
 #include "level/enemy.h"
 #include "level/level_controller.h"
+#include "level/level_hud.h"
 #include "platform/analytics.h"
 #include "platform/animation.h"
 #include "platform/format.h"
@@ -21,6 +21,7 @@
 #include "player/player.h"
 #include "progress/character.h"
 #include "progress/snapshot.h"
+#include "progress/stored_record.h"
 #include "text/localization_manager.h"
 
 namespace nb {
@@ -161,6 +162,13 @@ void Spawner::SetSpawnPoints(float radius) {
     }
 }
 
+int Spawner::WaveIndex(int wave) const {
+    if (wave < 0 || waves.empty()) return -1;
+    if (static_cast<std::size_t>(wave) < waves.size()) return wave;
+    // Survival's last wave stands for every wave after it (a resumed survival may be far past the list).
+    return IsSurvival() ? static_cast<int>(waves.size()) - 1 : -1;
+}
+
 void Spawner::SetWaveEnemies(int wave) {
     enemies.clear();
     ++enemiesVersion_;
@@ -298,17 +306,24 @@ bool Spawner::ShowAbilityWindow(bool firstWave) {
 }
 
 void Spawner::SaveSurvivalRecord() {
-    Settings& settings = engine().settings();
-    if (settings.GetInt("SurvivalRecord") < _record) settings.SetInt("SurvivalRecord", _record);
-    std::string event = Format("Survival_dead_{0:d2}", CurentWave + 1);
+    record::RaiseSurvivalRecord(engine().settings(), _record);
+    std::string event = Format("Survival_dead_{0:d2}", mathf::AddSaturated(CurentWave, 1));
     engine().analytics().ReportEvent(event);
     engine().log().Info(event);
 }
 
 void Spawner::SpawnLoadedEnemies(const std::vector<SpawnedEnemie>& saved) {
     LookUp();
+    std::size_t made = 0, dropped = 0;
     for (const SpawnedEnemie& s : saved) {
         if (s.CurentHealth <= 0) continue;
+        // No wave of the game has this many about at once: a snapshot naming more is not the game's
+        // own, and re-creating them all would hold the start for minutes.
+        if (made == kMaxResumedEnemies) {
+            ++dropped;
+            continue;
+        }
+        ++made;
         GameObject* t = engine().resources().LoadTemplate("Enemies/" + s.prefabName);
         Enemie* prototype = t ? t->GetComponent<Enemie>() : nullptr;
         if (!prototype) {
@@ -321,6 +336,10 @@ void Spawner::SpawnLoadedEnemies(const std::vector<SpawnedEnemie>& saved) {
             e->PrefabName = s.prefabName;
         }
     }
+    if (dropped > 0)
+        engine().log().Warning("Spawner: the snapshot names " + std::to_string(made + dropped) +
+                               " living enemies; only the first " + std::to_string(kMaxResumedEnemies) +
+                               " are brought back");
 }
 
 void Spawner::TapContinue() {
@@ -333,10 +352,7 @@ void Spawner::TapContinue() {
 
 void Spawner::FireWaveNumberStart() {
     if (!UI) return;
-    Animator* a = UI->WaveNumberAnimator.get();
-    if (!a && UI->WaveNumber) a = UI->WaveNumber->GetComponent<Animator>();
-    if (errors_.Check(a != nullptr, *this, "no animation controller on UI.WaveNumber"))
-        a->SetTrigger("Start");
+    errors_.Check(UI->PlayWaveBanner(), *this, "no animation controller on UI.WaveNumber");
 }
 
 void Spawner::SetUpWave(int i, const Wave& w) {
@@ -346,7 +362,7 @@ void Spawner::SetUpWave(int i, const Wave& w) {
     TapToContinue = false;
     MinSeconds = w.SpawnMin;
     MaxSeconds = w.SpawnMax;
-    SetWaveEnemies(i);
+    SetWaveEnemies(WaveIndex(i));
     SetSpawnPoints(w.Radius);
     Distance = w.Radius;
     if (errors_.Check(static_cast<bool>(PlayerLamp), *this, "no PlayerLamp")) {
@@ -354,8 +370,7 @@ void Spawner::SetUpWave(int i, const Wave& w) {
         PlayerLamp->startChance = w.StartBreakingChance;
         PlayerLamp->StartBrokenCheck();
     }
-    if (IsSurvival() && engine().settings().GetInt("SurvivalRecord") < i)
-        engine().settings().SetInt("SurvivalRecord", i);
+    if (IsSurvival()) record::RaiseSurvivalRecord(engine().settings(), i);
 }
 
 void Spawner::ShowKillWave(int i, const Wave& w) {
@@ -363,37 +378,24 @@ void Spawner::ShowKillWave(int i, const Wave& w) {
     CurentWave = i;
     if (levelController) levelController->levelType = w.type;
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI")) return;
-    if (UI->TimeLeft) UI->TimeLeft->text.clear();
-    if (UI->TimeLeftObj) UI->TimeLeftObj->SetActive(false);
-    if (UI->KilledEnemiesObj) UI->KilledEnemiesObj->SetActive(true);
-    UI->NeedToKill = w.Length;
-    const int kills = player ? player->KilledEnemies : 0;
-    if (UI->KilledEnemies)
-        UI->KilledEnemies->text = IsSurvival() ? std::to_string(kills)
-                                               : std::to_string(kills) + "/" + std::to_string(UI->NeedToKill);
-    UI->IsLevelPause = false;
+    UI->ShowKillGoal(w.Length, player ? player->KilledEnemies : 0, IsSurvival());
 
     if (IsSurvival()) {
-        if (UI->WaveNumber) UI->WaveNumber->text = std::to_string(i + 1);
+        UI->ShowWaveBanner(mathf::AddSaturated(i, 1));
         return;
     }
     // The first wave is titled with the level's number, the later ones with their own.
     const int levelId = levelController ? levelController->LevelId : 0;
-    if (UI->WaveNumber) UI->WaveNumber->text = std::to_string(i == 0 ? levelId + 1 : i + 1);
-    if (UI->WaveName) UI->WaveName->text = Localized(i == 0 ? "ID_LEVEL" : "ID_WAVE");
+    UI->ShowWaveBanner(i == 0 ? levelId + 1 : mathf::AddSaturated(i, 1),
+                       Localized(i == 0 ? "ID_LEVEL" : "ID_WAVE"));
 }
 
 void Spawner::ShowHoldOutWave(int i, const Wave& w) {
     CurentWave = i;
     if (levelController) levelController->levelType = w.type;
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI")) return;
-    if (UI->KilledEnemies) UI->KilledEnemies->text.clear();
-    if (UI->KilledEnemiesObj) UI->KilledEnemiesObj->SetActive(false);
-    if (UI->TimeLeftObj) UI->TimeLeftObj->SetActive(true);
-    UI->time = w.Length;
-    UI->StartTimeLeft();
-    UI->IsLevelPause = false;
-    if (UI->WaveNumber) UI->WaveNumber->text = std::to_string(i + 1);
+    UI->ShowHoldOut(w.Length);
+    UI->ShowWaveBanner(mathf::AddSaturated(i, 1));
 }
 
 void Spawner::EndWave(int i) {
@@ -424,7 +426,7 @@ void Spawner::FinishLevel() {
     CurentWave = 0;
     abilityItemsGenerated = {-1, -1, -1};
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI; the level's result is not shown")) return;
-    LevelController* controller = UI->levelController ? UI->levelController.get() : levelController.get();
+    LevelController* controller = UI->ShownLevel() ? UI->ShownLevel() : levelController.get();
     if (errors_.Check(controller != nullptr, *this, "no UI.levelController")) controller->IsCompleted = true;
     if (AfterTutorial())
         UI->ShowResultCompleted();
@@ -440,18 +442,19 @@ Routine Spawner::StartWawe() {
         if (_gameLevels && !resumed)
             for (const SurvivalCheckPoint& c : _gameLevels->survivalCheckPoint)
                 if (c.Level <= record) startVave = c.StartedLevel;
-        std::string event = Format("Survival_start_{0:d2}", startVave + 1);
+        std::string event = Format("Survival_start_{0:d2}", mathf::AddSaturated(startVave, 1));
         engine().analytics().ReportEvent(event);
         engine().log().Info(event);
     }
     int i = startVave;
     for (;;) {
-        if (i < 0 || static_cast<std::size_t>(i) >= waves.size()) {
+        const int index = WaveIndex(i);
+        if (index < 0) {
             co_await Wait::Frame();
             break;
         }
         // Held for the whole wave: the level controller may replace the list meanwhile.
-        const std::shared_ptr<Wave> wave = waves[i];
+        const std::shared_ptr<Wave> wave = waves[static_cast<std::size_t>(index)];
         if (!wave) {
             errors_.Report(*this, "a wave of the level is none");
             co_await Wait::Frame();
@@ -480,7 +483,7 @@ Routine Spawner::StartWawe() {
             if (AfterTutorial()) {
                 if (errors_.Check(static_cast<bool>(SaveManager), *this, "no SaveSceneManager"))
                     SaveManager->EnableSaveGame();
-                engine().settings().SetInt("SaveGame", 1);
+                record::MarkRunResumable(engine().settings());
             }
             ShowKillWave(i, w);
             co_await Wait::Seconds(0.5);
@@ -533,7 +536,8 @@ Routine Spawner::StartWawe() {
         engine().time().SetTimeScale(1);
         co_await Wait::Frame();
         startVave = i;
-        ++i;
+        // A snapshot may name the last wave an int can count: it is then played again and again.
+        i = mathf::AddSaturated(i, 1);
     }
 
     // Level end: story and tutorial levels only; survival always has a next wave. An enemy may have

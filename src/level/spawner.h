@@ -15,7 +15,7 @@ namespace nb {
 class Player;
 class Lamp;
 class LevelController;
-class GameUI;
+class LevelHud;
 class SceneLoader;
 class CharacterManager;
 class SaveSceneManager;
@@ -36,7 +36,7 @@ public:
     Ref<LevelController> levelController;  // editor-set
     std::vector<Enemies> enemies;
     std::vector<std::shared_ptr<Wave>> waves;
-    Ref<GameUI> UI;  // editor-set
+    Ref<LevelHud> UI;  // editor-set
     float MinSeconds = 0, MaxSeconds = 0;
     int Spawn = 0;
     int SpawnKill = 0;
@@ -72,6 +72,9 @@ public:
     void SetSpawnPoints(float radius);
     // Rebuilds `enemies` from the kinds of waves[wave].
     void SetWaveEnemies(int wave);
+    // The index in `waves` of wave number `wave`: itself, survival's last wave past the end of the list
+    // (it repeats), or -1 when the level has no such wave.
+    int WaveIndex(int wave) const;
     // Appends the template "Enemies/" + enemie (none when missing) with its weight.
     void AddEnemie(const std::string& enemie, int weight);
     // Draws the level's ability offer; entries the pool cannot fill are -1.
@@ -80,7 +83,10 @@ public:
     bool ShowAbilityWindow(bool firstWave);
     // Stores the survival record when it is beaten and reports the survival defeat.
     void SaveSurvivalRecord();
-    // Re-creates the living enemies of a snapshot, without spawn sounds or spawn counts.
+    // The most living enemies a snapshot may bring back (far above any wave's own).
+    static constexpr std::size_t kMaxResumedEnemies = 256;
+    // Re-creates the living enemies of a snapshot (up to kMaxResumedEnemies), without spawn sounds or
+    // spawn counts.
     void SpawnLoadedEnemies(const std::vector<SpawnedEnemie>& saved);
     // The continue prompt's button: lets the level routine go on and hides the prompt.
     void TapContinue();

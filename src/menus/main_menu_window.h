@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "flow/main_menu_view.h"
 #include "level/level_data.h"
 #include "menus/menu_text.h"
 #include "menus/popup.h"
@@ -23,7 +24,7 @@ class SceneLoader;
 class LevelController;
 class SelectWorldWindow;
 
-class MainMenuWindow : public Component {
+class MainMenuWindow : public MainMenuView {
 public:
     Ref<UpgradesWindow> upgradesWindow;
     Ref<UpgradesManager> Upgrades;  // found on creation
@@ -42,8 +43,8 @@ public:
     Ref<GameObject> UpNotification;             // badge shown while an upgrade is affordable
     std::vector<Ref<GameObject>> DebugObjects;  // developer-only, hidden whenever the menu is enabled
 
-    // Shows the selected world: its picture, its numbered name.
-    void SetWorldIcon();
+    // Shows the selected world: its picture, its numbered name (the loader asks for it as a MainMenuView).
+    void SetWorldIcon() override;
     // Shows the badge when one upgrade is affordable, hides it otherwise.
     void CheckUpgradesNotification();
     // Rewrites the progress of the selected world.

@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "progress/character.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -61,8 +62,7 @@ Routine RateMeWindow::InitializeRate() {
     while (!_RatePress) co_await Wait::Frame();
     co_await Wait::Seconds(0.25);
     Show(RewardPanel, true);
-    CurrencyManager::SetPoints(CurrencyManager::Points() + PointsReward);
-    engine().settings().SetInt("Points", CurrencyManager::Points());
+    record::SetBalance(engine().settings(), CurrencyManager::Points() + PointsReward);
 }
 
 void RateMeWindow::SetStar(int value) {
@@ -75,7 +75,7 @@ void RateMeWindow::PresRateMe() {
     _RatePress = true;
     if (SelectedRate + 1 >= MinStarRedirect) OpenUrl(StorePage());
     Show(RateMePanel, false);
-    engine().settings().SetInt("RateMe", 1);
+    record::MarkRated(engine().settings());
 }
 
 std::string RateMeWindow::StorePage() const {

@@ -1,7 +1,6 @@
-// Registration of the menu and developer-tool component types, so scene files can name them.
+// Registration of the menu component types, so scene files can name them.
 #include "menus/register.h"
 
-#include "devtools/debug_window.h"
 #include "menus/main_menu_window.h"
 #include "menus/popup.h"
 #include "menus/rate_me.h"
@@ -28,9 +27,6 @@ void RegisterMenuComponents() {
     r.Register<VolumeUI>("VolumeUI");
     r.Register<RateMeWindow>("RateMeWindow");
     r.Register<PopApWindow>("PopApWindow");
-    r.Register<DebugWindow>("DebugWindow");
-    r.Register<DebugAddpoints>("DebugAddpoints");
-    r.Register<DeveloperToggle>("DeveloperToggle");
 }
 
 }  // namespace nb

@@ -1,4 +1,4 @@
-// Registration of the menu and developer-tool component types.
+// Registration of the menu component types.
 #pragma once
 
 namespace nb {

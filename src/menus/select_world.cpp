@@ -1,7 +1,7 @@
 // World and level selection: tiles, locks, choosing a world, survival, the developer level list.
 #include "menus/select_world.h"
 
-#include "devtools/dev_mode.h"
+#include "flow/dev_mode.h"
 #include "flow/scene_loader.h"
 #include "menus/main_menu_window.h"
 #include "platform/format.h"
@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "progress/character.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -140,8 +141,7 @@ void SelectWorldWindow::StartSurvival() {
 void SelectWorldWindow::DebugAllCompleted() {
     if (!devtools::Allowed(*this, "DebugAllCompleted")) return;
     const int count = LevelsEditor ? static_cast<int>(LevelsEditor->Worlds.size()) : 0;
-    CharacterManager::MaxWorldCompleted = std::max(count - 1, 0);
-    engine().settings().SetInt("MaxWorldCompleted", CharacterManager::MaxWorldCompleted);
+    record::OpenWorldsUpTo(engine().settings(), std::max(count - 1, 0));
     SetLock();
 }
 
@@ -186,9 +186,7 @@ void WorldIcon::StartLevel() {
     if (MainMenuWindow* menu = window->MainMenu.get()) menu->ResetGui();
     Show(window->Loading, true);
     EnableSceneCamera();
-    Settings& s = engine().settings();
-    s.SetString("CurentSelectedWorld", SceneName);
-    s.SetInt("CurentSelectedWorldId", WorldId);
+    record::SelectWorld(engine().settings(), SceneName, WorldId);
 }
 
 void WorldIcon::EnableSceneCamera() {

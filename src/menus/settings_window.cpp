@@ -1,7 +1,7 @@
 // The settings window: switches, language, about text, the guarded progress reset; the volume label.
 #include "menus/settings_window.h"
 
-#include "devtools/dev_mode.h"
+#include "flow/dev_mode.h"
 #include "flow/game_manager.h"
 #include "flow/scene_loader.h"
 #include "platform/app.h"

@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "player/powerups.h"
 #include "progress/character.h"
+#include "progress/stored_record.h"
 #include "text/text_localization.h"
 
 namespace nb {
@@ -103,14 +104,8 @@ void ShopWindow::BuyPowerUp(int type) {
         OpenPopUp(PopUpType::no_star);
         if (menu) menu->PlayNoMoney();
     } else {
-        const auto kind = static_cast<PowerUpType>(type);
-        int& stock = PowerUpStock(kind);
-        stock += 1;
-        CurrencyManager::SetPoints(CurrencyManager::Points() - record->Price);
-        Settings& s = engine().settings();
-        s.SetInt(PowerUpKey(kind), stock);
+        record::BuyPowerUp(engine().settings(), static_cast<PowerUpType>(type), record->Price);
         engine().analytics().ReportEvent(Format("Power_buy_{0:d}", type));
-        s.SetInt("Points", CurrencyManager::Points());
         if (menu) menu->PlayBuyPower();
     }
     SetTexts();

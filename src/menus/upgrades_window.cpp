@@ -8,6 +8,7 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "progress/character.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -273,13 +274,10 @@ void UpgradesWindow::Upgrade(UpgradeKind kind) {
         OpenPopUp(PopUpType::no_star);
         PlayNoMoney();
     } else {
-        CurrencyManager::SetPoints(CurrencyManager::Points() - list[level].points);
-        UpgradesManager::Level(kind) = level + 1;
+        UpgradesManager::Level(kind) = level;
+        record::BuyUpgradeLevel(engine().settings(), kind, list[level].points);
         SetLine(kind);
         SetLabel(Points, Format("{0}", CurrencyManager::Points()));
-        Settings& s = engine().settings();
-        s.SetInt(UpgradesManager::Key(kind), level + 1);
-        s.SetInt("Points", CurrencyManager::Points());
         const std::string event = Format(Info(kind).eventFormat, level + 1);
         engine().analytics().ReportEvent(event);
         engine().log().Info(event);

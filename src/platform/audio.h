@@ -142,4 +142,8 @@ public:
     static void Fields(FieldTable<PlaylistController>& f);
 };
 
+// Registers the audio components (PlaylistController) so files can name them. Linking one registers it
+// too; calling this again is harmless.
+void RegisterAudioComponents();
+
 }  // namespace nb

@@ -145,6 +145,12 @@ std::vector<ContentPlan> PlanContent(const fs::path& assetsDir, std::vector<std:
         for (const std::string& f : reach(roots))
             if (!builtIn.count(f) && !declared.count(f) && !f.starts_with("scenes/")) files.insert(f);
         p.assetFiles.assign(files.begin(), files.end());
+        for (const auto* list : {&p.sceneFiles, &p.assetFiles})
+            for (const std::string& f : *list) {
+                std::error_code sizeError;
+                const auto size = fs::file_size(assetsDir / f, sizeError);
+                p.bytes[f] = sizeError ? 0 : static_cast<int64_t>(size);
+            }
     }
     return plans;
 }

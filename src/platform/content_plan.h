@@ -8,7 +8,9 @@
 // below a top folder of the content ("cemetery_gate" names models/cemetery_gate.obj).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@ struct ContentPlan {
     std::vector<std::string> scenes;      // scene names ("Cemetery")
     std::vector<std::string> sceneFiles;  // "scenes/Cemetery.json"
     std::vector<std::string> assetFiles;  // paths relative to the content folder
+    // Bytes of each of those files as the content folder holds them (PlanContent only): what a
+    // downloaded bundle of this content may unpack to.
+    std::map<std::string, int64_t> bytes;
 };
 
 // The declared scenes and resources only (reads bundles.json, nothing else); empty without the file.

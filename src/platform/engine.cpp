@@ -165,6 +165,7 @@ void Engine::Step(double realSeconds) {
 
     // By index: a step may make another service on first use, which grows the list.
     for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FrameStart();
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->AfterFrameStart();
     ProcessSceneOperations();
     RunFixedSteps();
     RunStarts();

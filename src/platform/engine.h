@@ -64,6 +64,7 @@ class EngineService {
 public:
     virtual ~EngineService() = default;
     virtual void FrameStart() {}   // after the clock, before scene operations (input is applied here)
+    virtual void AfterFrameStart() {}  // after every FrameStart (the UI takes the frame's pointer events)
     virtual void FixedStep() {}    // after the components' FixedUpdate, in every fixed step
     virtual void AfterUpdate() {}  // after every Update, before the routines
     virtual void FrameEnd() {}     // after the deferred destroys
@@ -187,6 +188,8 @@ public:
     // Registers a scene name with its file; RegisterSceneSource with JSON text (tests).
     void RegisterScene(std::string name, std::filesystem::path file);
     void RegisterSceneSource(std::string name, std::string json);
+    // True when `name` is registered from a file of the content folder (a built-in scene).
+    bool IsBuiltInScene(std::string_view name);
     // Starts an additive load. Loading an unknown or already loaded scene gives a failed operation.
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
     // Starts unloading a loaded scene; its objects are destroyed on the next frame.

@@ -378,6 +378,11 @@ void Engine::RegisterSceneSource(std::string name, std::string json) {
     sceneSources_.push_back(std::make_unique<SceneSource>(SceneSource{std::move(name), {}, std::move(json)}));
 }
 
+bool Engine::IsBuiltInScene(std::string_view name) {
+    const SceneSource* s = FindSceneSource(name);
+    return s && !s->file.empty();
+}
+
 Engine::SceneSource* Engine::FindSceneSource(std::string_view name) {
     for (auto& s : sceneSources_)
         if (s->name == name) return s.get();

@@ -3,13 +3,16 @@
 //
 // Timing: SetKey, PointerDown and PointerUp only queue the change. At the start of the next frame (before
 // any component's Update) the queued key changes are applied in order, so GetKeyDown / GetKeyUp are true
-// for exactly that one frame, and then the queued pointer events go to UISystem in order. A key pressed
-// and released before a frame starts is still seen: down and up are both true in that frame.
+// for exactly that one frame, and the queued pointer events become that frame's, which the frame loop then
+// hands to the UI in order (TakePointerEvents). A key pressed and released before a frame starts is still
+// seen: down and up are both true in that frame.
 #pragma once
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -37,6 +40,25 @@ NB_ENUM_NAMES(Key, "Space", "Return", "Escape", "Backspace", "Tab", "LeftArrow",
 // The key with this name ("Space", "LeftArrow", "S"); nullopt when no key has it.
 std::optional<Key> KeyFromName(std::string_view name);
 
+// What a key or game-controller control means to the game: the game hands a table of these to the window,
+// which binds physical inputs to them ("Binding.<name>" in the stored settings, else `defaults`).
+enum class InputActionKind {
+    HoldKey,     // the engine key is held while any bound input is
+    TapControl,  // taps the first of `controls` that is shown and not covered; nothing happens without one
+    Navigate,    // moves the keyboard and gamepad focus among the controls on screen
+    Submit,      // presses the focused control; nothing happens without a focus
+};
+
+struct InputAction {
+    std::string name;
+    InputActionKind kind;
+    Key key = Key::Count;               // HoldKey
+    std::vector<std::string> controls;  // TapControl: object names or paths, tried in order
+    std::string defaults;               // the default binding, in the window's input names
+    Vector2 direction;                  // Navigate: the way the focus moves (screen axes, y up)
+    bool dropsFocus = false;            // TapControl: a tap it makes also clears the keyboard focus (Back)
+};
+
 // engine.Service<Input>().
 class Input : public EngineService {
 public:
@@ -56,6 +78,15 @@ public:
     void PointerDown(Vector2 screenPoint, int pointerId = 0);
     void PointerUp(Vector2 screenPoint, int pointerId = 0);
 
+    struct PointerEvent {
+        Vector2 position;
+        int pointerId;
+        bool down;
+    };
+    // The pointer events queued before this frame's start, in order; taking them leaves none. Events
+    // queued while they are handled wait for the next frame.
+    std::vector<PointerEvent> TakePointerEvents() { return std::exchange(framePointers_, {}); }
+
     void FrameStart() override;
 
 private:
@@ -67,15 +98,10 @@ private:
         Key key;
         bool pressed;
     };
-    struct QueuedPointer {
-        Vector2 position;
-        int pointerId;
-        bool down;
-    };
     Engine& engine_;
     std::array<bool, kKeys> held_{}, down_{}, up_{};
     std::vector<QueuedKey> keys_;
-    std::vector<QueuedPointer> pointers_;
+    std::vector<PointerEvent> pointers_, framePointers_;
 };
 
 }  // namespace nb

@@ -5,9 +5,14 @@
 
 namespace nb {
 
+namespace {
+void Echo(LogLevel level, std::string_view text) {
+    std::fprintf(stderr, "[%s] %.*s\n", Log::LevelName(level), static_cast<int>(text.size()), text.data());
+}
+}  // namespace
+
 void Log::Write(LogLevel level, std::string_view text) {
-    if (echo_)
-        std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), static_cast<int>(text.size()), text.data());
+    if (echo_ && level >= echoLeast_) Echo(level, text);
     if (capacity_ == 0) {
         ++dropped_;
         return;
@@ -17,6 +22,12 @@ void Log::Write(LogLevel level, std::string_view text) {
         ++dropped_;
     }
     entries_.push_back({level, std::string(text)});
+}
+
+void Log::EchoEarlier() const {
+    if (!echo_) return;
+    for (const LogEntry& e : entries_)
+        if (e.level >= echoLeast_) Echo(e.level, e.text);
 }
 
 bool Log::Has(LogLevel level, std::string_view text) const {

@@ -37,8 +37,16 @@ public:
     // Number of captured lines of `level` that contain `fragment`.
     std::size_t Count(LogLevel level, std::string_view fragment) const;
 
-    // Also print every line to stderr (the executable turns this on; tests leave it off).
-    void SetEcho(bool echo) { echo_ = echo; }
+    // Also print the lines of `least` and above to stderr (the executable turns this on; tests leave it
+    // off).
+    void SetEcho(bool echo, LogLevel least = LogLevel::Info) {
+        echo_ = echo;
+        echoLeast_ = least;
+    }
+    // Prints the captured lines the echo would have printed had it been on from the start: the ones
+    // logged before it was turned on (the settings store is opened with the engine, before anything
+    // else can turn it on).
+    void EchoEarlier() const;
 
     static const char* LevelName(LogLevel level);
 
@@ -47,6 +55,7 @@ private:
     std::size_t capacity_ = 200000;
     std::size_t dropped_ = 0;
     bool echo_ = false;
+    LogLevel echoLeast_ = LogLevel::Info;
 };
 
 }  // namespace nb

@@ -103,18 +103,25 @@ void Resources::AddFile(std::string relativePath, std::string bytes) {
 
 bool Resources::IsBundled(std::string_view relativePath) {
     if (bundledDeclared_.count(relativePath)) return true;
+    ContentPlans();
+    return bundledAll_.count(relativePath) > 0;
+}
+
+const std::vector<ContentPlan>& Resources::ContentPlans() {
     if (!planned_) {
         // Working out which media only the bundled scenes use reads every scene: done once, when first
-        // asked (the front end asks; the game's own look-ups need only the declared files).
+        // asked (the front end and the downloader ask; the game's own look-ups need only the declared
+        // files).
         planned_ = true;
         std::vector<std::string> errors;
-        for (const ContentPlan& p : PlanContent(assetsDir_, &errors)) {
+        plans_ = PlanContent(assetsDir_, &errors);
+        for (const ContentPlan& p : plans_) {
             bundledAll_.insert(p.sceneFiles.begin(), p.sceneFiles.end());
             bundledAll_.insert(p.assetFiles.begin(), p.assetFiles.end());
         }
         ReportErrors(errors);
     }
-    return bundledAll_.count(relativePath) > 0;
+    return plans_;
 }
 
 std::vector<std::string> Resources::List(std::string_view folder) const {

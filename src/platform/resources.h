@@ -13,6 +13,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/content_plan.h"
 #include "platform/data.h"
 #include "platform/scene.h"
 
@@ -74,6 +75,9 @@ public:
     void AddFile(std::string relativePath, std::string bytes);
     // True when the built-in look-up leaves this content file to a bundle ("scenes/Cemetery.json").
     bool IsBundled(std::string_view relativePath);
+    // The downloadable contents and the files (with their sizes) each one's bundles hold; worked out
+    // once, when first asked.
+    const std::vector<ContentPlan>& ContentPlans();
 
     // Reads assets/project.json (layer names) and registers every scene under assets/scenes/.
     void LoadProjectSettings();
@@ -120,6 +124,7 @@ private:
     std::map<std::string, std::string, std::less<>> files_;  // mounted bundle files
     std::set<std::string, std::less<>> bundledDeclared_;    // declared in bundles.json (read at start)
     std::set<std::string, std::less<>> bundledAll_;         // with the files only bundles use (on demand)
+    std::vector<ContentPlan> plans_;
     bool planned_ = false;
 };
 

@@ -37,7 +37,8 @@ const Engine::RoutineRecord* Engine::Record(uint32_t id) const {
     waitingSeq_[id - 1] = 0;  // running
     Routine::promise_type& promise = h.promise();
     promise.pending = Routine::Pending::None;
-    h.resume();
+    // The step goes on where the routine stopped: inside the innermost routine it awaits, if any.
+    (promise.inner ? promise.inner : h).resume();
     if (promise.pending == Routine::Pending::Frame && !promise.stop && !promise.error && !h.done())
         [[likely]] {
         const uint64_t seq = ++waitSequence_;
@@ -166,7 +167,9 @@ bool Engine::IsRoutineRunning(RoutineHandle handle) const {
 
 namespace detail {
 
-void WaitCondition(Routine::Handle h, std::function<bool()> done) {
+void WaitCondition(Routine::Handle inner, std::function<bool()> done) {
+    // The wait is the started routine's (its record, its place in the order), whichever inner one made it.
+    Routine::Handle h = Routine::Handle::from_promise(*inner.promise().root);
     Engine* e = h.promise().engine;
     uint32_t id = h.promise().id;
     const uint64_t seq = ++e->waitSequence_;
@@ -183,7 +186,7 @@ void Wait::Done::await_suspend(Routine::Handle h) {
 }
 
 void Wait::End::await_suspend(Routine::Handle h) {
-    Engine* e = h.promise().engine;
+    Engine* e = h.promise().root->engine;
     RoutineHandle other = routine;
     detail::WaitCondition(h, [e, other] { return !e->IsRoutineRunning(other); });
 }

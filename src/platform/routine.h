@@ -6,6 +6,10 @@
 //     }
 //     _spawn = StartRoutine(SpawnEnemies());            // the first step runs inside this call
 //
+// A routine may also run another as a part of itself: `co_await LoadScene(name);` runs LoadScene's steps
+// as its own (its waits are this routine's waits, in the same order) and goes on in the very step in which
+// it ends, exactly as if its body were written in place. Stopping the outer routine ends both.
+//
 // A routine ends when its body returns, when it is stopped through its handle or StopAllRoutines(),
 // or when its object is hidden or destroyed. A stopped routine never resumes; its frame is freed at once
 // (or, if it is the routine that is running right now, as soon as it reaches its next wait).
@@ -45,12 +49,30 @@ public:
         bool stop = false;   // stopped while running: it ends at its next wait
         double seconds = 0;  // of a pending Seconds or RealSeconds wait
         std::exception_ptr error;
+        // A routine run inside another (co_await): the started routine at the bottom holds the engine's
+        // record (engine, id, pending, stop) and the innermost routine running now; each inner one knows
+        // the routine to go back to.
+        promise_type* root = this;
+        std::coroutine_handle<promise_type> inner;   // on the root: the innermost running, none for itself
+        std::coroutine_handle<promise_type> parent;  // on an inner routine: the one that awaits it
+
+        // An inner routine that ends hands straight back to the one awaiting it, in the same step.
+        struct FinalAwaiter {
+            bool await_ready() const noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                promise_type& p = h.promise();
+                if (!p.parent) return std::noop_coroutine();
+                p.root->inner = p.parent.promise().root == &p.parent.promise() ? nullptr : p.parent;
+                return p.parent;
+            }
+            void await_resume() const noexcept {}
+        };
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
         // Frames come from cells of their own (a routine's frame is resumed every frame it waits one).
@@ -81,6 +103,33 @@ public:
         return h;
     }
 
+    // Runs this routine inside the awaiting one, starting at once; see the top of this file.
+    struct Inner {
+        Handle child;
+        explicit Inner(Handle h) : child(h) {}
+        Inner(const Inner&) = delete;
+        Inner& operator=(const Inner&) = delete;
+        // An outer routine stopped while this one waits destroys it with its own frame.
+        ~Inner() {
+            if (child) child.destroy();
+        }
+        bool await_ready() const noexcept { return !child; }
+        Handle await_suspend(Handle outer) noexcept {
+            promise_type& c = child.promise();
+            promise_type& root = *outer.promise().root;
+            c.root = &root;
+            c.parent = outer;
+            c.engine = root.engine;
+            c.id = root.id;
+            root.inner = child;
+            return child;
+        }
+        void await_resume() const {
+            if (child && child.promise().error) std::rethrow_exception(child.promise().error);
+        }
+    };
+    Inner operator co_await() && { return Inner(Release()); }
+
 private:
     explicit Routine(Handle h) : h_(h) {}
     Handle h_;
@@ -100,8 +149,8 @@ struct Seconds {
     explicit Seconds(double s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        h.promise().pending = Routine::Pending::Seconds;
-        h.promise().seconds = seconds;
+        h.promise().root->pending = Routine::Pending::Seconds;
+        h.promise().root->seconds = seconds;
     }
     void await_resume() const noexcept {}
 };
@@ -112,8 +161,8 @@ struct RealSeconds {
     explicit RealSeconds(double s) : seconds(s) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
-        h.promise().pending = Routine::Pending::RealSeconds;
-        h.promise().seconds = seconds;
+        h.promise().root->pending = Routine::Pending::RealSeconds;
+        h.promise().root->seconds = seconds;
     }
     void await_resume() const noexcept {}
 };
@@ -121,7 +170,9 @@ struct RealSeconds {
 // Waits one frame; goes on while the game is paused.
 struct Frame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().pending = Routine::Pending::Frame; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().root->pending = Routine::Pending::Frame;
+    }
     void await_resume() const noexcept {}
 };
 

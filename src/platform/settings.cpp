@@ -1,5 +1,5 @@
-// Stored settings in memory and in an SQLite file: writes go straight to the database (autocommit, WAL),
-// reads come from an in-memory mirror, and a damaged file is set aside instead of being overwritten.
+// Stored settings in memory and in an SQLite file: writes go straight to the database (one transaction per
+// write or per batch, WAL), reads come from an in-memory mirror, and a damaged file is set aside.
 #include "platform/settings.h"
 
 #include <sqlite3.h>
@@ -20,6 +20,8 @@
 namespace nb {
 
 namespace fs = std::filesystem;
+
+std::string ImmutableUri(const fs::path& file);
 
 // ---------------------------------------------------------------------------------------------------------
 // MemorySettings
@@ -134,29 +136,123 @@ std::string TextColumn(sqlite3_stmt* stmt, int column) {
     return text != nullptr ? std::string(text, static_cast<std::size_t>(bytes)) : std::string();
 }
 
-// Reads every row of the table into `into`; SQLITE_OK, or the code of the failure. A hand-edited row
-// that breaks the table's rules is skipped with a warning, and the rest of the settings are kept.
+// Takes one row (key, kind, int, text from column `first` on) into `into`. A hand-edited row that breaks
+// the table's rules is skipped with a warning, and the rest of the settings are kept.
+void TakeRow(sqlite3_stmt* s, int first, MemorySettings& into, Log& log, const fs::path& file) {
+    const std::string key = TextColumn(s, first);
+    const bool hasKey = sqlite3_column_type(s, first) != SQLITE_NULL;
+    const int kind =
+        sqlite3_column_type(s, first + 1) == SQLITE_INTEGER ? sqlite3_column_int(s, first + 1) : -1;
+    const sqlite3_int64 number = sqlite3_column_int64(s, first + 2);
+    if (hasKey && kind == kKindInt && number >= INT_MIN && number <= INT_MAX) {
+        into.SetInt(key, static_cast<int>(number));
+    } else if (hasKey && kind == kKindString) {
+        into.SetString(key, TextColumn(s, first + 3));
+    } else {
+        log.Warning("Settings: " + Quoted(file) + ": skipped key \"" + utf8::Printable(key) + "\" (kind " +
+                    (kind < 0 ? std::string("not a number") : std::to_string(kind)) + ", int " +
+                    std::to_string(number) + ")");
+    }
+}
+
+// Reads every row of the table into `into`; SQLITE_OK, or the code of the failure.
 int LoadRows(sqlite3* db, MemorySettings& into, Log& log, const fs::path& file) {
     Statement rows;
     int rc = rows.Prepare(db, "SELECT key, kind, int_value, text_value FROM settings");
     if (rc != SQLITE_OK) return rc;
-    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
-        sqlite3_stmt* s = rows.get();
-        const std::string key = TextColumn(s, 0);
-        const bool hasKey = sqlite3_column_type(s, 0) != SQLITE_NULL;
-        const int kind = sqlite3_column_type(s, 1) == SQLITE_INTEGER ? sqlite3_column_int(s, 1) : -1;
-        const sqlite3_int64 number = sqlite3_column_int64(s, 2);
-        if (hasKey && kind == kKindInt && number >= INT_MIN && number <= INT_MAX) {
-            into.SetInt(key, static_cast<int>(number));
-        } else if (hasKey && kind == kKindString) {
-            into.SetString(key, TextColumn(s, 3));
-        } else {
-            log.Warning("Settings: " + Quoted(file) + ": skipped key \"" + utf8::Printable(key) +
-                        "\" (kind " + (kind < 0 ? std::string("not a number") : std::to_string(kind)) +
-                        ", int " + std::to_string(number) + ")");
-        }
-    }
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) TakeRow(rows.get(), 0, into, log, file);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// What could still be read of a damaged store.
+struct Salvage {
+    bool readable = false;  // the table could be queried at all
+    MemorySettings rows;
+    int failedReads = 0;            // reads of the table that met damage and were skipped past
+    bool indexRead = false;         // the key index could be read: `lost` is complete
+    std::vector<std::string> lost;  // keys the index names that no readable row holds
+};
+
+// Reads the damaged store row by row, in rowid order, through the table alone: a read that meets a damaged
+// page skips ahead past it (further each time) and goes on. The key index, a second copy of every key,
+// then names the keys whose rows were lost; either part may be what the damage hit.
+Salvage SalvageRows(const fs::path& file, Log& log) {
+    Salvage out;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Connection c;
+        const std::string name = attempt == 0 ? file.string() : ImmutableUri(file);
+        const int flags = SQLITE_OPEN_READONLY | (attempt == 0 ? 0 : SQLITE_OPEN_URI);
+        if (sqlite3_open_v2(name.c_str(), &c.db, flags, nullptr) != SQLITE_OK) continue;
+        sqlite3_extended_result_codes(c.db, 1);
+        Statement rows;
+        if (rows.Prepare(c.db,
+                         "SELECT rowid, key, kind, int_value, text_value FROM settings NOT INDEXED "
+                         "WHERE rowid >= ?1 ORDER BY rowid") != SQLITE_OK)
+            continue;
+        out.readable = true;
+        sqlite3_int64 next = 0;  // rowids of this table start at 1
+        sqlite3_int64 skip = 1;
+        for (int failures = 0; failures < 64;) {
+            sqlite3_reset(rows.get());
+            sqlite3_bind_int64(rows.get(), 1, next);
+            int rc;
+            while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+                next = sqlite3_column_int64(rows.get(), 0) + 1;
+                skip = 1;
+                TakeRow(rows.get(), 1, out.rows, log, file);
+            }
+            if (rc == SQLITE_DONE) break;
+            ++failures;
+            ++out.failedReads;
+            if (next > INT64_MAX - skip) break;
+            next += skip;
+            skip = skip < (sqlite3_int64{1} << 40) ? skip * 2 : skip;
+        }
+        Statement keys;
+        if (keys.Prepare(c.db,
+                         "SELECT key FROM settings INDEXED BY sqlite_autoindex_settings_1 ORDER BY key") ==
+            SQLITE_OK) {
+            std::vector<std::string> lost;
+            int rc;
+            while ((rc = sqlite3_step(keys.get())) == SQLITE_ROW) {
+                std::string key = TextColumn(keys.get(), 0);
+                if (!out.rows.HasKey(key)) lost.push_back(std::move(key));
+            }
+            if (rc == SQLITE_DONE) {
+                out.indexRead = true;
+                out.lost = std::move(lost);
+            }
+        }
+        return out;
+    }
+    return out;
+}
+
+// The keys in words, a long list shortened.
+std::string KeyList(const std::vector<std::string>& keys) {
+    std::string text;
+    for (std::size_t i = 0; i < keys.size() && i < 20; ++i)
+        text += (i == 0 ? "" : ", ") + utf8::Printable(keys[i]);
+    if (keys.size() > 20) text += " and " + std::to_string(keys.size() - 20) + " more";
+    return text;
+}
+
+// What the salvage kept and lost, in words for the log.
+std::string SalvageReport(const Salvage& s) {
+    if (!s.readable) return "nothing in it could be read";
+    const std::vector<SettingEntry> kept = s.rows.All();
+    std::vector<std::string> keys;
+    for (const SettingEntry& e : kept) keys.push_back(e.key);
+    std::string text = "kept the " + std::to_string(kept.size()) + " keys still readable in it" +
+                       (kept.empty() ? "" : " (" + KeyList(keys) + ")");
+    if (s.failedReads == 0) return text + "; every row of its table could be read";
+    if (!s.indexRead)
+        return text + "; " + std::to_string(s.failedReads) +
+               " reads met damage and what those parts held is lost (the key index, which would name it, "
+               "is damaged too)";
+    if (s.lost.empty()) return text + "; the damaged part held no key that its index names";
+    return text + "; lost " + std::to_string(s.lost.size()) + " keys whose rows could not be read (" +
+           KeyList(s.lost) + ")";
 }
 
 class SqliteSettings final : public Settings {
@@ -237,6 +333,20 @@ public:
     void DeleteAll() override {
         mirror_.DeleteAll();
         Run(eraseAll_.get(), "delete", "every key");
+    }
+
+    void BeginBatch() override {
+        if (depth_++ > 0) return;
+        // IMMEDIATE takes the write lock at once (within the busy wait), so a batch never fails halfway
+        // for want of it.
+        if (sqlite3_exec(connection_.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            failure_ = sqlite3_errmsg(connection_.db);
+    }
+
+    bool CommitBatch() override {
+        if (depth_ == 0) return true;
+        if (--depth_ > 0) return failure_.empty();
+        return Commit();
     }
 
 private:
@@ -372,16 +482,45 @@ private:
                           SQLITE_TRANSIENT);
     }
 
-    // Steps a write statement in its own implicit transaction; a failure keeps the mirror's value, so the
-    // game goes on with it for this session.
+    // Steps a write statement inside the current batch (one of its own when none is open). After a
+    // failure the batch's later statements are not run: it is rolled back as a whole at its commit, and
+    // the mirror keeps the values, so the game goes on with them for this session.
     void Run(sqlite3_stmt* s, const char* what, std::string_view key) {
-        const int rc = sqlite3_step(s);
+        const bool own = depth_ == 0;
+        if (own) BeginBatch();
+        pending_.push_back(std::string(what) + " \"" + std::string(key) + "\"");
+        if (failure_.empty()) {
+            const int rc = sqlite3_step(s);
+            if (rc != SQLITE_DONE) failure_ = sqlite3_errmsg(connection_.db);
+        }
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
-        if (rc != SQLITE_DONE)
-            log_.Error("Settings: could not " + std::string(what) + " \"" + std::string(key) + "\" in " +
-                       Quoted(file_) + ": " + sqlite3_errmsg(connection_.db) +
-                       "; the value holds for this session only");
+        if (own) CommitBatch();
+    }
+
+    // The one place where writes reach the file: the end of the outermost batch.
+    bool Commit() {
+        if (failure_.empty() &&
+            sqlite3_exec(connection_.db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            failure_ = sqlite3_errmsg(connection_.db);
+        const bool stored = failure_.empty();
+        if (!stored) {
+            if (!sqlite3_get_autocommit(connection_.db))
+                sqlite3_exec(connection_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (pending_.size() == 1) {
+                log_.Error("Settings: could not " + pending_.front() + " in " + Quoted(file_) + ": " +
+                           failure_ + "; the value holds for this session only");
+            } else if (!pending_.empty()) {
+                std::string all;
+                for (const std::string& p : pending_) all += (all.empty() ? "" : ", ") + p;
+                log_.Error("Settings: could not store " + std::to_string(pending_.size()) +
+                           " changes together (" + all + ") in " + Quoted(file_) + ": " + failure_ +
+                           "; none of them is stored, and the values hold for this session only");
+            }
+        }
+        pending_.clear();
+        failure_.clear();
+        return stored;
     }
 
     fs::path file_;
@@ -389,6 +528,9 @@ private:
     Connection connection_;
     Statement put_, erase_, eraseAll_;
     MemorySettings mirror_;
+    int depth_ = 0;                     // open batches, nested
+    std::vector<std::string> pending_;  // the outermost batch's writes, in words
+    std::string failure_;               // why the batch cannot be stored; empty while it can
 };
 
 std::string UtcStamp() {
@@ -481,20 +623,43 @@ std::unique_ptr<Settings> OpenSettingsStore(const fs::path& file, Log& log) {
     store.reset();
 
     const bool present = fs::exists(file, ec);
+    auto unwritable = [](std::unique_ptr<Settings> s) {
+        s->SetProblem(StoreProblem::Unwritable);
+        return s;
+    };
     if (failure.damaged && present) {
+        // Read before the file moves: one damaged page must not cost every key the others still hold.
+        const Salvage salvage = SalvageRows(file, log);
+        const std::string report = SalvageReport(salvage);
         fs::path aside;
         std::string error;
         if (!SetAside(file, aside, error)) {
             log.Error("Settings: " + Quoted(file) + " is damaged (" + failure.reason +
-                      ") and cannot be moved to " + Quoted(aside) + " (" + error +
-                      "); settings will not be kept this session");
-            return std::make_unique<MemorySettings>();
+                      ") and cannot be moved to " + Quoted(aside) + " (" + error + "); " + report +
+                      " for this session; settings will not be kept this session");
+            return unwritable(std::make_unique<MemorySettings>(salvage.rows));
         }
-        log.Error("Settings: " + Quoted(file) + " is damaged (" + failure.reason + "); moved it to " +
-                  Quoted(aside) + " and started a fresh store");
+        const std::string moved = "Settings: " + Quoted(file) + " is damaged (" + failure.reason +
+                                  "); moved it to " + Quoted(aside) + " and started a fresh store; ";
         store = std::make_unique<SqliteSettings>(file, log);
-        if (store->Open(failure)) return store;
+        if (store->Open(failure)) {
+            {
+                SettingsBatch batch(*store);
+                for (const SettingEntry& e : salvage.rows.All()) {
+                    if (e.kind == SettingKind::Int)
+                        store->SetInt(e.key, e.intValue);
+                    else
+                        store->SetString(e.key, e.stringValue);
+                }
+            }
+            log.Error(moved + report);
+            store->SetProblem(StoreProblem::Damaged);
+            return store;
+        }
         store.reset();
+        log.Error(moved + "but the fresh store cannot be used (" + failure.reason + "); " + report +
+                  " for this session; settings will not be kept this session");
+        return unwritable(std::make_unique<MemorySettings>(salvage.rows));
     }
     if (present) {
         // A healthy file that cannot be written now (read-only, a full disk, a lock that outlasted the
@@ -507,16 +672,16 @@ std::unique_ptr<Settings> OpenSettingsStore(const fs::path& file, Log& log) {
                       std::to_string(copy->All().size()) + " keys from it" +
                       (partial ? " (the last writes, still in its journal, could not be read)" : "") +
                       "; the file is kept as it is and this session's changes will not be stored");
-            return copy;
+            return unwritable(std::move(copy));
         }
         log.Error("Settings: cannot use " + Quoted(file) + " (" + failure.reason +
                   "; reading it failed too: " + readError +
                   "); the file is kept as it is; settings will not be kept this session");
-        return std::make_unique<MemorySettings>();
+        return unwritable(std::make_unique<MemorySettings>());
     }
     log.Error("Settings: cannot use " + Quoted(file) + " (" + failure.reason +
               "); settings will not be kept this session");
-    return std::make_unique<MemorySettings>();
+    return unwritable(std::make_unique<MemorySettings>());
 }
 
 }  // namespace nb

@@ -448,8 +448,8 @@ private:
 // Pointer routing
 
 // Hit-tests pointer presses against the screen-space canvases and calls the handlers, as
-// engine.Service<UISystem>(). Calls arrive through Input (queued, delivered at the next frame start) or
-// directly through PointerDown/PointerUp (delivered at once). Nothing here depends on the time scale, so
+// engine.Service<UISystem>(). Calls arrive through Input (queued; the frame loop hands them over right after
+// the next frame start) or directly through PointerDown/PointerUp (delivered at once). Nothing here depends on the time scale, so
 // controls work while the game is paused.
 class UISystem : public EngineService {
 public:
@@ -500,6 +500,8 @@ public:
     // Gives the focus to a field, or takes it away with nullptr.
     void SetFocusedInputField(InputField* field) { focused_ = field; }
 
+    // Hands the pointer events Input closed at this frame's start to PointerDown / PointerUp, in order.
+    void AfterFrameStart() override;
     void FrameEnd() override;
 
 private:
@@ -534,8 +536,9 @@ private:
     Ref<InputField> focused_;
 };
 
-// Registers every component type of the UI, rendering, audio and input services, so files can name them.
-// Linking any of these components registers them too; calling this again is harmless.
+// Registers every component type of the UI, and those of rendering and audio that interface content names
+// (RegisterRenderComponents, RegisterAudioComponents), so files can name them. Linking any of these
+// components registers them too; calling this again is harmless.
 void RegisterUIComponents();
 
 }  // namespace nb

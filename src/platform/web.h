@@ -5,10 +5,12 @@
 //     while (!get->isDone()) { bar = get->progress(); co_await Wait::Frame(); }
 //     if (get->failed()) log(get->error());
 //
-// The desktop backend is libcurl on a worker thread per transfer; tests swap in a scripted backend.
+// The desktop backend is libcurl on a worker thread per transfer (file:// addresses are read by
+// RunFileRequest); tests swap in a scripted backend.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -32,6 +34,14 @@ struct WebLimits {
     long maxRedirects = 5;
     // 0: no limit. A body declared or received larger than this fails the request.
     int64_t maxBytes = 0;
+    // The size the caller expects the body to have (0: unknown). However slowly a server trickles, every
+    // transfer ends by its deadline: the floor, plus the expected bytes at the slowest rate still served.
+    int64_t expectedBytes = 0;
+    double deadlineFloorSeconds = 60;
+    double deadlineBytesPerSecond = 16 * 1024;
+
+    // Seconds the whole transfer may take, connecting included.
+    double DeadlineSeconds() const;
 };
 
 // One request. The backend's worker writes it; the main thread reads it. Results are valid once done.
@@ -65,10 +75,18 @@ public:
     // Asks the transfer to stop; it then ends failed with "cancelled".
     void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
     bool cancelRequested() const { return cancel_.load(std::memory_order_relaxed); }
+    // Seconds since the request was made; whether its deadline has passed.
+    double elapsedSeconds() const;
+    bool overdue() const { return elapsedSeconds() > limits_.DeadlineSeconds(); }
 
     // --- for backends
+    // True once the transfer should end: cancelled, or past its deadline.
+    bool ShouldStop() const { return cancelRequested() || overdue(); }
+    // The error of a transfer that stopped because ShouldStop said so.
+    std::string StopReason() const;
     void ReportProgress(int64_t received, int64_t total);
-    // Ends the request; an empty error means success. Call once, from any thread.
+    // Ends the request; an empty error means success. The first call counts (a stuck backend's late
+    // answer after the service gave up on it is dropped).
     void Finish(std::string error, long status, std::map<std::string, std::string> headers);
 
 private:
@@ -76,7 +94,9 @@ private:
     std::string url_;
     std::filesystem::path file_;
     WebLimits limits_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::atomic<bool> done_{false}, cancel_{false};
+    bool finished_ = false;  // under mutex_
     std::atomic<int64_t> received_{0}, total_{-1};
     mutable std::mutex mutex_;
     std::string error_;
@@ -90,12 +110,16 @@ public:
     virtual ~WebBackend() = default;
     // Begins carrying out the request; it must end with request->Finish, on any thread.
     virtual void Start(std::shared_ptr<WebRequest> request) = 0;
-    // Stops every transfer and returns once no thread touches a request any more.
+    // Stops every transfer; waits a moment for them to end, never for a transfer stuck in the system.
     virtual void Shutdown() {}
 };
 
+// Carries out a file:// request without a network library: the target is opened without blocking and
+// must be a regular file (a FIFO or a device would hold the transfer for ever). Ends the request.
+void RunFileRequest(WebRequest& request);
+
 // The libcurl backend: one worker thread per transfer, TLS verification on, redirects (http and https
-// only) followed up to the limit, the body streamed into the request's file.
+// only) followed up to the limit, the body streamed into the request's file, file:// by RunFileRequest.
 std::unique_ptr<WebBackend> MakeCurlBackend();
 
 // engine.Service<WebRequests>().
@@ -114,11 +138,15 @@ public:
     // Every request started, oldest first.
     const std::vector<std::shared_ptr<WebRequest>>& started() const { return started_; }
 
+    // Ends the requests whose backend has not ended them kGraceSeconds after their deadline.
+    void FrameStart() override;
+    static constexpr double kGraceSeconds = 5;
+
 private:
     std::shared_ptr<WebRequest> Begin(std::shared_ptr<WebRequest> request);
 
     std::unique_ptr<WebBackend> backend_;
-    std::vector<std::shared_ptr<WebRequest>> started_;
+    std::vector<std::shared_ptr<WebRequest>> started_, running_;
 };
 
 // A scripted backend for tests: each address answers with a prepared response, at once or when the test

@@ -14,40 +14,6 @@
 
 namespace nb {
 
-void BeaconAbility::Fields(FieldTable<BeaconAbility>& f) {
-    f.Add("Weight", &BeaconAbility::Weight);
-}
-void RadarAbility::Fields(FieldTable<RadarAbility>& f) {
-    f.Add("Weight", &RadarAbility::Weight)
-        .Add("Base", &RadarAbility::Base)
-        .Add("Upgrade", &RadarAbility::Upgrade);
-}
-void BatteryAbility::Fields(FieldTable<BatteryAbility>& f) {
-    f.Add("Weight", &BatteryAbility::Weight)
-        .Add("Cooldown", &BatteryAbility::Cooldown)
-        .Add("Charge", &BatteryAbility::Charge)
-        .Add("CooldownUpgrade", &BatteryAbility::CooldownUpgrade)
-        .Add("ChargeUpgrade", &BatteryAbility::ChargeUpgrade);
-}
-void HeadshotAbility::Fields(FieldTable<HeadshotAbility>& f) {
-    f.Add("Weight", &HeadshotAbility::Weight)
-        .Add("Cooldown", &HeadshotAbility::Cooldown)
-        .Add("CooldownUpgrade", &HeadshotAbility::CooldownUpgrade);
-}
-void PowerAbility::Fields(FieldTable<PowerAbility>& f) {
-    f.Add("Weight", &PowerAbility::Weight)
-        .Add("Damage", &PowerAbility::Damage)
-        .Add("DamageUpgrade", &PowerAbility::DamageUpgrade);
-}
-void SecondChanceAbility::Fields(FieldTable<SecondChanceAbility>& f) {
-    f.Add("Weight", &SecondChanceAbility::Weight).Add("Radius", &SecondChanceAbility::Radius);
-}
-void RechargeAbility::Fields(FieldTable<RechargeAbility>& f) {
-    f.Add("Weight", &RechargeAbility::Weight)
-        .Add("Charge", &RechargeAbility::Charge)
-        .Add("ChargeUpgrade", &RechargeAbility::ChargeUpgrade);
-}
-
 // --- the offer draw
 
 std::vector<int> AbilityPool(const CharacterManager& characters, bool hasBeacon, bool hasSecondChance) {

@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "progress/player_records.h"
 
 namespace nb {
 
@@ -30,48 +31,6 @@ enum class AbilityType : int {
 };
 NB_ENUM_NAMES(AbilityType, "beaconAbility", "radarAbility", "batteryAbility", "headshotAbility",
               "powerAbility", "secondChanceAbility", "rechargeAbility");
-
-struct BeaconAbility {
-    int Weight = 0;
-    static void Fields(FieldTable<BeaconAbility>& f);
-};
-struct RadarAbility {
-    int Weight = 0;
-    float Base = 10;    // radar cooldown at level 0
-    float Upgrade = 1;  // cooldown saved per level
-    static void Fields(FieldTable<RadarAbility>& f);
-};
-struct BatteryAbility {
-    int Weight = 0;
-    float Cooldown = 20;
-    float Charge = 40;
-    float CooldownUpgrade = 2;
-    float ChargeUpgrade = 5;
-    static void Fields(FieldTable<BatteryAbility>& f);
-};
-struct HeadshotAbility {
-    int Weight = 0;
-    float Cooldown = 10;
-    float CooldownUpgrade = 1;
-    static void Fields(FieldTable<HeadshotAbility>& f);
-};
-struct PowerAbility {
-    int Weight = 0;
-    float Damage = 1;
-    float DamageUpgrade = 0.1f;
-    static void Fields(FieldTable<PowerAbility>& f);
-};
-struct SecondChanceAbility {
-    int Weight = 0;
-    float Radius = 2.5f;
-    static void Fields(FieldTable<SecondChanceAbility>& f);
-};
-struct RechargeAbility {
-    int Weight = 0;
-    float Charge = 1;
-    float ChargeUpgrade = 0.1f;
-    static void Fields(FieldTable<RechargeAbility>& f);
-};
 
 // The weighted pool of the ability draw: each type as often as its weight, in type order; beacon only
 // while the player has none, second chance likewise.

@@ -2,12 +2,13 @@
 // buttons and arrow keys, the arrows at a level point, the radar image, health bars, floating points.
 #include "player/controls.h"
 
-#include "hud/game_ui.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/input.h"
+#include "player/input_actions.h"
 #include "player/lamp.h"
 #include "player/player.h"
+#include "player/player_hud.h"
 #include "progress/character.h"
 
 namespace nb {
@@ -29,7 +30,7 @@ void LampButton::Start() {
 }
 
 bool LampButton::LevelRunning() {
-    const GameUI* ui = errors_.Need(*this, UI, "UI");
+    const PlayerHud* ui = errors_.Need(*this, UI, "UI");
     return !ui || (!ui->GameOver && !ui->Completed);
 }
 
@@ -37,7 +38,7 @@ void LampButton::Update() {
     Lamp* lamp = errors_.Need(*this, PlayerLamp, "Lamp in the scene");
     if (!lamp) return;
     // The key switches silently; only the on-screen button clicks.
-    if (LevelRunning() && !lamp->IsBroken && !Lock && engine().Service<Input>().GetKeyDown(Key::Space)) {
+    if (LevelRunning() && !lamp->IsBroken && !Lock && engine().Service<Input>().GetKeyDown(kLampKey)) {
         lamp->ItsOff = !lamp->ItsOff;
         lamp->ToggleLamp();
     }
@@ -114,7 +115,7 @@ void RotationButton::OnPointerUp(const PointerEventData&) {
 void RotationButton::Update() {
     Player* p = errors_.Need(*this, player, "Player in the scene");
     if (!p) return;
-    const GameUI* ui = errors_.Need(*this, UI, "UI");
+    const PlayerHud* ui = errors_.Need(*this, UI, "UI");
     const bool running = !ui || (!ui->GameOver && !ui->Completed);
     if (!running || p->StartEnemyAttack) return;
     if (_rotation) p->Rotate(Direction);

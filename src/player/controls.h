@@ -12,7 +12,7 @@
 
 namespace nb {
 
-class GameUI;
+class PlayerHud;
 class Lamp;
 class Player;
 class Animator;
@@ -20,7 +20,7 @@ enum class Rotation : int;
 
 class LampButton : public Component, public IPointerDownHandler {
 public:
-    Ref<GameUI> UI;  // editor-set
+    Ref<PlayerHud> UI;  // editor-set
     Ref<Lamp> PlayerLamp;
     std::string OffSprite, OnSprite;
     Ref<Image> ButtonImage;
@@ -60,7 +60,7 @@ private:
 class RotationButton : public Component, public IPointerDownHandler, public IPointerUpHandler {
 public:
     Rotation Direction{};  // editor-set
-    Ref<GameUI> UI;        // editor-set
+    Ref<PlayerHud> UI;     // editor-set
     Ref<Player> player;
     bool _rotation = false;
 

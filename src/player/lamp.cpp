@@ -2,12 +2,12 @@
 // geometry, spare batteries and random breaking.
 #include "player/lamp.h"
 
-#include "hud/game_ui.h"
 #include "platform/audio.h"
 #include "platform/format.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "player/abilities.h"
+#include "player/player_hud.h"
 #include "progress/character.h"
 #include "progress/upgrades.h"
 
@@ -77,7 +77,7 @@ void Lamp::Start() {
 void Lamp::LookUp() {
     if (!_upgrades) _upgrades = engine().FindObjectOfType<UpgradesManager>();
     if (!_characterManager) _characterManager = engine().FindObjectOfType<CharacterManager>();
-    if (!UI) UI = engine().FindObjectOfType<GameUI>();
+    if (!UI) UI = engine().FindObjectOfType<PlayerHud>();
 }
 
 UpgradesManager* Lamp::Upgrades() {
@@ -257,7 +257,7 @@ Routine Lamp::CheckBroken() {
             ToggleLamp();
             Fire("BatteryOff");
             LookUp();
-            if (GameUI* ui = errors_.Need(*this, UI, "GameUI in the scene")) ui->OpenBrokenButton();
+            if (PlayerHud* ui = errors_.Need(*this, UI, "GameUI in the scene")) ui->OpenBrokenButton();
         } else {
             extra += UpChance;
         }
@@ -266,7 +266,7 @@ Routine Lamp::CheckBroken() {
 
 void Lamp::StartBrokenCheck() {
     LookUp();
-    if (GameUI* ui = errors_.Need(*this, UI, "GameUI in the scene")) ui->CloseBrokenButton();
+    if (PlayerHud* ui = errors_.Need(*this, UI, "GameUI in the scene")) ui->CloseBrokenButton();
     // One check at a time: a second one would roll its own dice with its own growing chance.
     if (_brokenCheck) StopRoutine(_brokenCheck);
     _brokenCheck = StartRoutine(CheckBroken());

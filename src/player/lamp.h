@@ -16,7 +16,7 @@ class SoftMask;
 class Light;
 class UpgradesManager;
 class CharacterManager;
-class GameUI;
+class PlayerHud;
 
 class Lamp : public Component {
 public:
@@ -51,7 +51,7 @@ public:
     // --- found on first frame
     Ref<UpgradesManager> _upgrades;
     Ref<CharacterManager> _characterManager;
-    Ref<GameUI> UI;
+    Ref<PlayerHud> UI;
 
     float startChance = 0;  // breaking chance at the first check
     float UpChance = 0;     // added after every check that does not break the lamp

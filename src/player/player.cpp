@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "flow/scene_loader.h"
-#include "hud/game_ui.h"
 #include "level/enemy.h"
 #include "level/level_controller.h"
 #include "level/spawner.h"
@@ -20,6 +19,7 @@
 #include "player/controls.h"
 #include "player/lamp.h"
 #include "player/localized.h"
+#include "player/player_hud.h"
 #include "progress/character.h"
 #include "progress/snapshot.h"
 #include "progress/upgrades.h"
@@ -31,13 +31,6 @@ const RadarAbility kDefaultRadar;
 const HeadshotAbility kDefaultHeadshot;
 const SecondChanceAbility kDefaultSecondChance;
 }  // namespace
-
-void ComboStep::Fields(FieldTable<ComboStep>& f) {
-    f.Add("Kills", &ComboStep::Kills)
-        .Add("Time", &ComboStep::Time)
-        .Add("Modifier", &ComboStep::Modifier)
-        .Add("Name", &ComboStep::Name);
-}
 
 void Player::Fields(FieldTable<Player>& f) {
     f.Add("Baacon", &Player::Baacon)
@@ -101,7 +94,7 @@ void Player::LookUp() {
     Engine& e = engine();
     if (!_upgrades) _upgrades = e.FindObjectOfType<UpgradesManager>();
     if (!_characterManager) _characterManager = e.FindObjectOfType<CharacterManager>();
-    if (!UI) UI = e.FindObjectOfType<GameUI>();
+    if (!UI) UI = e.FindObjectOfType<PlayerHud>();
     if (!_levelController) _levelController = e.FindObjectOfType<LevelController>();
     if (!_spawner) _spawner = e.FindObjectOfType<Spawner>();
     if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<SceneLoader>();
@@ -299,7 +292,7 @@ Routine Player::GoToNextPoint() {
         l->StopBrokenCheck();
         l->IsBroken = false;
     }
-    GameUI* ui = errors_.Need(*this, UI, "GameUI in the scene");
+    PlayerHud* ui = errors_.Need(*this, UI, "GameUI in the scene");
     if (ui) ui->CloseBrokenButton();
 
     if (Animator* a = errors_.Need(*this, RadarAnimator, "RadarAnimator")) a->Rebind();
@@ -355,15 +348,7 @@ Routine Player::GoToNextPoint() {
         spawner->Spawn = 0;
         spawner->SpawnKill = 0;
     }
-    if (ui) {
-        if (Text* t = errors_.Need(*this, ui->LevelNumber, "LevelNumber text on the HUD"))
-            t->text = std::to_string(selected ? selected->LevelId + 1 : 0) + "/" +
-                      std::to_string(ui->LevelsInScene);
-        if (Text* t = errors_.Need(*this, ui->KilledEnemies, "KilledEnemies text on the HUD"))
-            t->text.clear();
-        if (Text* t = errors_.Need(*this, ui->TimeLeft, "TimeLeft text on the HUD")) t->text.clear();
-        ui->ResetRoutines();
-    }
+    if (ui) ui->ShowNextLevelStart(selected ? selected->LevelId + 1 : 0);
     if (l) l->Capacity = l->MaxCapacity;
     if (Animator* a = LampAnimator.get()) a->SetTrigger("Idle");
     if (Radar)
@@ -455,31 +440,18 @@ Routine Player::ShowCpmboStep(int modifer) {
     // comboStep has moved on, so the bonus uses the modifier of the step after the one whose title shows.
     const float modifier = (*combo)[std::clamp(comboStep, 0, int(combo->size()) - 1)].Modifier;
     if (LevelController* level = errors_.Need(*this, _levelController, "LevelController in the scene"))
-        level->PointsInLevel = mathf::AddSaturated(
-            level->PointsInLevel, static_cast<int>((modifier - 1.0f) * static_cast<float>(ComboPoints)));
+        level->AddPoints(static_cast<int>((modifier - 1.0f) * static_cast<float>(ComboPoints)));
     FireAtPlayer("HeadShot");
-    GameUI* ui = errors_.Need(*this, UI, "GameUI in the scene");
-    if (ui) {
-        if (Animator* a = errors_.Need(*this, ui->ComboNameAnimator, "ComboNameAnimator on the HUD")) {
-            a->Rebind();
-            a->SetTrigger("Open");
-        }
-        if (Text* t = errors_.Need(*this, ui->ComboName, "ComboName text on the HUD")) t->text = title;
-    }
+    PlayerHud* ui = errors_.Need(*this, UI, "GameUI in the scene");
+    if (ui) ui->ShowComboName(title);
     co_await Wait::Seconds(0.5);
     ShowComboCount(modifer);
 }
 
 void Player::ShowComboCount(int modifer) {
     LookUp();
-    GameUI* ui = errors_.Need(*this, UI, "GameUI in the scene");
-    if (!ui) return;
-    if (Text* t = errors_.Need(*this, ui->ComboCount, "ComboCount text on the HUD"))
-        t->text = FormatOrPattern(LocalizedText("ID_COMBO"), {modifer}, &engine().log());
-    if (Animator* a = errors_.Need(*this, ui->ComboCountAnimator, "ComboCountAnimator on the HUD")) {
-        a->Rebind();
-        a->SetTrigger("Open");
-    }
+    PlayerHud* ui = errors_.Need(*this, UI, "GameUI in the scene");
+    if (ui) ui->ShowComboCount(FormatOrPattern(LocalizedText("ID_COMBO"), {modifer}, &engine().log()));
 }
 
 void Player::SetComboKill(int modifer) {

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "progress/player_records.h"
 
 namespace nb {
 
@@ -14,7 +15,7 @@ class Lamp;
 class Animator;
 class UpgradesManager;
 class CharacterManager;
-class GameUI;
+class PlayerHud;
 class LevelController;
 class Spawner;
 class SceneLoader;
@@ -23,14 +24,6 @@ class SaveSceneManager;
 enum class Rotation : int { left = 0, right = 1 };
 NB_ENUM_NAMES(Rotation, "left", "right");
 
-// One step of the kill-combo chain (held by the character data).
-struct ComboStep {
-    int Kills = 3;
-    float Time = 0.5f;                // seconds from the chain's first kill
-    float Modifier = 1.2f;            // point multiplier
-    std::string Name = "ULTRAKILL!";  // localization id of the title
-    static void Fields(FieldTable<ComboStep>& f);
-};
 
 class Player : public Component {
 public:
@@ -59,7 +52,7 @@ public:
     // --- found on first frame
     Ref<UpgradesManager> _upgrades;
     Ref<CharacterManager> _characterManager;
-    Ref<GameUI> UI;
+    Ref<PlayerHud> UI;
     Ref<LevelController> _levelController;
     Ref<Spawner> _spawner;
     Ref<SceneLoader> _sceneLoader;

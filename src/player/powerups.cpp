@@ -6,40 +6,9 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "progress/character.h"
+#include "progress/stored_record.h"
 
 namespace nb {
-
-void PowerUp::Fields(FieldTable<PowerUp>& f) {
-    f.Add("Name", &PowerUp::Name).Add("Description", &PowerUp::Description).Add("Price", &PowerUp::Price);
-}
-
-int& PowerUpStock(PowerUpType type) {
-    switch (type) {
-        case PowerUpType::killAll:
-            return CharacterManager::KillAllCount;
-        case PowerUpType::backlight:
-            return CharacterManager::BacklightCount;
-        case PowerUpType::paralyzer:
-            return CharacterManager::ParalyzerCount;
-        case PowerUpType::accumulator:
-            return CharacterManager::AccumulatorCount;
-    }
-    return CharacterManager::KillAllCount;
-}
-
-const char* PowerUpKey(PowerUpType type) {
-    switch (type) {
-        case PowerUpType::killAll:
-            return "KillAllCount";
-        case PowerUpType::backlight:
-            return "BacklightCount";
-        case PowerUpType::paralyzer:
-            return "ParalyzerCount";
-        case PowerUpType::accumulator:
-            return "AccumulatorCount";
-    }
-    return "";
-}
 
 // --- the HUD button
 
@@ -107,8 +76,7 @@ void PowerUpButton::UsePowerUp() {
             event = "Accumulator";
             break;
     }
-    stock -= 1;
-    engine().settings().SetInt(PowerUpKey(type), stock);
+    record::AddPowerUps(engine().settings(), type, -1);
     ShowStock(stock);
     audio.FireCustomEvent(event, transform().position());
 }
@@ -120,8 +88,7 @@ void PowerUpButton::UseEffect(int& stock) {
     const auto* effect = effects->type() ? effects->type()->FindMethod(kEffect[i]) : nullptr;
     if (!errors_.Check(effect != nullptr, *this, std::string("effects has no ") + kEffect[i])) return;
     (*effect)(*effects);
-    stock -= 1;
-    engine().settings().SetInt(PowerUpKey(type), stock);
+    record::AddPowerUps(engine().settings(), type, -1);
     ShowStock(stock);
     engine().Service<AudioManager>().FireCustomEvent(kSound[i], transform().position());
 }
@@ -155,9 +122,7 @@ void PowerRewardWindow::OpenIcons() {
             icon->SetActive(true);
         if (Text* count = errors_.Need(*this, Counts[i], "Counts[" + std::to_string(i) + "]"))
             count->text = std::to_string(powers[i]);
-        int& stock = PowerUpStock(type);
-        stock += powers[i];
-        engine().settings().SetInt(PowerUpKey(type), stock);
+        record::AddPowerUps(engine().settings(), type, powers[i]);
     }
 }
 

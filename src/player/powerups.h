@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "progress/player_records.h"
 
 namespace nb {
 
@@ -14,20 +15,6 @@ class Text;
 class LevelController;
 class CharacterManager;
 class RectTransform;
-
-enum class PowerUpType : int { killAll = 0, backlight = 1, paralyzer = 2, accumulator = 3 };
-NB_ENUM_NAMES(PowerUpType, "killAll", "backlight", "paralyzer", "accumulator");
-
-struct PowerUp {
-    std::string Name;
-    std::string Description;
-    int Price = 0;
-    static void Fields(FieldTable<PowerUp>& f);
-};
-
-// The stock of a power-up type (the progress record's count) and its stored-settings key.
-int& PowerUpStock(PowerUpType type);
-const char* PowerUpKey(PowerUpType type);
 
 class PowerUpButton : public Component {
 public:

@@ -7,6 +7,7 @@
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/statics.h"
+#include "progress/stored_record.h"
 #include "progress/upgrades.h"
 
 namespace nb {
@@ -121,53 +122,14 @@ void CharacterManager::GetWorldsProgress() {
 }
 
 void CharacterManager::AcceptTerms() {
-    TermsAccept = 1;
-    engine().settings().SetInt("TermsOfUse", 1);
+    record::AcceptTerms(engine().settings());
 }
 
 void CharacterManager::ResetProgress() {
+    // Without an engine (a test's bare statics) only the memory values are reset.
     Engine* engine = Engine::Current();
-    Settings* s = engine ? &engine->settings() : nullptr;
-    auto write = [s](const char* key, int value) {
-        if (s) s->SetInt(key, value);
-    };
-
-    SurvivalRecord = 0;
-    KillAllCount = BacklightCount = ParalyzerCount = AccumulatorCount = 0;
-    MaxWorldCompleted = 0;
-    CurrencyManager::SetPoints(0);
-
-    for (const char* key : {"CombatTutorial", "CombatTutorialProgress", "TutorLevelCompleted",
-                            "LampBrokenTutorial", "PowerTutorialCompleted", "Asset1Loaded"})
-        write(key, 0);
-
-    MenuTutorial = 0;
-    CombatTutorial = 0;
-    CombatTutorialCompleted = false;
-    TutorLevelCompleted = false;
-    LampBrokenTutorial = false;
-    PowerTutorialCompleted = false;
-
-    for (const char* key :
-         {"MenuTutorial", "SurvivalRecord", "KillAllCount", "BacklightCount", "ParalyzerCount",
-          "AccumulatorCount", "Points", "Capacity", "Charging", "Discharge", "Power", "BeamWidth",
-          "RotationSpeed", "MaxWorldCompleted", "RateMe", "SaveGame"})
-        write(key, 0);
-
-    if (s) s->SetString("CurentSelectedWorld", "neighborhood");
-    write("CurentSelectedWorldId", 0);
-
-    UpgradesManager::CapacityLevel = 0;
-    UpgradesManager::ChargingLevel = 0;
-    UpgradesManager::DischargeLevel = 0;
-    UpgradesManager::PowerLevel = 0;
-    UpgradesManager::WidthLevel = 0;
-    UpgradesManager::RotationSpeedLevel = 0;
-
-    for (std::size_t i = 0; i < WorldsProgress.size(); ++i) {
-        if (s) s->SetInt(WorldKey(i), 0);
-        WorldsProgress[i] = 0;
-    }
+    MemorySettings scratch;
+    record::Reset(engine ? engine->settings() : static_cast<Settings&>(scratch));
 }
 
 void CharacterManager::ResetStatics() {

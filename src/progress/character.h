@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/math.h"
 #include "platform/scene.h"
-#include "player/abilities.h"
-#include "player/player.h"
-#include "player/powerups.h"
+#include "progress/player_records.h"
 
 namespace nb {
 

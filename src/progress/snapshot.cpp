@@ -302,7 +302,7 @@ std::string SaveSceneManager::GetData() {
         if (loader->SelectedLevel) SvData.LevelID = loader->SelectedLevel->LevelId;
     }
     if (Spawner* spawner = _spawner.get()) SvData.WaveID = spawner->CurentWave;
-    if (LevelController* lc = _levelController.get()) SvData.PointsInLevel = lc->PointsInLevel;
+    if (LevelController* lc = _levelController.get()) SvData.PointsInLevel = lc->PointsInLevel();
     if (Spawner* spawner = _spawner.get())
         SvData.abilityItemsGenerated.assign(spawner->abilityItemsGenerated.begin(),
                                             spawner->abilityItemsGenerated.end());

@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "player/lamp.h"
 #include "progress/character.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -56,8 +57,7 @@ void TutorialPower::SetTutorialStep(int step, bool, bool save) {
         Resume();
     }
     if (save) {
-        CharacterManager::PowerTutorialCompleted = true;
-        engine().settings().SetInt("PowerTutorialCompleted", 1);
+        record::RecordLesson(engine().settings(), record::Lesson::PowerTutorialCompleted, 1);
     }
 }
 
@@ -87,8 +87,7 @@ void TutorialLamp::SetTutorialStep(int step, bool, bool save) {
     Resume();
     if (PoUp) PoUp->SetActive(false);
     if (save) {
-        CharacterManager::LampBrokenTutorial = true;
-        engine().settings().SetInt("LampBrokenTutorial", 1);
+        record::RecordLesson(engine().settings(), record::Lesson::LampBrokenTutorial, 1);
     }
 }
 
@@ -101,8 +100,7 @@ void TutorialMainMenu::Start() {
 
 void TutorialMainMenu::SetTutorialStep(int step, bool, bool) {
     HideAllPanels();
-    CharacterManager::MenuTutorial = 1;
-    engine().settings().SetInt("MenuTutorial", 1);
+    record::RecordLesson(engine().settings(), record::Lesson::MenuTutorial, 1);
     CurentStep = step;
     if (step >= 0 && step < static_cast<int>(steps.size())) ShowPanel(step);
 }

@@ -15,6 +15,7 @@
 #include "player/player.h"
 #include "progress/character.h"
 #include "progress/upgrades.h"
+#include "progress/stored_record.h"
 
 namespace nb {
 
@@ -49,10 +50,10 @@ void TutorialCombat::Start() {
 Routine TutorialCombat::Starter() {
     Step = CharacterManager::CombatTutorial;
     LevelController* level = errors_.Need(*this, levelController, "levelController");
-    if (Step == 4 && level) level->PointsInLevel += 20;
+    if (Step == 4 && level) level->AddPoints(20);
     if (Step > 6 && !CharacterManager::TutorLevelCompleted) {
         BatteryTutor = 3;
-        if (level) level->PointsInLevel += 40;
+        if (level) level->AddPoints(40);
     }
     // The two scripted enemies stand at the first level point. Resumed further on, the player is at a later
     // point, and they would walk all the way there in the dark and attack.
@@ -63,11 +64,11 @@ Routine TutorialCombat::Starter() {
 
     co_await Wait::Seconds(1);
     if (CharacterManager::TutorLevelCompleted) {
-        if (levelController) levelController->PointsInLevel = 120;
+        // The finished tutorial pays 120 in all, whatever this run has counted so far.
+        if (levelController) levelController->AddPoints(120 - levelController->PointsInLevel());
         if (spawner) spawner->gameObject().SetActive(false);
         if (GameUI* ui = errors_.Need(*this, UI, "UI")) {
-            if (ui->CompletedWorldPanel) ui->CompletedWorldPanel->SetActive(true);
-            if (ui->PointsLevel) ui->PointsLevel->text = "+120";
+            ui->ShowTutorialReward(120);
         }
         ShowPanel(8);
         co_await Wait::Seconds(1);
@@ -102,16 +103,14 @@ void TutorialCombat::SetTutorialStep(int step, bool noOff, bool save) {
             if (spawner) spawner->EnableSpawner = true;
             break;
         case 10:
-            CharacterManager::CombatTutorialCompleted = true;
-            engine().settings().SetInt("CombatTutorial", 1);
+            record::RecordLesson(engine().settings(), record::Lesson::CombatTutorial, 1);
             break;
         default:  // 2, 9 and any other step change nothing here
             break;
     }
     if (Step < step) Step = step;
     if (save) {
-        CharacterManager::CombatTutorial = step;
-        engine().settings().SetInt("CombatTutorialProgress", step);
+        record::RecordLesson(engine().settings(), record::Lesson::CombatTutorialProgress, step);
     }
 }
 

@@ -5,19 +5,19 @@
 #include <vector>
 
 #include "animation_fixture.h"
+#include "support/rows.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 struct BadCase {
     const char* label;
     std::string json;
     const char* error;  // a fragment of the logged error, after the file's name
 };
-
-void PrintTo(const BadCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class BadControllerTest : public AnimationTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -95,7 +95,8 @@ const BadCase kBadCases[] = {
     {"not JSON", R"({"layers": [)", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, BadControllerTest, ::testing::ValuesIn(kBadCases));
+INSTANTIATE_TEST_SUITE_P(Files, BadControllerTest, ::testing::ValuesIn(kBadCases),
+                         test::RowName());
 
 TEST_F(AnimationTest, AGoodControllerLoadsWithoutErrors) {
     auto c = Controller(OneLayer(R"({"name": "Idle", "length": 1, "loop": true},
@@ -160,10 +161,6 @@ struct CopyCase {
     bool inlineController;
 };
 
-void PrintTo(const CopyCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
 class TemplateCopyTest : public AnimationTest, public ::testing::WithParamInterface<CopyCase> {};
 
 TEST_P(TemplateCopyTest, CopiesPlayOnTheirOwn) {
@@ -192,7 +189,8 @@ TEST_P(TemplateCopyTest, CopiesPlayOnTheirOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controllers, TemplateCopyTest,
-                         ::testing::Values(CopyCase{"by name", false}, CopyCase{"inline", true}));
+                         ::testing::Values(CopyCase{"by name", false}, CopyCase{"inline", true}),
+                         test::RowName());
 
 }  // namespace
 }  // namespace nb::test

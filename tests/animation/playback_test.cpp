@@ -7,9 +7,13 @@
 
 #include "animation_fixture.h"
 #include "platform/ui.h"
+#include "support/rows.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 struct EventCase {
     const char* label;
@@ -18,10 +22,6 @@ struct EventCase {
     // Frames to step, then the events expected so far.
     std::vector<std::pair<int, std::string>> checks;
 };
-
-void PrintTo(const EventCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class EventTimingTest : public AnimationTest, public ::testing::WithParamInterface<EventCase> {};
 
@@ -71,7 +71,8 @@ const EventCase kEventCases[] = {
      {{1, ""}, {1, "A"}, {4, "AA"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Events, EventTimingTest, ::testing::ValuesIn(kEventCases));
+INSTANTIATE_TEST_SUITE_P(Events, EventTimingTest, ::testing::ValuesIn(kEventCases),
+                         test::RowName());
 
 TEST_F(AnimationTest, EventsStandStillWhileTheTimeScaleIsZero) {
     Animator* a = Make(
@@ -115,7 +116,8 @@ TEST_P(SpeedParameterTest, ScalesPlayback) {
 INSTANTIATE_TEST_SUITE_P(Speeds, SpeedParameterTest,
                          ::testing::Values(SpeedCase{1, 1, 0.5f}, SpeedCase{1, 2, 1.0f},
                                            SpeedCase{1, 0.5f, 0.25f}, SpeedCase{2, 0.5f, 0.5f},
-                                           SpeedCase{1, 0, 0}, SpeedCase{1, -1, 0}));  // negative counts as 0
+                                           SpeedCase{1, 0, 0}, SpeedCase{1, -1, 0}),
+                         test::RowName());  // negative counts as 0
 
 // Idle loops; Talk raises B halfway; Attack (2 s, once) raises C early and D at its end.
 const std::string kThreeStates = OneLayer(
@@ -155,7 +157,8 @@ TEST_P(PlayNameTest, SwitchesAtOnceByPathOrBareName) {
 
 INSTANTIATE_TEST_SUITE_P(Names, PlayNameTest,
                          ::testing::Values(PlayCase{"Base Layer.Talk", "Talk"}, PlayCase{"Talk", "Talk"},
-                                           PlayCase{"Other Layer.Talk", ""}, PlayCase{"talk", ""}));
+                                           PlayCase{"Other Layer.Talk", ""}, PlayCase{"talk", ""}),
+                         test::RowName());
 
 TEST_F(AnimationTest, PlayStartsAtTheGivenTimeAndRestartsTheCurrentState) {
     Animator* a = Make(kThreeStates);
@@ -319,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(Handlers, InterruptTest,
                          ::testing::Values(InterruptCase{Interrupter::Mode::Play, "B", true},
                                            InterruptCase{Interrupter::Mode::Hide, "", true},
                                            InterruptCase{Interrupter::Mode::Rebind, "", true},
-                                           InterruptCase{Interrupter::Mode::Destroy, "A", false}));
+                                           InterruptCase{Interrupter::Mode::Destroy, "A", false}),
+                         test::RowName());
 
 // Animators of one controller share what it resolves to; a handler that swaps in another controller while
 // that is firing frees the old one (held by nobody else), and the step must end without reading it again.

@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "animation_fixture.h"
+#include "support/rows.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 // The player's character, roughly: Idle and Run swap on triggers, Death is reachable from anywhere,
 // and Float leaves only Idle.
@@ -57,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TriggerCase{"Run", "Death", "Death", "Idle"},    // from Any
                       TriggerCase{"Death", "Death", "Death", "Idle"},  // Any re-enters its own target
                       TriggerCase{"Death", "Run", "Death", "Run"},     // not from a state it does not leave
-                      TriggerCase{"Run", "Float", "Run", "Float"}));
+                      TriggerCase{"Run", "Float", "Run", "Float"}),
+                         test::RowName());
 
 TEST_F(AnimationTest, ResetTriggerClearsATriggerNotYetUsed) {
     Animator* a = Make(kCharacter);
@@ -138,7 +143,8 @@ TEST_P(IntConditionTest, ChoosesTheTransitionWhoseConditionHolds) {
 INSTANTIATE_TEST_SUITE_P(Values, IntConditionTest,
                          ::testing::Values(ConditionCase{1, "Attack_a"}, ConditionCase{2, "Attack_b"},
                                            ConditionCase{9, "Attack_bite"}, ConditionCase{0, "Idle"},
-                                           ConditionCase{5, "Idle"}));
+                                           ConditionCase{5, "Idle"}),
+                         test::RowName());
 
 TEST_F(AnimationTest, ATriggerWhoseConditionFailsWaitsForIt) {
     Animator* a =
@@ -236,7 +242,8 @@ TEST_P(ReenableTest, ShowingAgainStartsAfreshUnlessKept) {
 
 INSTANTIATE_TEST_SUITE_P(Keep, ReenableTest,
                          ::testing::Values(ReenableCase{false, "Walk", 1.5f},  // Walk is the first state
-                                           ReenableCase{true, "Idle", 4.0f}));
+                                           ReenableCase{true, "Idle", 4.0f}),
+                         test::RowName());
 
 TEST_F(AnimationTest, AHiddenAnimatorStandsStill) {
     Animator* a = Make(kResettable);
@@ -256,10 +263,6 @@ struct UnknownCase {
     std::function<void(Animator&)> call;
     const char* warning;
 };
-
-void PrintTo(const UnknownCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class UnknownNameTest : public AnimationTest, public ::testing::WithParamInterface<UnknownCase> {};
 
@@ -297,7 +300,8 @@ const UnknownCase kUnknownCases[] = {
      "parameter 'Go' is of type trigger, not bool"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Names, UnknownNameTest, ::testing::ValuesIn(kUnknownCases));
+INSTANTIATE_TEST_SUITE_P(Names, UnknownNameTest, ::testing::ValuesIn(kUnknownCases),
+                         test::RowName());
 
 TEST_F(AnimationTest, AnAnimatorWithoutAControllerWarnsAndStepsSafely) {
     Animator* a = world.Add<Animator>("Bare");

@@ -72,7 +72,7 @@ TEST_F(LevelRunTest, AWorldWonBanksItsPointsAndStoresTheProgress) {
     auto r = Start(
         Options(Levels({LevelOf(0, 0, {WaveOf("Weak", 2)}), LevelOf(1, 1, {WaveOf("Weak", 2)})}), true));
     ASSERT_EQ(r->Run(), "completed");
-    int run = r->levelController()->PointsInLevel;
+    int run = r->levelController()->PointsInLevel();
     EXPECT_GE(run, 40);  // four kills of ten points, and maybe a combo bonus
     EXPECT_EQ(CurrencyManager::Points(), run);
     EXPECT_EQ(Setting(*r, "Points"), run);
@@ -133,7 +133,7 @@ TEST_F(LevelRunTest, ARunThatMakesNoProgressEndsAsStalled) {
 TEST_F(LevelRunTest, ADefeatBanksTheRunAndReportsWhereItHappened) {
     auto r = Start(Options(Levels({LevelOf(0, 0, {WaveOf("Weak", 2), WaveOf("Tough", 1)})}), true));
     ASSERT_EQ(r->Run(), "defeat");
-    int run = r->levelController()->PointsInLevel;
+    int run = r->levelController()->PointsInLevel();
     EXPECT_GE(run, 20);
     EXPECT_EQ(Setting(*r, "Points"), run);
     EXPECT_EQ(Setting(*r, "SaveGame"), 0);

@@ -2,6 +2,7 @@
 // main menu, a run killed in the middle of the combat lesson resumed at its saved step, and the backlight
 // and broken-lamp lessons of the story starting when their conditions first occur, once.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -21,11 +22,15 @@
 #include "platform/ui.h"
 #include "progress/character.h"
 #include "progress/upgrades.h"
+#include "support/rows.h"
 #include "tutorial/highlights.h"
 #include "tutorial/tutorial_combat.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -36,10 +41,11 @@ protected:
 
     void SetUp() override {
         statics::ResetAll();
-        dataDir = fs::temp_directory_path() /
-                  ("nightbeam-tutorial-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dataDir);
-        fs::create_directories(dataDir);
+        // A folder no other run shares: a name of the test's own would be the same in every checkout on the
+        // machine, and another checkout's run of this test would wipe it mid-run.
+        std::string pattern = (fs::temp_directory_path() / "nightbeam-tutorial-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dataDir = pattern;
     }
     void TearDown() override { fs::remove_all(dataDir); }
 
@@ -241,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Purses, UpgradePanelTest,
                                            UpgradeRow{"MorePointsKeepTheChange", 750, 0, true},
                                            UpgradeRow{"TheSecondLevelCostsItsOwnPrice", 0, 1, true},
                                            UpgradeRow{"NothingLeftToBuyOffersAWayOn", 80, -1, false}),
-                         [](const auto& row) { return std::string(row.param.label); });
+                         test::RowName());
 
 struct ResumeRow {
     const char* label;
@@ -273,7 +279,7 @@ TEST_P(ResumeRunTest, ARunKilledInTheLessonResumesAtItsSavedStep) {
     EXPECT_EQ(Lesson(*second)->Step, row.savedStep);
     EXPECT_TRUE(PanelShown(*second, row.panel));
     EXPECT_EQ(second->engine().time().timeScale() == 0, row.paused);
-    EXPECT_EQ(second->levelController()->PointsInLevel, row.points);
+    EXPECT_EQ(second->levelController()->PointsInLevel(), row.points);
     EXPECT_EQ(second->Run(), "main menu");
     EXPECT_EQ(Setting(*second, "CombatTutorial"), 1);
 }
@@ -282,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, ResumeRunTest,
                          ::testing::Values(ResumeRow{"InTheFirstWave", 3, 0, 0, 0, true, 0},
                                            ResumeRow{"InTheBatteryLevel", 5, 4, 1, 4, false, 20},
                                            ResumeRow{"InTheLastLevel", 7, 7, 2, 7, true, 40}),
-                         [](const auto& row) { return std::string(row.param.label); });
+                         test::RowName());
 
 // A world of two levels whose lamp breaks at its first check, played by a player who owns backlights.
 TEST_F(TutorialRunTest, TheStorysLessonsOpenWhenTheirConditionsFirstOccurAndOnlyOnce) {

@@ -3,6 +3,9 @@
 // the way back from world 2, the tutorial that is not yet finished, and a scene that fails to load.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "flow/store_notice.h"
 #include "flow_world.h"
 #include "menus/main_menu_window.h"
 
@@ -241,6 +244,44 @@ TEST_F(BootTest, ATutorialThatFailsToLoadStopsAtTheMessage) {
     w->Frames(600);
     EXPECT_LE(w->log().Count(LogLevel::Error, "the scene 'Tutorial' could not be loaded"), 2u);
     EXPECT_TRUE(FlowWorld::Shown(w->loader->LoadError));
+}
+
+// A store that could not be used as it stood is told to the player at the start, in their language, with
+// one OK; a healthy one shows nothing.
+TEST(StoreNoticeTest, ADamagedOrUnwritableStoreIsShownAtTheStart) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> spoil;
+        const char* text;  // the text shown, or none for no notice
+        const char* says;
+    };
+    const Case cases[] = {
+        {"damaged", [](const auto& db) { std::ofstream(db, std::ios::binary) << std::string(4096, 'x'); },
+         "StoreDamagedText", "Your saved progress was damaged."},
+        {"unwritable", [](const auto& db) { std::filesystem::create_directories(db); }, "StoreUnwritableText",
+         "Your progress cannot be saved"},
+        {"healthy", [](const auto&) {}, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir data;
+        c.spoil(data / "settings.db");
+        FlowWorld w(data.path());
+        w.LoadBoot();
+        w.Frames(3);
+        StoreNotice* notice = w.engine.FindObjectOfType<StoreNotice>();
+        ASSERT_TRUE(notice && notice->Panel);
+        GameObject* panel = notice->Panel.get();
+        EXPECT_EQ(panel->activeInHierarchy(), c.text != nullptr);
+        if (!c.text) continue;
+        GameObject* shown = w.engine.Find(std::string("Dialogs/StoreNotice/") + c.text);
+        ASSERT_TRUE(shown && shown->activeInHierarchy());
+        Text* text = shown->GetComponent<Text>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text.rfind(c.says, 0), 0u) << text->text;
+        EXPECT_TRUE(w.Tap("StoreNoticeOk"));
+        EXPECT_FALSE(panel->activeInHierarchy());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <functional>
 
 #include "content_server.h"
 #include "flow_world.h"
@@ -12,14 +16,18 @@
 #include "platform/content_plan.h"
 #include "platform/files.h"
 #include "platform/resources.h"
+#include "raw_zip.h"
 #include "support/content.h"
 #include "support/world.h"
 
 namespace nb {
 namespace {
 
+using test::RawZip;
 using test::TempDir;
 namespace fs = std::filesystem;
+
+constexpr const char* kScene = R"({ "objects": [ { "name": "Gate", "template": "Crypt/Gate" } ] })";
 
 const std::map<std::string, std::string> kFiles = {
     {"scenes/Crypt.json", R"({ "objects": [ { "name": "Gate", "template": "Crypt/Gate" } ] })"},
@@ -41,33 +49,23 @@ TEST(BundleTest, ABundleReadsBackWhatWasPackedByteForByte) {
     EXPECT_EQ(bundle->SceneNames(), (std::vector<std::string>{"Crypt"}));
 }
 
-// A zip archive of exactly these entries (no manifest added).
-std::string RawZip(const std::map<std::string, std::string>& files) {
+std::string FromHex(std::string_view hex) {
     std::string out;
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_set_bytes_in_last_block(a, 1);
-    archive_write_open(
-        a, &out, nullptr,
-        [](archive*, void* user, const void* data, size_t n) -> la_ssize_t {
-            static_cast<std::string*>(user)->append(static_cast<const char*>(data), n);
-            return static_cast<la_ssize_t>(n);
-        },
-        nullptr);
-    for (const auto& [path, bytes] : files) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, path.c_str());
-        archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_write_header(a, e);
-        archive_write_data(a, bytes.data(), bytes.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
     return out;
 }
+
+// A two-entry archive whose last central-directory record claims a name running into the end record:
+// libarchive refuses it without any text for the error.
+const std::string kNoErrorText = FromHex(
+    "504b03041400000008004c1a245e5d75bc8c3c000000430000000b00000062756e646c652e6a736f6eab56cacecc4b51b252"
+    "502a4e4ecd4b2d56d251504acecf2b49cd2b010a1a007969993940612b8568a80a7de7d4dcd492d4a24abdace2fc3ca5d85a"
+    "00504b03041400000008004c1a245ebfb1b7321300000011000000140000007363656e65732f43656d65746572792e6a736f"
+    "6eab5650ca4fca4a4d2e2956b252888e55a80500504b010214031400000008004c1a245e5d75bc8c3c000000430000000b00"
+    "0000000000000000000080010000000062756e646c652e6a736f6e504b010214031400000008004c1a245ebfb1b732130000"
+    "00110000002700000000000000000000008001650000007363656e65732f43656d65746572792e6a736f6e504b0506000000"
+    "00020002007b000000aa0000000000");
 
 TEST(BundleTest, DamagedArchivesAreRefusedWithTheReason) {
     TempDir dir;
@@ -85,7 +83,8 @@ TEST(BundleTest, DamagedArchivesAreRefusedWithTheReason) {
         {"text", "hello, this is not an archive", ""},
         {"the first half", good.substr(0, good.size() / 2), ""},
         {"all but the last bytes", good.substr(0, good.size() - 10), ""},
-        {"a flipped byte in the data", [&] {
+        {"a flipped byte in the data",
+         [&] {
              std::string b = good;
              b[b.size() / 3] ^= 0x5A;
              return b;
@@ -94,7 +93,23 @@ TEST(BundleTest, DamagedArchivesAreRefusedWithTheReason) {
         {"no manifest", RawZip({{"scenes/Crypt.json", "{}"}}), "no bundle.json"},
         {"a listed file missing", RawZip({{"bundle.json", manifest}}), "listed but missing"},
         {"a manifest of something else", RawZip({{"bundle.json", "[1, 2]"}}), "not a manifest"},
-        {"an entry outside the content", RawZip({{"bundle.json", manifest}, {"../escape.json", "{}"}}), "outside"},
+        {"an entry outside the content", RawZip({{"bundle.json", manifest}, {"../escape.json", "{}"}}),
+         "outside"},
+        {"an error libarchive gives no text", kNoErrorText, "no description"},
+        {"a second bundle.json",
+         RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", kScene}, {"bundle.json", manifest}}),
+         "twice"},
+        {"an entry its manifest does not list",
+         RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", kScene}, {"scenes/MainMenu.json", kScene}}),
+         "does not list"},
+        {"a scene that does not parse",
+         RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", "{ \"objects\": ["}}), "scenes/Crypt.json"},
+        {"a scene that is no scene", RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", "[1, 2]"}}),
+         "\"objects\""},
+        {"a resource that does not parse",
+         RawZip({{"bundle.json", test::Manifest("assets", 0, {"resources/Crypt/Gate.json"})},
+                 {"resources/Crypt/Gate.json", "{ \"name\": "}}),
+         "resources/Crypt/Gate.json"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +118,84 @@ TEST(BundleTest, DamagedArchivesAreRefusedWithTheReason) {
         EXPECT_FALSE(ContentBundle::Open(dir / "bad.bundle", why));
         EXPECT_FALSE(why.empty());
         EXPECT_NE(why.find(c.because), std::string::npos) << why;
+    }
+}
+
+// A bundle is taken only as its check describes it: the content plan's files and sizes, its kind and
+// content number, its digest.
+TEST(BundleTest, ABundleMustBeWhatItsCheckSays) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(WriteBundle(dir / "b.bundle", "assets", 0, kFiles, error)) << error;
+    const std::string digest = Sha256Hex(*Files::ReadAll(dir / "b.bundle"));
+    auto planned = [] {
+        BundleCheck c;
+        c.kind = "assets";
+        c.content = 0;
+        c.files.emplace();
+        for (const auto& [path, bytes] : kFiles) (*c.files)[path] = static_cast<int64_t>(bytes.size());
+        return c;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(BundleCheck&)> change;
+        const char* because;  // empty: taken
+    };
+    const Case cases[] = {
+        {"the planned files", [](BundleCheck&) {}, ""},
+        {"its digest, in capitals",
+         [&](BundleCheck& c) {
+             for (char ch : digest) c.sha256 += static_cast<char>(std::toupper(ch));
+         },
+         ""},
+        {"a planned file grown within the margin",
+         [](BundleCheck& c) { (*c.files)["models/crypt_gate.obj"] = 1; }, ""},
+        {"another digest", [](BundleCheck& c) { c.sha256 = std::string(64, '0'); }, "SHA-256"},
+        {"a file the plan does not have", [](BundleCheck& c) { c.files->erase("scenes/Crypt.json"); },
+         "'scenes/Crypt.json' is no part of content 0's assets bundle"},
+        {"a planned file it lacks", [](BundleCheck& c) { (*c.files)["models/crypt_bell.obj"] = 10; },
+         "lacks 'models/crypt_bell.obj'"},
+        {"another kind", [](BundleCheck& c) { c.kind = "scenes"; }, "a bundle of assets, not of scenes"},
+        {"another content", [](BundleCheck& c) { c.content = 1; }, "content 0, not 1"},
+        {"an entry above its bound",
+         [](BundleCheck& c) {
+             c.files.reset();
+             c.maxEntryBytes = 16;
+         },
+         "more than the 16 allowed"},
+        {"no plan at all", [](BundleCheck& c) { c.refusal = "the content plan has no content 0"; },
+         "no content 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BundleCheck check = planned();
+        c.change(check);
+        std::string why;
+        auto bundle = ContentBundle::Open(dir / "b.bundle", why, check);
+        if (*c.because == '\0') {
+            EXPECT_TRUE(bundle) << why;
+        } else {
+            EXPECT_FALSE(bundle);
+            EXPECT_NE(why.find(c.because), std::string::npos) << why;
+        }
+    }
+}
+
+// A few kilobytes that unpack to far more than the plan allows are refused from the sizes the archive
+// declares, before anything is unpacked; the same holds against the default bounds.
+TEST(BundleTest, AZipBombIsRefusedBeforeItIsUnpacked) {
+    TempDir dir;
+    const std::string manifest = test::Manifest("scenes", 0, {"scenes/Crypt.json"});
+    const std::string bomb =
+        RawZip({{"bundle.json", manifest}, {"scenes/Crypt.json", kScene, int64_t{80} << 20}});
+    ASSERT_LT(bomb.size(), 200'000u);
+    ASSERT_TRUE(Files::WriteAtomic(dir / "bomb.bundle", bomb));
+    BundleCheck plan;
+    plan.files = std::map<std::string, int64_t>{{"scenes/Crypt.json", 30'000}};
+    for (const BundleCheck& check : {plan, BundleCheck{}}) {
+        std::string why;
+        EXPECT_FALSE(ContentBundle::Open(dir / "bomb.bundle", why, check));
+        EXPECT_NE(why.find("'scenes/Crypt.json' declares 83886"), std::string::npos) << why;
     }
 }
 
@@ -122,6 +215,24 @@ TEST(BundleTest, AMountedBundlesSceneLoadsAndItsFilesAreFound) {
     ASSERT_TRUE(e.LoadScene("Crypt"));
     EXPECT_NE(e.Find("Gate"), nullptr);
     EXPECT_EQ(e.log().Count(LogLevel::Error, ""), 0u);
+}
+
+// Even a bundle taken without the content plan's check never replaces a scene the game ships with.
+TEST(BundleTest, AMountedBundleNeverReplacesABuiltInScene) {
+    TempDir dir;
+    std::string error;
+    ASSERT_TRUE(WriteBundle(dir / "m.bundle", "scenes", 0,
+                            {{"scenes/MainMenu.json", R"({ "objects": [ { "name": "Impostor" } ] })"}},
+                            error));
+    test::World world;
+    RegisterGameComponents();
+    Engine& e = world.engine;
+    auto bundle = ContentBundle::Open(dir / "m.bundle", error);
+    ASSERT_TRUE(bundle) << error;
+    bundle->Mount(e);
+    EXPECT_TRUE(world.Logged(LogLevel::Error, "would replace a built-in scene"));
+    ASSERT_TRUE(e.LoadScene("MainMenu"));
+    EXPECT_EQ(e.Find("Impostor"), nullptr);
 }
 
 TEST(BundleTest, TheDownloadableContentIsReachableOnlyThroughItsBundle) {
@@ -219,8 +330,8 @@ TEST(BundleCacheTest, ACacheFolderThatCannotBeMadeFailsTheRequest) {
     EXPECT_TRUE(r->failed());
 }
 
-bool Wait(const std::shared_ptr<WebRequest>& r) {
-    for (int i = 0; i < 5000 && !r->isDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+bool Wait(const std::shared_ptr<WebRequest>& r, int ms = 5000) {
+    for (int i = 0; i < ms && !r->isDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return r->isDone();
 }
 
@@ -249,6 +360,75 @@ TEST(WebTest, FileAddressesAreReadAndRedirectsNeverLeadOntoTheDisk) {
     EXPECT_NE(Files::ReadAll(dir / "out3.bin").value_or(""), body);
 }
 
+TEST(WebTest, EveryTransferEndsByItsDeadline) {
+    struct Rule {
+        int64_t expected;
+        double seconds;
+    };
+    for (const Rule r : {Rule{0, 60}, Rule{16 * 1024 * 30, 90}}) {
+        WebLimits l;
+        l.expectedBytes = r.expected;
+        EXPECT_DOUBLE_EQ(l.DeadlineSeconds(), r.seconds) << r.expected << " bytes";
+    }
+    // A server that trickles a byte every 0.4 s never counts as stalled; the deadline ends it.
+    TempDir dir;
+    test::ContentServer server;
+    server.Serve("slow", std::string(1000, 's'));
+    server.SetFault("slow", test::ContentServer::Fault::Trickle);
+    test::World world;
+    WebLimits limits;
+    limits.lowSpeedSeconds = 1;
+    limits.deadlineFloorSeconds = 2;
+    auto r = world.engine.Service<WebRequests>().Get(server.Url("slow"), dir / "slow.part", limits);
+    ASSERT_TRUE(Wait(r, 8000));
+    EXPECT_TRUE(r->failed());
+    EXPECT_NE(r->error().find("deadline of 2 s"), std::string::npos) << r->error();
+    EXPECT_LT(r->elapsedSeconds(), 5.0);
+}
+
+// A backend that never ends a transfer (stuck in the system) does not hold the game: past the deadline
+// and its grace the service ends the request itself.
+TEST(WebTest, AStuckTransferIsEndedByTheServiceAfterItsDeadline) {
+    test::World world;
+    WebRequests& web = world.engine.Service<WebRequests>();
+    auto scripted = std::make_unique<ScriptedWeb>();
+    scripted->Answer("https://content.example/stuck", {200, "body", "", /*hold=*/true});
+    web.SetBackend(std::move(scripted));
+    WebLimits limits;
+    limits.deadlineFloorSeconds = 0.2;
+    TempDir dir;
+    auto r = web.Get("https://content.example/stuck", dir / "stuck.part", limits);
+    web.FrameStart();
+    EXPECT_FALSE(r->isDone()) << "ended before its deadline";
+    while (r->elapsedSeconds() < 0.2 + WebRequests::kGraceSeconds + 0.05)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    web.FrameStart();
+    ASSERT_TRUE(r->isDone());
+    EXPECT_TRUE(r->failed());
+    EXPECT_NE(r->error().find("deadline"), std::string::npos) << r->error();
+}
+
+// A file address that is not a regular file (a FIFO that nobody writes, a folder) fails at once, and
+// the game can close while it is asked for.
+TEST(WebTest, AFileAddressMustBeARegularFile) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir / "folder");
+    for (const char* target : {"fifo", "folder"}) {
+        SCOPED_TRACE(target);
+        const auto started = std::chrono::steady_clock::now();
+        {
+            test::World world;
+            auto r = world.engine.Service<WebRequests>().Get("file://" + (dir / target).string(),
+                                                             dir / "out.part");
+            ASSERT_TRUE(Wait(r, 3000));
+            EXPECT_TRUE(r->failed());
+            EXPECT_NE(r->error().find("not a regular file"), std::string::npos) << r->error();
+        }
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 3.0);
+    }
+}
+
 }  // namespace
 }  // namespace nb
 
@@ -274,6 +454,43 @@ TEST(BundleTest, TheDeclaredContentSizesCoverTheBuiltBundles) {
         const double built = static_cast<double>(fs::file_size(fs::path(NB_TEST_CONTENT_DIR) / c.bundle)) / (1024.0 * 1024.0);
         EXPECT_LE(built, c.declared) << c.bundle << " is " << built << " MB: raise AssetsManager." << c.field
                                      << " in assets/scenes/Boot.json to at least that";
+    }
+}
+
+// The packed plan beside the built bundles tells their true sizes, digests and files (what a release puts
+// into the boot scene's record); a digest the record carries is the packed bundle's.
+TEST(BundleTest, ThePackedPlanDescribesTheBuiltBundles) {
+    TempDir data;
+    test::FlowWorld w(data.path());
+    w.LoadBoot();
+    ASSERT_NE(w.assets, nullptr);
+    const fs::path dir(NB_TEST_CONTENT_DIR);
+    std::string error;
+    auto text = Files::ReadAll(dir / "content-plan.json", &error);
+    ASSERT_TRUE(text) << error;
+    auto doc = DataDocument::Parse(*text, &error);
+    ASSERT_TRUE(doc) << error;
+    DataNode entry = doc->root().Member("content")[0];
+    ASSERT_EQ(entry.Member("content").AsInt(), 0);
+    struct Case {
+        const char* kind;
+        const std::vector<std::string>& recorded;
+    };
+    for (const Case c : {Case{"scenes", w.assets->SceneSha256}, Case{"assets", w.assets->BandleSha256}}) {
+        SCOPED_TRACE(c.kind);
+        DataNode b = entry.Member(c.kind);
+        const auto archive = Files::ReadAll(dir / std::string(b.Member("bundle").AsString()));
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(b.Member("sha256").AsString(), Sha256Hex(*archive));
+        EXPECT_EQ(b.Member("bytes").AsInt(), static_cast<int64_t>(archive->size()));
+        std::map<std::string, int64_t> files;
+        for (std::string_view k : b.Member("files").Keys())
+            files[std::string(k)] = b.Member("files").Member(k).AsInt();
+        EXPECT_EQ(files, BundleCheck::ForContent(w.engine.resources(), 0, c.kind).files.value());
+        if (!c.recorded.empty() && !c.recorded[0].empty()) {
+            EXPECT_EQ(c.recorded[0], b.Member("sha256").AsString())
+                << "the boot scene's digest is not the built bundle's";
+        }
     }
 }
 

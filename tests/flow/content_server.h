@@ -17,7 +17,7 @@ namespace nb::test {
 
 class ContentServer {
 public:
-    enum class Fault { None, NotFound, ServerError, ShortBody, Reset, Stall, RedirectLoop, TooLong };
+    enum class Fault { None, NotFound, ServerError, ShortBody, Reset, Stall, RedirectLoop, TooLong, Trickle };
 
     // `resetConnections`: every connection is closed with a reset (SO_LINGER 0), not a clean close.
     explicit ContentServer(bool resetConnections = false) {
@@ -119,6 +119,17 @@ private:
                     while (!stop_ && sink.is_writable()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
                     return false;
                 });
+                return;
+            case Fault::Trickle:
+                // One byte every 0.4 s: never slow enough to count as a stall.
+                res.set_content_provider(body.size(), type,
+                                         [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                                             for (int i = 0; i < 40 && !stop_; ++i)
+                                                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                             if (stop_ || offset >= body.size()) return false;
+                                             sink.write(body.data() + offset, 1);
+                                             return true;
+                                         });
                 return;
             case Fault::None:
                 break;

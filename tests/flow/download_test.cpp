@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "content_server.h"
+#include "flow/downloaded_content.h"
 #include "flow_world.h"
 #include "platform/bundles.h"
 #include "platform/files.h"
 #include "platform/format.h"
+#include "platform/resources.h"
 #include "platform/storage.h"
+#include "raw_zip.h"
 
 namespace nb {
 namespace {
@@ -54,7 +57,8 @@ protected:
         if (before) before(*w);
         return w;
     }
-    bool Finished(FlowWorld& w) { return GameManager::Asset1Loaded || FlowWorld::Shown(w.assets->CanNotReadData); }
+    static bool Mounted(FlowWorld& w) { return w.engine.Service<DownloadedContent>().mounted(); }
+    bool Finished(FlowWorld& w) { return Mounted(w) || FlowWorld::Shown(w.assets->CanNotReadData); }
     std::filesystem::path cache() const { return data / "cache"; }
 
     TempDir data;
@@ -77,7 +81,7 @@ TEST_F(DownloadTest, AFirstDownloadFillsTheBarAndCountsTheMegabytes) {
         }
         return Finished(*w);
     }));
-    ASSERT_TRUE(GameManager::Asset1Loaded) << "the download failed";
+    ASSERT_TRUE(Mounted(*w)) << "the download failed";
     EXPECT_TRUE(panelSeen);
     EXPECT_FALSE(FlowWorld::Shown(w->assets->Downloading));
     const float share = w->assets->SceneSize[0] / (w->assets->SceneSize[0] + w->assets->BandleSize[0]);
@@ -109,7 +113,7 @@ TEST_F(DownloadTest, CachedContentIsTakenWithoutARequestOrThePanel) {
     {
         auto first = Start(server.Base());
         ASSERT_TRUE(first->Until([&] { return Finished(*first); }));
-        ASSERT_TRUE(GameManager::Asset1Loaded);
+        ASSERT_TRUE(Mounted(*first));
     }
     const int hits = server.TotalHits();
     auto w = Start(server.Base());
@@ -118,7 +122,7 @@ TEST_F(DownloadTest, CachedContentIsTakenWithoutARequestOrThePanel) {
         panelSeen |= FlowWorld::Shown(w->assets->Downloading);
         return Finished(*w);
     }));
-    EXPECT_TRUE(GameManager::Asset1Loaded);
+    EXPECT_TRUE(Mounted(*w));
     EXPECT_FALSE(panelSeen);
     EXPECT_EQ(server.TotalHits(), hits);
     EXPECT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu"); }));
@@ -135,7 +139,7 @@ TEST_F(DownloadTest, ARaisedVersionFetchesBothBundlesAgainAndDropsTheOldOnes) {
         panelSeen |= FlowWorld::Shown(w->assets->Downloading);
         return Finished(*w);
     }));
-    EXPECT_TRUE(GameManager::Asset1Loaded);
+    EXPECT_TRUE(Mounted(*w));
     EXPECT_TRUE(panelSeen);
     EXPECT_EQ(server.Hits(kScenes), 2);
     EXPECT_EQ(server.Hits(kAssets), 2);
@@ -157,8 +161,8 @@ TEST_F(DownloadTest, FreeSpaceMustExceedTheContentSize) {
             fw.engine.Service<Storage>().SetFreeSpace([&](const std::filesystem::path&) { return c.free; });
         });
         const int hits = server.TotalHits();
-        w->Until([&] { return GameManager::Asset1Loaded || FlowWorld::Shown(w->assets->NotEnoughDiskSpace); });
-        EXPECT_EQ(GameManager::Asset1Loaded, c.downloads);
+        w->Until([&] { return Mounted(*w) || FlowWorld::Shown(w->assets->NotEnoughDiskSpace); });
+        EXPECT_EQ(Mounted(*w), c.downloads);
         EXPECT_EQ(FlowWorld::Shown(w->assets->NotEnoughDiskSpace), !c.downloads);
         EXPECT_EQ(server.TotalHits() > hits, c.downloads);
     }
@@ -173,7 +177,7 @@ TEST_F(DownloadTest, AReturningPlayerWithAFullDiskBootsFromTheCache) {
         fw.engine.Service<Storage>().SetFreeSpace([](const std::filesystem::path&) { return int64_t{0}; });
     });
     ASSERT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu") || FlowWorld::Shown(w->assets->NotEnoughDiskSpace); }));
-    EXPECT_TRUE(GameManager::Asset1Loaded);
+    EXPECT_TRUE(Mounted(*w));
     EXPECT_FALSE(FlowWorld::Shown(w->assets->NotEnoughDiskSpace));
 }
 
@@ -203,7 +207,7 @@ TEST_F(DownloadTest, EveryTransferFaultEndsOnTheRetryPanelWithNothingCached) {
         s.SetFault(kAssets, c.fault);
         auto w = Start(s.Base(), [](FlowWorld& fw) { fw.assets->StallSeconds = 1; });
         ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
-        EXPECT_FALSE(GameManager::Asset1Loaded);
+        EXPECT_FALSE(Mounted(*w));
         EXPECT_TRUE(FlowWorld::Shown(w->assets->CanNotReadData));
         EXPECT_FALSE(FlowWorld::Shown(w->assets->Downloading));
         EXPECT_EQ(w->settings().GetInt("Asset1Loaded"), 0);
@@ -222,10 +226,138 @@ TEST_F(DownloadTest, EveryTransferFaultEndsOnTheRetryPanelWithNothingCached) {
             for (auto& e : w->log().entries()) out += e.text + "\n";
             return out;
         }();
-        EXPECT_TRUE(GameManager::Asset1Loaded);
+        EXPECT_TRUE(Mounted(*w));
         EXPECT_TRUE(cache.IsCached(s.Url(kAssets), w->assets->version + 1));
         EXPECT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu"); }));
     }
+}
+
+// Scene bundles a hostile or broken server could send: none is cached or mounted, the retry panel says
+// why, and once the server is mended the retry takes the real content.
+TEST_F(DownloadTest, ABundleThatIsNotThePlannedContentIsNeverCached) {
+    using test::Manifest;
+    using test::RawZip;
+    const std::string scene = R"({ "objects": [] })";
+    const std::string cemetery = Manifest("scenes", 0, {"scenes/Cemetery.json"});
+    struct Case {
+        const char* name;
+        std::string bundle;
+        const char* because;
+    };
+    const Case cases[] = {
+        {"an invalid Cemetery.json",
+         RawZip({{"bundle.json", cemetery}, {"scenes/Cemetery.json", "{ \"objects\": [ {"}}),
+         "scenes/Cemetery.json"},
+        {"no Cemetery.json", RawZip({{"bundle.json", Manifest("scenes", 0, {})}}),
+         "lacks 'scenes/Cemetery.json'"},
+        {"a second bundle.json",
+         RawZip({{"bundle.json", cemetery},
+                 {"scenes/Cemetery.json", scene},
+                 {"bundle.json", Manifest("scenes", 0, {})}}),
+         "twice"},
+        {"the kind of an asset bundle",
+         RawZip({{"bundle.json", Manifest("assets", 0, {"scenes/Cemetery.json"})},
+                 {"scenes/Cemetery.json", scene}}),
+         "not of scenes"},
+        {"another content number",
+         RawZip({{"bundle.json", Manifest("scenes", 1, {"scenes/Cemetery.json"})},
+                 {"scenes/Cemetery.json", scene}}),
+         "content 1, not 0"},
+        {"a main menu of its own",
+         RawZip({{"bundle.json", Manifest("scenes", 0, {"scenes/Cemetery.json", "scenes/MainMenu.json"})},
+                 {"scenes/Cemetery.json", scene},
+                 {"scenes/MainMenu.json", scene}}),
+         "'scenes/MainMenu.json' is no part of content 0's scenes bundle"},
+        {"200 MB of zeros",
+         RawZip({{"bundle.json", cemetery}, {"scenes/Cemetery.json", scene, int64_t{200} << 20}}),
+         "'scenes/Cemetery.json' declares 209715"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data.path());
+        std::filesystem::create_directories(data.path());
+        server.Serve(kScenes, c.bundle);
+        auto w = Start(server.Base());
+        ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
+        EXPECT_FALSE(GameManager::Asset1Loaded);
+        EXPECT_TRUE(FlowWorld::Shown(w->assets->CanNotReadData));
+        EXPECT_EQ(w->settings().GetInt("Asset1Loaded"), 0);
+        EXPECT_TRUE(w->Logged(LogLevel::Error, c.because)) << "the reason is not in the log";
+        BundleCache& cache = w->engine.Service<BundleCache>();
+        EXPECT_FALSE(cache.IsCached(server.Url(kScenes), w->assets->version));
+        EXPECT_EQ(CacheFiles(cache.directory(), ".part"), 0);
+        EXPECT_FALSE(w->engine.resources().ReadFile("scenes/Cemetery.json"))
+            << "a refused bundle was mounted";
+
+        server.Serve(kScenes, BuiltBundle(kScenes));
+        ASSERT_TRUE(w->Tap("RetryDownload"));
+        ASSERT_TRUE(w->Until([&] { return Finished(*w) && !FlowWorld::Shown(w->assets->CanNotReadData); }));
+        EXPECT_TRUE(GameManager::Asset1Loaded);
+        EXPECT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu"); }));
+        EXPECT_NE(w->engine.Find("MainMenu"), nullptr) << "the built-in menu is gone";
+        EXPECT_FALSE(w->engine.LoadSceneAsync("Cemetery")->failed());
+    }
+}
+
+// A bundle an older game cached without these checks (the scene broken) is dropped at the next start
+// and fetched again, instead of breaking every start of world 2.
+TEST_F(DownloadTest, ACachedBundleThatFailsItsCheckIsFetchedAgain) {
+    {
+        auto first = Start(server.Base());
+        ASSERT_TRUE(first->Until([&] { return Finished(*first); }));
+        ASSERT_TRUE(GameManager::Asset1Loaded);
+    }
+    std::filesystem::path cached;
+    for (const auto& f : std::filesystem::directory_iterator(cache()))
+        if (f.path().filename().string().ends_with("-v1.bundle")) cached = f.path();  // the scenes, version 1
+    ASSERT_FALSE(cached.empty());
+    ASSERT_TRUE(Files::WriteAtomic(
+        cached, test::RawZip({{"bundle.json", test::Manifest("scenes", 0, {"scenes/Cemetery.json"})},
+                              {"scenes/Cemetery.json", "not a scene"}})));
+    auto w = Start(server.Base());
+    ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
+    EXPECT_TRUE(GameManager::Asset1Loaded);
+    EXPECT_EQ(server.Hits(kScenes), 2);
+    EXPECT_TRUE(w->Logged(LogLevel::Warning, "downloading it again"));
+    EXPECT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu"); }));
+    EXPECT_FALSE(w->engine.LoadSceneAsync("Cemetery")->failed());
+}
+
+TEST_F(DownloadTest, ARecordedDigestMustMatchTheBundle) {
+    struct Case {
+        const char* name;
+        std::string digest;
+        bool taken;
+    };
+    const Case cases[] = {{"its own digest", Sha256Hex(BuiltBundle(kScenes)), true},
+                          {"another digest", std::string(64, 'a'), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data.path());
+        std::filesystem::create_directories(data.path());
+        auto w = Start(server.Base(), [&](FlowWorld& fw) { fw.assets->SceneSha256 = {c.digest}; });
+        ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
+        EXPECT_EQ(GameManager::Asset1Loaded, c.taken);
+        EXPECT_EQ(w->engine.Service<BundleCache>().IsCached(server.Url(kScenes), 1), c.taken);
+        if (!c.taken) EXPECT_TRUE(w->Logged(LogLevel::Error, "SHA-256"));
+    }
+}
+
+// Moving to another content address leaves no bundles of the old one behind.
+TEST_F(DownloadTest, BundlesOfAnAddressNoLongerUsedAreRemoved) {
+    ContentServer other;
+    other.Serve(kScenes, BuiltBundle(kScenes));
+    other.Serve(kAssets, BuiltBundle(kAssets));
+    for (ContentServer* s : {&server, &other}) {
+        auto w = Start(s->Base());
+        ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
+        ASSERT_TRUE(GameManager::Asset1Loaded);
+    }
+    EXPECT_EQ(CacheFiles(cache(), ".bundle"), 2);
+    auto w = Start(other.Base());
+    BundleCache& cache = w->engine.Service<BundleCache>();
+    EXPECT_TRUE(cache.IsCached(other.Url(kScenes), 1));
+    EXPECT_TRUE(cache.IsCached(other.Url(kAssets), 2));
 }
 
 TEST_F(DownloadTest, TheContentLengthOfAHeadRequest) {

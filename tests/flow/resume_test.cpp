@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <optional>
 
 #include "app/runner.h"
@@ -12,6 +14,7 @@
 #include "level/enemy.h"
 #include "platform/data.h"
 #include "platform/files.h"
+#include "support/runs.h"
 
 namespace nb {
 namespace {
@@ -35,13 +38,9 @@ void WriteSnapshot(const fs::path& file, const SaveSceneData& d) {
 }
 
 RunOptions BootRun(const fs::path& data, std::string script, bool autoplay = true) {
-    RunOptions o;
+    RunOptions o = test::ScriptedRun(data, std::move(script));
     o.boot = true;
     o.autoplay = autoplay;
-    o.dataDir = data;
-    o.printWaves = false;
-    o.timeLimit = 0;
-    o.scriptText = std::move(script);
     return o;
 }
 
@@ -150,7 +149,7 @@ TEST(ResumeTest, ALevelKilledAfterASaveResumesAtTheSameWaveWithEverythingPutBack
     EXPECT_EQ(s->Spawn, saved.SpawnedEnemies);
     EXPECT_EQ(s->SpawnKill, saved.KillEnemiesInLevel);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(s->abilityItemsGenerated[i], saved.abilityItemsGenerated.at(i));
-    EXPECT_EQ(run->levelController()->PointsInLevel, saved.PointsInLevel);
+    EXPECT_EQ(run->levelController()->PointsInLevel(), saved.PointsInLevel);
     ExpectSameEnemies(Live(e), Saved(saved));
 
     Lamp* lamp = run->lamp();
@@ -265,11 +264,80 @@ TEST(ResumeTest, ASurvivalSnapshotResumesSurvivalAtItsWave) {
     ASSERT_TRUE(w.loader->SelectedLevel);
     EXPECT_TRUE(w.loader->SelectedLevel->IsSurvival());
     EXPECT_EQ(s->CurentWave, 6);
-    EXPECT_EQ(w.engine.FindObjectOfType<LevelController>()->PointsInLevel, 140);
+    EXPECT_EQ(w.engine.FindObjectOfType<LevelController>()->PointsInLevel(), 140);
     std::vector<Enemie*> enemies = w.engine.FindObjectsOfType<Enemie>();
     ASSERT_EQ(enemies.size(), 1u);  // the dead one is not brought back
     EXPECT_EQ(enemies[0]->PrefabName, "Walker");
     EXPECT_FLOAT_EQ(enemies[0]->Health, 42);
+}
+
+// Snapshots the game cannot have written, which it must still resume without harm: a survival wave at the
+// end of int's range, far more enemies than any wave has, ability levels above what the run was offered.
+TEST(ResumeTest, ASnapshotIsTrustedOnlyAsFarAsItsRunCanReach) {
+    struct Case {
+        const char* name;
+        std::function<void(SaveSceneData&)> change;
+        const char* scene;
+        std::function<void(FlowWorld&, Spawner&)> check;
+    };
+    const Case cases[] = {
+        {"the last wave an int can count",
+         [](SaveSceneData& d) {
+             d.LevelID = -1;
+             d.WaveID = INT_MAX;
+         },
+         "Old Gas Station",
+         [](FlowWorld& w, Spawner& s) {
+             // The survival goes on at that wave (the last of the list stands for it), titled with it.
+             ASSERT_TRUE(w.Until([&] { return s.EnableSpawner; }));
+             EXPECT_EQ(s.CurentWave, INT_MAX);
+             EXPECT_FALSE(w.engine.FindObjectOfType<LevelController>()->IsCompleted);
+             ASSERT_TRUE(s.UI && s.UI->WaveNumber);
+             EXPECT_EQ(s.UI->WaveNumber->text, "2147483647");
+         }},
+        {"twenty thousand enemies",
+         [](SaveSceneData& d) {
+             d.EnemiesInLevel.assign(20000, SpawnedEnemie{"Walker", 5, {3, 0, 7}});
+         },
+         "neighborhood",
+         [](FlowWorld& w, Spawner&) {
+             EXPECT_EQ(w.engine.FindObjectsOfType<Enemie>().size(), Spawner::kMaxResumedEnemies);
+             EXPECT_TRUE(w.Logged(LogLevel::Warning, "names 20000 living enemies"));
+         }},
+        {"ability levels above the run's offers",
+         [](SaveSceneData& d) {
+             d.lampLevelData.PowerLevel = 999;
+             d.lampLevelData.BatteryLevel = -4;
+             d.playerLevelData.RadarLevel = 1;  // within the two offers of level 1: kept
+         },
+         "neighborhood",
+         [](FlowWorld& w, Spawner&) {
+             Lamp* lamp = w.engine.FindObjectOfType<Lamp>();
+             Player* player = w.engine.FindObjectOfType<Player>();
+             ASSERT_TRUE(lamp && player);
+             EXPECT_EQ(lamp->PowerLevel, 2);
+             EXPECT_EQ(lamp->BatteryLevel, 0);
+             EXPECT_EQ(player->RadarLevel, 1);
+             EXPECT_TRUE(w.Logged(LogLevel::Warning, "BatteryLevel -4, PowerLevel 999"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir data;
+        SaveSceneData d = ValidSnapshot();
+        c.change(d);
+        WriteSnapshot(data / "File.aitd", d);
+        FlowWorld w(data.path());
+        w.settings().SetInt("SaveGame", 1);
+        w.settings().SetInt("CombatTutorial", 1);
+        w.LoadBoot();
+        Spawner* s = nullptr;
+        ASSERT_TRUE(w.Until([&] {
+            s = w.engine.FindObjectOfType<Spawner>();
+            return s && w.SceneLoaded(c.scene) && !FlowWorld::Shown(w.loader->LoadingUI);
+        }));
+        c.check(w, *s);
+    }
 }
 
 TEST(ResumeTest, ALevelSavedBeforeItsOfferWasDrawnDrawsItsOwn) {

@@ -10,6 +10,7 @@
 #include "flow_world.h"
 #include "platform/audio.h"
 #include "platform/files.h"
+#include "support/runs.h"
 
 namespace nb {
 namespace {
@@ -17,26 +18,7 @@ namespace {
 using Json = nlohmann::json;
 using test::TempDir;
 
-RunOptions Options(const std::filesystem::path& data, std::string script) {
-    RunOptions o;
-    o.dataDir = data;
-    o.printWaves = false;
-    o.timeLimit = 0;
-    o.scriptText = std::move(script);
-    return o;
-}
-
-// Starts and plays a run to its end; none (with the failure reported) when it does not start.
-std::unique_ptr<HeadlessRun> Play(RunOptions o) {
-    auto run = std::make_unique<HeadlessRun>(std::move(o));
-    std::string why;
-    if (!run->Start(why)) {
-        ADD_FAILURE() << why;
-        return nullptr;
-    }
-    run->Run();
-    return run;
-}
+using test::Play;
 
 int Setting(const Json& report, const std::string& key) {
     for (const Json& s : report["settings"])
@@ -46,7 +28,7 @@ int Setting(const Json& report, const std::string& key) {
 
 TEST(RunnerFlowTest, ABootRunTapsTheFlowsControlsAndReportsScenesAndDownloads) {
     TempDir data;
-    RunOptions o = Options(data.path(), R"(set int CombatTutorial 1
+    RunOptions o = test::ScriptedRun(data.path(), R"(set int CombatTutorial 1
 set int MenuTutorial 1
 wait 2.5 s
 tap AcceptTerms
@@ -94,7 +76,7 @@ TEST(RunnerFlowTest, TheContentServerCanBeGivenForTheRun) {
     test::ContentServer server;
     for (const char* b : {"content0-scenes.bundle", "content0-assets.bundle"})
         server.Serve(b, *Files::ReadAll(std::filesystem::path(NB_TEST_CONTENT_DIR) / b));
-    RunOptions o = Options(data.path(), "set int CombatTutorial 1\nset int TermsOfUse 1\nwait 3 s\n");
+    RunOptions o = test::ScriptedRun(data.path(), "set int CombatTutorial 1\nset int TermsOfUse 1\nwait 3 s\n");
     o.boot = true;
     o.contentUrl = server.Base();
     auto run = Play(o);
@@ -106,7 +88,7 @@ TEST(RunnerFlowTest, TheContentServerCanBeGivenForTheRun) {
 
 TEST(RunnerFlowTest, ALevelRunOfTheSecondWorldGetsItsSceneFromTheBundle) {
     TempDir data;
-    RunOptions o = Options(data.path(), "wait 5 s\n");
+    RunOptions o = test::ScriptedRun(data.path(), "wait 5 s\n");
     o.world = 1;
     auto run = Play(o);
     ASSERT_TRUE(run);
@@ -116,7 +98,7 @@ TEST(RunnerFlowTest, ALevelRunOfTheSecondWorldGetsItsSceneFromTheBundle) {
 
     // Without the content there is no second world to play, and the run says why.
     TempDir other;
-    RunOptions bad = Options(other.path(), "");
+    RunOptions bad = test::ScriptedRun(other.path(), "");
     bad.world = 1;
     bad.contentUrl = "http://127.0.0.1:9/";  // nothing listens there
     std::string error;
@@ -128,7 +110,7 @@ TEST(RunnerFlowTest, ALevelRunOfTheSecondWorldGetsItsSceneFromTheBundle) {
 
 TEST(RunnerFlowTest, ASceneThatFailsToLoadEndsTheRunWithAnError) {
     TempDir data;
-    RunOptions o = Options(data.path(), "");
+    RunOptions o = test::ScriptedRun(data.path(), "");
     o.timeLimit = 30;
     o.prepare = [](Engine& e) { e.RegisterSceneSource("neighborhood", "{ broken"); };
     auto run = Play(o);

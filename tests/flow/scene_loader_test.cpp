@@ -116,7 +116,7 @@ TEST_F(SceneLoaderTest, ALoadedLevelStartsWithTheLevelController) {
     EXPECT_TRUE(w.log().Has(LogLevel::Info, "PlayerInitialize"));
     EXPECT_TRUE(w.Shown(w.ui->Content));
     EXPECT_EQ(HudWorld::Str(w.ui->LevelNumber), "2/3");
-    EXPECT_EQ(w.lc->LevelId, 1);
+    EXPECT_EQ(w.controller->LevelId, 1);
     bool started = false;
     for (const AnalyticsEvent& e : w.engine.analytics().events()) started |= e.name == "Loc_start_02_01";
     EXPECT_TRUE(started);
@@ -194,7 +194,7 @@ TEST_F(SceneLoaderTest, TheNextWorldsSceneIsLoadedAndItsLevelStarted) {
     EXPECT_EQ(w.engine.GetActiveScene()->name(), "forest");
     // Started like any level load, so the player does not stand in a scene where nothing begins.
     EXPECT_TRUE(w.Shown(w.ui->Content));
-    EXPECT_EQ(w.lc->LevelId, 0);
+    EXPECT_EQ(w.controller->LevelId, 0);
     EXPECT_FALSE(w.Shown(w.loader->LoadingUI));
 }
 

@@ -115,6 +115,37 @@ TEST(WindowExecutable, AStartThatCannotBeMadeSaysWhyAndClosesItsWindowFirst) {
     }
 }
 
+// The window's standard error is for a player's problems: warnings and errors by default, from the very
+// first line (a damaged store is found before anything else runs), every line with --verbose.
+TEST(WindowExecutable, StandardErrorShowsProblemsAndTheRestOnlyWhenVerbose) {
+    struct Case {
+        const char* name;
+        const char* args;
+        bool damagedStore;
+        bool infoShown;
+    };
+    const Case cases[] = {
+        {"a damaged store, by default", "", true, false},
+        {"a healthy store, verbose", "--verbose", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path data = Scratch("stderr");
+        fs::create_directories(data);
+        if (c.damagedStore) std::ofstream(data / "settings.db", std::ios::binary) << std::string(4096, 'x');
+        Result r = Launch(
+            "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 "
+            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
+            std::string(c.args) + " --frames 3 --size 360x640 --world 1 --level 1 --data-dir '" +
+                data.string() + "'",
+            true);
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(r.out.find("[info]") != std::string::npos, c.infoShown) << r.out;
+        EXPECT_EQ(r.out.find("[error] Settings: ") != std::string::npos, c.damagedStore) << r.out;
+        fs::remove_all(data);
+    }
+}
+
 TEST(WindowExecutable, RefusesABadSize) {
     Result r = Launch("env SDL_VIDEODRIVER=offscreen", "--size 12xpotato");
     EXPECT_EQ(r.exitCode, 2);

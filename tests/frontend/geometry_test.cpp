@@ -11,6 +11,7 @@
 #include "frontend/ui/soft_mask.h"
 #include "frontend/ui/text.h"
 #include "frontend/ui/ui_geometry.h"
+#include "player/input_actions.h"
 #include "window_world.h"
 
 namespace nb::fe {
@@ -191,8 +192,8 @@ TEST(Bindings, InputNamesParseAsSdlNamesThemAndListsSplitAtCommas) {
         EXPECT_EQ(id.kind, c.kind) << c.name;
         EXPECT_EQ(id.direction, c.direction) << c.name;
     }
-    // Every default binding names only real inputs.
-    for (const Action& a : Actions())
+    // Every default binding of the game's table names only real inputs.
+    for (const Action& a : GameInputActions())
         for (const auto& n : SplitBinding(a.defaults))
             EXPECT_NE(ParseInput(n).kind, InputId::Kind::None) << a.name << ": " << n;
 }

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "frontend/ui/text.h"
+#include "support/rows.h"
 #include "text/localization_manager.h"
 #include "window_world.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 // Where a label's glyphs land, in layout units (the box the text renderer places them in, as the HUD draws
 // it); an empty rect when it draws nothing.
@@ -107,7 +111,7 @@ TEST_P(HudLayoutTest, TheTopRowKeepsApartInEveryLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Orientations, HudLayoutTest,
                          ::testing::Values(Size{"Portrait", 720, 1280}, Size{"Landscape", 1600, 900}),
-                         [](const ::testing::TestParamInfo<Size>& param) { return param.param.label; });
+                         test::RowName());
 
 }  // namespace
 }  // namespace nb::test

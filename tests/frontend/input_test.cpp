@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "platform/time.h"
 #include "player/controls.h"
+#include "player/input_actions.h"
 #include "window_world.h"
 
 namespace nb::test {
@@ -109,6 +110,24 @@ TEST(WindowInput, BindingsComeFromStoredSettings) {
     EXPECT_EQ(w.engine().settings().GetString("Binding.RotateLeft"),
               "Left,A,Pad:dpleft,Pad:leftshoulder,Pad:leftx-");
     EXPECT_EQ(w.engine().settings().GetString("Binding.Lamp"), "L, Pad:a");
+}
+
+TEST(WindowInput, TheWindowBindsTheTableItIsHandedAndNoOther) {
+    // A table of one action: L holds the lamp's key. Space, the game's own binding, means nothing here.
+    const std::vector<InputAction> table = {{"Lamp", InputActionKind::HoldKey, kLampKey, {}, "L"}};
+    WindowWorld w(720, 1280, {}, {}, table);
+    ASSERT_TRUE(w.started) << w.startError;
+    Lamp& lamp = *w.run->lamp();
+    w.Key(SDLK_SPACE, true);
+    w.Key(SDLK_SPACE, false);
+    w.Frames(2);
+    EXPECT_FALSE(lamp.ItsOff);
+    w.Key(SDLK_l, true);
+    w.Key(SDLK_l, false);
+    w.Frames(2);
+    EXPECT_TRUE(lamp.ItsOff);
+    EXPECT_EQ(w.engine().settings().GetString("Binding.Lamp"), "L");
+    EXPECT_FALSE(w.engine().settings().HasKey("Binding.RotateLeft"));
 }
 
 TEST(WindowInput, EnterContinuesAtThePromptAndOnlyThere) {

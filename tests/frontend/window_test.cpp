@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "frontend/render/debug_lines.h"
+#include "frontend/render/textures.h"
+#include "frontend/screenshot.h"
 #include "platform/files.h"
 #include "platform/physics.h"
 #include "window_world.h"
@@ -18,6 +20,29 @@ fs::path ScratchDir(const char* name) {
         fs::temp_directory_path() / ("nightbeam-" + std::string(name) + "-" + std::to_string(getpid()));
     fs::remove_all(d);
     return d;
+}
+
+// A sprite wider or taller than a texture may be is refused from its header, so an override of
+// thousands of pixels a side never takes its gigabyte; one at the limit still decodes.
+TEST(Sprites, APictureTooLargeForATextureIsRefusedBeforeItIsDecoded) {
+    constexpr int kSide = fe::TextureLibrary::kMaxTextureSide;
+    struct Case {
+        int width, height;
+        bool decodes;
+    };
+    for (const Case c : {Case{kSide, 1, true}, Case{kSide + 1, 1, false}, Case{1, kSide + 1, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::vector<uint8_t> pixels(static_cast<std::size_t>(c.width) * c.height * 4, 200);
+        const std::string png = fe::EncodePng(pixels, c.width, c.height);
+        ASSERT_FALSE(png.empty());
+        int w = 0, h = 0;
+        std::string rgba, error;
+        EXPECT_EQ(fe::TextureLibrary::DecodePng(png, w, h, rgba, error), c.decodes) << error;
+        if (!c.decodes) {
+            EXPECT_NE(error.find("more than the 4096x4096"), std::string::npos) << error;
+            EXPECT_TRUE(rgba.empty());
+        }
+    }
 }
 
 TEST(GameWindow, F12WritesAReadablePngOfTheWindowsSize) {

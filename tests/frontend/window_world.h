@@ -33,6 +33,7 @@
 #include "platform/resources.h"
 #include "platform/statics.h"
 #include "platform/ui.h"
+#include "player/input_actions.h"
 #include "player/lamp.h"
 #include "player/player.h"
 
@@ -128,8 +129,10 @@ public:
         const uint8_t* At(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
     };
 
+    // `actions`: what the keys and pads mean, as the game's wiring hands them to the window.
     explicit WindowWorld(int width = 720, int height = 1280, std::function<void(Engine&)> prepare = {},
-                         std::filesystem::path screenshots = {}) {
+                         std::filesystem::path screenshots = {},
+                         std::vector<InputAction> actions = GameInputActions()) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("LP_NUM_THREADS", "2", 0);
@@ -149,6 +152,8 @@ public:
             w.assetsDir = NB_TEST_ASSETS_DIR;
             w.sound = false;
             w.screenshotDir = screenshots;
+            w.actions = actions;
+            w.focusReturnAction = kFocusReturnAction;
             window = fe::GameWindow::Open(w, e, error);
             PinGraphicsModules();
         };

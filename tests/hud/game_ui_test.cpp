@@ -92,12 +92,12 @@ TEST_F(GameUITest, KillTextFollowsTheGoalKind) {
     Start("neighborhood", 0, 0);
     w.ui->NeedToKill = 5;
     w.player->KilledEnemies = 2;
-    w.lc->levelType = LevelType::kill_enemies;
+    w.controller->levelType = LevelType::kill_enemies;
     w.ui->SetKilledText();
     EXPECT_EQ(HudWorld::Str(w.ui->KilledEnemies), "2/5");
 
     // A hold-out goal leaves the kill text alone.
-    w.lc->levelType = LevelType::hold_out;
+    w.controller->levelType = LevelType::hold_out;
     w.player->KilledEnemies = 3;
     w.ui->SetKilledText();
     EXPECT_EQ(HudWorld::Str(w.ui->KilledEnemies), "2/5");
@@ -113,16 +113,16 @@ TEST_F(GameUITest, SurvivalKillTextIsTheCountAlone) {
 
 TEST_F(GameUITest, AComboBonusShowsOnlyAtTheNextKill) {
     Start("neighborhood", 0, 0);
-    w.lc->levelType = LevelType::kill_enemies;
-    w.lc->PointsInLevel = 20;
+    w.controller->levelType = LevelType::kill_enemies;
+    w.controller->AddPoints(20);
     w.ui->SetKilledText();
     ASSERT_EQ(HudWorld::Str(w.ui->Points), "20");
 
-    w.lc->PointsInLevel += 12;  // the combo chain pays its bonus
+    w.controller->AddPoints(12);  // the combo chain pays its bonus
     w.Frames(5);
     EXPECT_EQ(HudWorld::Str(w.ui->Points), "20");
 
-    w.lc->PointsInLevel += 10;  // the next kill
+    w.controller->AddPoints(10);  // the next kill
     w.ui->SetKilledText();
     EXPECT_EQ(HudWorld::Str(w.ui->Points), "42");
 }
@@ -199,7 +199,7 @@ TEST_F(GameUITest, ResetRoutinesRestartsTheGoalDisplay) {
     w.Seconds(2.5);
     ASSERT_EQ(w.ui->time, 27);
 
-    w.lc->levelType = LevelType::kill_enemies;
+    w.controller->levelType = LevelType::kill_enemies;
     w.ui->NeedToKill = 6;
     w.player->KilledEnemies = 0;
     w.ui->ResetRoutines();
@@ -207,7 +207,7 @@ TEST_F(GameUITest, ResetRoutinesRestartsTheGoalDisplay) {
     w.Seconds(3);
     EXPECT_EQ(w.ui->time, 27);  // the old countdown has stopped
 
-    w.lc->levelType = LevelType::hold_out;
+    w.controller->levelType = LevelType::hold_out;
     w.ui->time = 20;
     w.ui->ResetRoutines();
     EXPECT_EQ(Time(), "0:20");

@@ -5,6 +5,7 @@
 
 #include "platform/analytics.h"
 #include "platform/audio.h"
+#include "player/powerups.h"
 #include "support/hud_world.h"
 
 namespace nb {
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(ResultsTest, InsideAWorldThePointsWaitForItsLastLevel) {
     Start("neighborhood", 0, 1);
-    w.lc->PointsInLevel = 25;
+    w.controller->AddPoints(25);
     w.ui->ShowResultCompleted();
 
     EXPECT_TRUE(w.ui->Completed);
@@ -43,11 +44,11 @@ TEST_F(ResultsTest, InsideAWorldThePointsWaitForItsLastLevel) {
     // The next level is selected and its point given to the level controller.
     EXPECT_EQ(w.loader->SelectedWorld, &w.loader->Levels()->Worlds[0]);
     EXPECT_EQ(w.loader->SelectedLevel->LevelId, 2);
-    EXPECT_EQ(w.lc->CurrentPoint, 2);
-    EXPECT_EQ(w.lc->LevelId, 2);
+    EXPECT_EQ(w.controller->CurrentPoint, 2);
+    EXPECT_EQ(w.controller->LevelId, 2);
 
     // The world's last level banks everything the run earned across its levels.
-    w.lc->PointsInLevel = 60;
+    w.controller->AddPoints(35);  // 60 in all
     w.ui->ShowResultCompleted();
     EXPECT_EQ(CurrencyManager::Points(), 100);
     EXPECT_EQ(w.settings().GetInt("Points"), 100);
@@ -118,7 +119,7 @@ TEST_F(ResultsTest, ReplayingAnEarlierLevelKeepsTheBestProgress) {
 
 TEST_F(ResultsTest, ProgressBeforeTheCombatTutorialIsNotRecorded) {
     Start("neighborhood", 0, 2, 40, /*tutorialDone=*/false);
-    w.lc->PointsInLevel = 10;
+    w.controller->AddPoints(10);
     w.ui->ShowResultCompleted();
     EXPECT_FALSE(w.settings().HasKey("World_0"));
     EXPECT_EQ(CharacterManager::WorldsProgress[0], 0);
@@ -130,7 +131,7 @@ TEST_F(ResultsTest, ProgressBeforeTheCombatTutorialIsNotRecorded) {
 TEST_F(ResultsTest, DefeatInAStoryLevelBanksAndReports) {
     Start("neighborhood", 0, 2);
     w.settings().SetInt("SaveGame", 1);
-    w.lc->PointsInLevel = 25;
+    w.controller->AddPoints(25);
     w.spawner->CurentWave = 1;
     w.ui->ShowResult();
 
@@ -151,7 +152,7 @@ TEST_F(ResultsTest, DefeatInAStoryLevelBanksAndReports) {
 TEST_F(ResultsTest, DefeatDuringTheTutorialBanksNothing) {
     Start("neighborhood", 0, 0, 40, /*tutorialDone=*/false);
     w.settings().SetInt("SaveGame", 1);
-    w.lc->PointsInLevel = 25;
+    w.controller->AddPoints(25);
     w.ui->ShowResult();
     EXPECT_TRUE(w.ui->GameOver);
     for (const AnalyticsEvent& e : w.engine.analytics().events()) EXPECT_NE(e.name.rfind("Loc_dead", 0), 0u);
@@ -163,7 +164,7 @@ TEST_F(ResultsTest, DefeatDuringTheTutorialBanksNothing) {
 
 TEST_F(ResultsTest, DefeatInSurvivalBanksKeepsTheRecordAndOffersARestart) {
     Start("Old Gas Station", 0, -1);
-    w.lc->PointsInLevel = 30;
+    w.controller->AddPoints(30);
     w.spawner->CurentWave = 4;
     w.ui->ShowResult();
     EXPECT_TRUE(w.Shown(w.ui->UpgradesSurvival));
@@ -180,7 +181,7 @@ TEST_F(ResultsTest, TutorialLevelsBankOnlyAtTheirEnd) {
     w.settings().SetInt("Points", 5);
     w.Boot();
     w.LoadTutorial(0);
-    w.lc->PointsInLevel = 20;
+    w.controller->AddPoints(20);
     w.ui->ShowResultTutorial();
     EXPECT_TRUE(w.ui->Completed);
     EXPECT_EQ(CurrencyManager::Points(), 5);
@@ -190,7 +191,7 @@ TEST_F(ResultsTest, TutorialLevelsBankOnlyAtTheirEnd) {
     EXPECT_EQ(w.loader->SelectedWorld, &w.loader->Levels()->TutorialWorld);
     EXPECT_FALSE(CharacterManager::TutorLevelCompleted);
 
-    w.lc->PointsInLevel = 35;
+    w.controller->AddPoints(15);  // 35 in all
     w.ui->ShowResultTutorial();
     EXPECT_EQ(CurrencyManager::Points(), 40);
     EXPECT_EQ(w.settings().GetInt("Points"), 40);
@@ -206,7 +207,7 @@ TEST_F(ResultsTest, MainMenuGivesUpTheRunAndTheSnapshot) {
     const char* reason = nullptr;
     w.loader->onMainMenuRequested = [&](const char* r) { reason = r; };
     w.settings().SetInt("SaveGame", 1);
-    w.lc->PointsInLevel = 30;
+    w.controller->AddPoints(30);
     w.ui->OpenPause();
     ASSERT_EQ(w.engine.time().timeScale(), 0);
 
@@ -247,7 +248,7 @@ TEST(ResultsBanking, ABalanceNearTheLimitSaturatesInsteadOfWrapping) {
             w.LoadTutorial(1);
         else
             w.LoadLevel("neighborhood", 0, 2);
-        w.lc->PointsInLevel = c.run;
+        w.controller->AddPoints(c.run);
         (w.ui->*c.result)();
         EXPECT_EQ(CurrencyManager::Points(), c.expected);
         EXPECT_EQ(w.settings().GetInt("Points"), c.expected);
@@ -256,7 +257,7 @@ TEST(ResultsBanking, ABalanceNearTheLimitSaturatesInsteadOfWrapping) {
 
 TEST_F(ResultsTest, RateRewardAddsTheRunsPoints) {
     Start("neighborhood", 0, 2);
-    w.lc->PointsInLevel = 25;
+    w.controller->AddPoints(25);
     w.ui->SetRateRewardPoints(50);
     EXPECT_EQ(test::HudWorld::Str(w.ui->PointsLevel), "+75");
 }

@@ -1,10 +1,12 @@
-// Keyboard state: held keys, the one frame of "went down" and "went up", taps between frames, and names.
+// Keyboard state: held keys, the one frame of "went down" and "went up", taps between frames, names, and the
+// frame's pointer events, which Input only queues (the UI is not its business).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/ui.h"
 #include "support/world.h"
 
 namespace nb {
@@ -92,6 +94,23 @@ TEST_F(InputTest, UnknownKeysAreRefused) {
     world.Frame();
     EXPECT_EQ(world.log().Count(LogLevel::Error, "Input: SetKey with an unknown key"), 2u);
     EXPECT_FALSE(input.GetKey(Key::Count));
+}
+
+TEST_F(InputTest, PointerEventsBecomeTheFramesAtItsStartAndAreTakenOnce) {
+    input.PointerDown({1, 2}, 7);
+    input.PointerUp({3, 4}, 7);
+    EXPECT_TRUE(input.TakePointerEvents().empty());  // queued, not yet this frame's
+    world.Frame();
+    const auto events = input.TakePointerEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(events[0].down);
+    EXPECT_EQ(events[0].position.x, 1);
+    EXPECT_EQ(events[0].pointerId, 7);
+    EXPECT_FALSE(events[1].down);
+    EXPECT_EQ(events[1].position.y, 4);
+    EXPECT_TRUE(input.TakePointerEvents().empty());
+    // The input service stands below the UI: making it makes no UI system to deliver to.
+    EXPECT_EQ(world.engine.FindService<UISystem>(), nullptr);
 }
 
 TEST(KeyNames, NamesReadBackToTheirKeys) {

@@ -3,12 +3,16 @@
 
 #include <limits>
 
-#include "level_fixture.h"
 #include "player/controls.h"
+#include "support/level_fixture.h"
+#include "support/rows.h"
 #include "tutorial/tutorial_combat.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 class EnemyTest : public LevelFixture {
 public:
@@ -45,7 +49,7 @@ TEST_F(EnemyTest, BeamBurnsOnlyWithinReachAndKillsTenHealthAtPowerFiveInTwoSecon
     world.Seconds(0.1);
     for (std::size_t k = 0; k < made.size(); ++k) EXPECT_EQ(made[k]->_death, rows[k].burned) << k;
     EXPECT_EQ(spawner->SpawnKill, 2);
-    EXPECT_EQ(controller->PointsInLevel, 20);
+    EXPECT_EQ(controller->PointsInLevel(), 20);
 }
 
 TEST_F(EnemyTest, ReadyHeadshotKillsAtTheFirstBurnAndIsUsedUp) {
@@ -81,7 +85,7 @@ TEST_P(DeathTest, CreditsOnceAndRemovesTheEnemyAfterItsAnimation) {
     EXPECT_EQ(e->Health, 0);
     EXPECT_EQ(spawner->SpawnKill, 1);
     EXPECT_EQ(player->KilledEnemies, 1);
-    EXPECT_EQ(controller->PointsInLevel, 10);
+    EXPECT_EQ(controller->PointsInLevel(), 10);
     EXPECT_EQ(player->ComboKill, GetParam().comboKills);
     auto* shown = engine.FindObjectOfType<FloatPoints>();
     ASSERT_NE(shown, nullptr);
@@ -99,17 +103,17 @@ TEST_P(DeathTest, CreditsOnceAndRemovesTheEnemyAfterItsAnimation) {
 INSTANTIATE_TEST_SUITE_P(Level, DeathTest,
                          testing::Values(DeathRow{"Death", &Enemie::Death, 1},
                                          DeathRow{"DeathNoCombo", &Enemie::DeathNoCombo, 0}),
-                         LabelOf<DeathRow>);
+                         test::RowName());
 
 // A run's points come back from a snapshot as stored, so a hand-edited one may sit at the int limit: a
 // kill there holds the points at the limit instead of wrapping them negative.
 TEST_F(EnemyTest, AKillAtThePointLimitHoldsThePointsThere) {
     Build();
-    controller->PointsInLevel = std::numeric_limits<int>::max() - 3;
+    controller->AddPoints(std::numeric_limits<int>::max() - 3);
     Ref<Enemie> e = MakeEnemy({0, 0, 4});
     world.Frame();
     e->DeathNoCombo();
-    EXPECT_EQ(controller->PointsInLevel, std::numeric_limits<int>::max());
+    EXPECT_EQ(controller->PointsInLevel(), std::numeric_limits<int>::max());
 }
 
 TEST_F(EnemyTest, KilledBeforeItsFirstFrameDiesOnItsModelWithoutStartingItsScenario) {
@@ -150,7 +154,7 @@ TEST_F(EnemyTest, CompletedLevelRemovesEveryEnemyOnItsNextFrameWithoutCredit) {
     EXPECT_FALSE(a);
     EXPECT_FALSE(b);
     EXPECT_EQ(spawner->SpawnKill, 0);
-    EXPECT_EQ(controller->PointsInLevel, 0);
+    EXPECT_EQ(controller->PointsInLevel(), 0);
     EXPECT_EQ(engine.FindObjectOfType<FloatPoints>(), nullptr);
 }
 
@@ -210,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                     VisibilityRow{"RadarBeyondReach", 6.5f, false, false, {"Dark"}, {"Radar"}, false},
                     // Leaving the light clears the radar's touch of the same moment.
                     VisibilityRow{"RadarAsItLeavesTheLight", 5, false, false, {"Dark", "Radar"}, {}, false}),
-    LabelOf<VisibilityRow>);
+    test::RowName());
 
 TEST_F(EnemyTest, BacklightWithARadarSweepOnTheEnemyLeavesItsLayersAlone) {
     Build();
@@ -315,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(Level, AttackTest,
                          testing::Values(AttackRow{"Tutorial", false, false, true, 1.5, true},
                                          AttackRow{"SecondChance", true, true, true, 1.0, false},
                                          AttackRow{"Defeat", true, false, false, 0, false}),
-                         LabelOf<AttackRow>);
+                         test::RowName());
 
 }  // namespace
 }  // namespace nb::test

@@ -1,8 +1,8 @@
 // The level controller: level points, handing waves to the spawner, the power-ups, the menu zoom.
 #include <gtest/gtest.h>
 
-#include "level_fixture.h"
 #include "platform/render.h"
+#include "support/level_fixture.h"
 
 namespace nb::test {
 namespace {
@@ -99,7 +99,7 @@ TEST_F(LevelControllerTest, KillAllCreditsEveryEnemyButStartsNoCombo) {
     for (Vector3 at : {Vector3{0, 0, 4}, Vector3{4, 0, 0}, Vector3{0, 0, -4}}) MakeEnemy(at);
     world.Frame();
     controller->UseKillAll();
-    EXPECT_EQ(controller->PointsInLevel, 30);
+    EXPECT_EQ(controller->PointsInLevel(), 30);
     EXPECT_EQ(spawner->SpawnKill, 3);
     EXPECT_EQ(player->KilledEnemies, 3);
     EXPECT_EQ(player->ComboKill, 0);

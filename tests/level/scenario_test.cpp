@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "level_fixture.h"
+#include "support/level_fixture.h"
 
 namespace nb::test {
 namespace {

@@ -5,12 +5,16 @@
 #include <cmath>
 #include <set>
 
-#include "level_fixture.h"
 #include "platform/input.h"
 #include "player/abilities.h"
+#include "support/level_fixture.h"
+#include "support/rows.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 class SpawnerTest : public LevelFixture {
 public:
@@ -176,7 +180,7 @@ TEST_P(KillWaveStartTest, AfterTheTutorialClearsLeftoversWithoutCreditAndTurnsSa
     world.Frame();
     EXPECT_EQ(Enemies().size(), r.leftovers);
     EXPECT_EQ(spawner->SpawnKill, 0);
-    EXPECT_EQ(controller->PointsInLevel, 0);
+    EXPECT_EQ(controller->PointsInLevel(), 0);
     EXPECT_EQ(player->KilledEnemies, 0);
     EXPECT_EQ(engine.settings().GetInt("SaveGame"), r.saveGame);
     EXPECT_EQ(saves->EnableSave, r.afterTutorial);
@@ -185,7 +189,7 @@ TEST_P(KillWaveStartTest, AfterTheTutorialClearsLeftoversWithoutCreditAndTurnsSa
 INSTANTIATE_TEST_SUITE_P(Level, KillWaveStartTest,
                          testing::Values(KillWaveStartRow{"AfterTutorial", true, 0, 1},
                                          KillWaveStartRow{"InTutorial", false, 2, 0}),
-                         LabelOf<KillWaveStartRow>);
+                         test::RowName());
 
 // A hold-out wave can end while an enemy bites; the next kill wave's sweep leaves that one to finish its
 // attack, or the level would stay lost (GameOver) with nothing left to end it.
@@ -443,7 +447,7 @@ TEST_P(LevelEndTest, WaitsForTheAbilityChoiceExceptAfterTheWorldsLastLevel) {
 INSTANTIATE_TEST_SUITE_P(Level, LevelEndTest,
                          testing::Values(LevelEndRow{"StoryLevel", 0, true},
                                          LevelEndRow{"LastOfWorld", 2, false}),
-                         LabelOf<LevelEndRow>);
+                         test::RowName());
 
 // An enemy that reaches the player just before the level's end is dealt with first: a second chance lets
 // the level end as usual (the ability choice included), a defeat ends the run. The level is never marked
@@ -491,7 +495,7 @@ TEST_P(AttackAtLevelEndTest, TheLevelEndsOnlyOnceTheAttackIsOver) {
 INSTANTIATE_TEST_SUITE_P(Level, AttackAtLevelEndTest,
                          testing::Values(AttackAtLevelEndRow{"SecondChance", true},
                                          AttackAtLevelEndRow{"Defeat", false}),
-                         LabelOf<AttackAtLevelEndRow>);
+                         test::RowName());
 
 // --- the decisions on what content may leave empty or change
 
@@ -536,7 +540,7 @@ TEST_P(EmptyDrawTest, SpawnsNothingAndReportsOncePerWave) {
 INSTANTIATE_TEST_SUITE_P(Level, EmptyDrawTest,
                          testing::Values(EmptyDrawRow{"RingBlocked", true, 5, "spawn-point pool is empty"},
                                          EmptyDrawRow{"NoWeight", false, 0, "weighted enemy list is empty"}),
-                         LabelOf<EmptyDrawRow>);
+                         test::RowName());
 
 TEST_F(SpawnerTest, ResumedEnemiesKeepTheirHealthAndAreNotCounted) {
     Build();

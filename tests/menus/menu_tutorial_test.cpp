@@ -9,11 +9,15 @@
 #include "menu_world.h"
 #include "platform/render.h"
 #include "progress/character.h"
+#include "support/rows.h"
 #include "tutorial/highlights.h"
 #include "tutorial/lessons.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 using test::MenuWorld;
 
@@ -106,7 +110,7 @@ TEST_P(MenuTutorialTest, AFirstVisitWalksUpgradesBackAndPlayThroughTheRealContro
 
 INSTANTIATE_TEST_SUITE_P(Screens, MenuTutorialTest,
                          ::testing::Values(ScreenRow{"Phone", 720, 1280}, ScreenRow{"Desktop", 1600, 900}),
-                         [](const auto& row) { return std::string(row.param.label); });
+                         test::RowName());
 
 TEST(MenuTutorialSeenTest, AReturningPlayerGetsTheMenuAtOnce) {
     MenuWorld w;

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "devtools/dev_mode.h"
+#include "flow/dev_mode.h"
 #include "flow/assets_manager.h"
 #include "flow/scene_loader.h"
 #include "game/register.h"

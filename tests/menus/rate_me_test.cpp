@@ -75,7 +75,7 @@ TEST_F(RateMeTest, OneStarIsRecordedAndRewardedWithoutTheStorePage) {
     w.Frame();
     EXPECT_FALSE(w.IsShowing("HUD/Content/RateMe/RewardPanel"));
     EXPECT_EQ(w.Label("HUD/Content/RateMe/PopUp/Box/ValueObj/Value"), "+1000");
-    EXPECT_EQ(ui->PointsLevel->text, "+" + std::to_string(1000 + ui->levelController->PointsInLevel));
+    EXPECT_EQ(ui->PointsLevel->text, "+" + std::to_string(1000 + ui->levelController->PointsInLevel()));
 }
 
 TEST_F(RateMeTest, FiveStarsOpenTheStorePage) {

@@ -13,6 +13,7 @@
 #include "player/lamp.h"
 #include "progress/character.h"
 #include "progress/upgrades.h"
+#include "support/runs.h"
 #include "text/localization_manager.h"
 
 namespace nb {
@@ -25,26 +26,13 @@ using test::TempDir;
 constexpr const char* kReturning = "set int TermsOfUse 1\nset int CombatTutorial 1\nset int MenuTutorial 1\n";
 
 RunOptions BootRun(const std::filesystem::path& data, std::string script) {
-    RunOptions o;
-    o.dataDir = data;
+    RunOptions o = test::ScriptedRun(data, std::move(script));
     o.boot = true;
-    o.printWaves = false;
     o.timeLimit = 900;  // a script that waits for ever ends here, as "time limit"
-    o.scriptText = std::move(script);
     return o;
 }
 
-// Starts and plays a run to its end; none (with the failure reported) when it does not start.
-std::unique_ptr<HeadlessRun> Play(RunOptions o) {
-    auto run = std::make_unique<HeadlessRun>(std::move(o));
-    std::string why;
-    if (!run->Start(why)) {
-        ADD_FAILURE() << why;
-        return nullptr;
-    }
-    run->Run();
-    return run;
-}
+using test::Play;
 
 struct Report {
     explicit Report(const HeadlessRun& run) : json(Json::parse(run.ReportJson())) {}

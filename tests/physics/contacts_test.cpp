@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "physics_world.h"
+#include "support/rows.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 using Trace = std::vector<std::string>;
 
@@ -106,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"TheWalkerIsTheTrigger", Volume::Box, false, true, BodyOn::Walker, kWalkerIsTrigger},
         WalkCase{"NoMovingBody", Volume::Sphere, true, false, BodyOn::Nobody, {}},
         WalkCase{"NoTrigger", Volume::Sphere, false, false, BodyOn::Walker, {}}),
-    test::RowLabel<WalkCase>);
+    test::RowName());
 
 // ---------------------------------------------------------------------------------------------------------
 // Who reacts
@@ -139,7 +143,7 @@ TEST_P(TagFilter, OnlyVolumesWithTheCountedTagCount) {
 INSTANTIATE_TEST_SUITE_P(Physics, TagFilter,
                          ::testing::Values(TagCase{"Beam", 2}, TagCase{"Dark", 1}, TagCase{"Radar", 1},
                                            TagCase{"Player", 0}),
-                         test::RowLabel<TagCase>);
+                         test::RowName());
 
 // ---------------------------------------------------------------------------------------------------------
 // Leaving without moving
@@ -221,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         LeaveCase{"RemoveTheBody",
                   [](LeaveTest& test) { test.world.engine.Destroy(test.walker->GetComponent<Rigidbody>()); },
                   false, kBothHear, [](LeaveTest& test) { test.walker->AddComponent<Rigidbody>(); }}),
-    test::RowLabel<LeaveCase>);
+    test::RowName());
 
 // ---------------------------------------------------------------------------------------------------------
 // Callbacks that change the world while contacts are being delivered
@@ -389,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundaryCase{"TopCapPastTheFloorEdge", {1 + kD + kOffD, 0.5f - kD - kOffD, 0}, false},
                       BoundaryCase{"BottomCapOnTheRoof", {-0.2f, 4, 0.9f}, true},
                       BoundaryCase{"BottomCapAboveTheRoof", {-0.2f, 4 + kOff, 0.9f}, false}),
-    test::RowLabel<BoundaryCase>);
+    test::RowName());
 
 }  // namespace
 }  // namespace nb

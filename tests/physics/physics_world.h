@@ -30,12 +30,6 @@ private:
     }
 };
 
-// The name of a table row in a parameterised test: its `label`.
-template <class Row>
-std::string RowLabel(const ::testing::TestParamInfo<Row>& row) {
-    return row.param.label;
-}
-
 // Public members: table rows reach into the fixture through their lambdas.
 class PhysicsWorld : public ::testing::Test {
 public:

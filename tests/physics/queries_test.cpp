@@ -7,9 +7,13 @@
 #include <vector>
 
 #include "physics_world.h"
+#include "support/rows.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 constexpr int kGlass = 8, kWall = 9;
 
@@ -88,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                 15 * 1.41421356f - 0.5f},
         RayCase{"GrazingTheTopOfTheBall", {-3, 1.5f, 9}, {1, 0, 0}, 100, kWallMask, true, "Far", 3},
         RayCase{"PassingJustOverTheBall", {-3, 1.501f, 9}, {1, 0, 0}, 100, kWallMask, true, nullptr, 0}),
-    test::RowLabel<RayCase>);
+    test::RowName());
 
 // ---------------------------------------------------------------------------------------------------------
 // Overlap boundaries
@@ -119,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, TouchingThePrism,
                                            TouchCase{"Floor", {1, 0, 1}, {0, -1, 0}},
                                            TouchCase{"RoofEdge", {2, 2, 1.5f}, {0.6f, 1, 0.8f}},
                                            TouchCase{"BottomCorner", {0, 0, 3}, {-1, -1, 1}}),
-                         test::RowLabel<TouchCase>);
+                         test::RowName());
 
 // ---------------------------------------------------------------------------------------------------------
 // Turned and scaled shapes
@@ -201,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaleCase{"CapsuleHeightByY", 1, {1, 6, 1}, {0, 2.9f, 0}, {0, 3.1f, 0}},
                       ScaleCase{"BoxPerAxis", 2, {2, 1, 3}, {0.95f, 0, 1.45f}, {0.95f, 0.55f, 0}},
                       ScaleCase{"PrismOutlineAndHeight", 3, {2, 3, 1}, {0.95f, 2.9f, 0}, {0, 1, 0.55f}}),
-    test::RowLabel<ScaleCase>);
+    test::RowName());
 
 // ---------------------------------------------------------------------------------------------------------
 // The world as it is now

@@ -10,45 +10,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/log.h"
+#include "support/env.h"
 
 namespace nb {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets environment variables for one test and puts the old values back afterwards.
-class EnvTest : public testing::Test {
+// Environment variables set for one test, and the log the app writes to.
+class LoggedEnvTest : public test::EnvTest {
 protected:
-    void Set(const char* name, const char* value) {
-        if (saved_.find(name) == saved_.end()) {
-            const char* old = std::getenv(name);
-            saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
     Log log_;
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
 };
 
 TEST(SystemLanguageTest, ValuesKeepTheirOrderAndNames) {
@@ -179,7 +157,7 @@ TEST(SystemLanguageTest, LocaleNamesMapToLanguages) {
             << '"' << c.locale << "\" gave " << SystemLanguageName(App::LanguageFromLocale(c.locale));
 }
 
-using DeviceLanguageTest = EnvTest;
+using DeviceLanguageTest = LoggedEnvTest;
 
 TEST_F(DeviceLanguageTest, FirstNonEmptyVariableWinsAndOverrideBeatsAll) {
     struct Case {
@@ -265,7 +243,7 @@ TEST(AppTest, VersionIsTheBuildsVersion) {
 }
 
 // The real opener, with a stand-in "xdg-open" first on PATH that writes down what it was given.
-class SystemOpenerTest : public EnvTest {
+class SystemOpenerTest : public LoggedEnvTest {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "nb-app-XXXXXX").string();
@@ -282,7 +260,7 @@ protected:
         Set("NB_OPENER_RECORD", record_.c_str());
     }
     void TearDown() override {
-        EnvTest::TearDown();
+        LoggedEnvTest::TearDown();
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }

@@ -1,6 +1,7 @@
 // Tests of the data directory and file access: binary round trips, a write interrupted between its two
 // halves, read errors, and the order in which the data folder is chosen.
 #include "platform/files.h"
+#include "support/env.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -10,8 +11,6 @@
 #include <chrono>
 
 #include <cstdlib>
-#include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -203,33 +202,7 @@ TEST_F(FilesTest, DataDirectoryIsCreatedOnDemand) {
     EXPECT_TRUE(fs::is_directory(nested));
 }
 
-// Sets environment variables for one test and puts the old values back afterwards.
-class EnvTest : public testing::Test {
-protected:
-    void Set(const char* name, const char* value) {
-        if (saved_.find(name) == saved_.end()) {
-            const char* old = std::getenv(name);
-            saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
-
-using DataDirectoryTest = EnvTest;
+using DataDirectoryTest = test::EnvTest;
 
 TEST_F(DataDirectoryTest, DefaultPrecedence) {
     struct Case {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/rows.h"
 
 namespace nb {
 namespace {
@@ -23,6 +24,12 @@ struct FormatCase {
 
 void PrintTo(const FormatCase& c, std::ostream* os) {
     *os << '"' << c.pattern << "\" -> \"" << c.expected << '"';
+}
+
+// Named by its place in the table too: a pattern may come back with other arguments and the same text.
+std::string FormatCaseName(const testing::TestParamInfo<FormatCase>& info) {
+    return std::to_string(info.index) + "_" +
+           test::CaseName(std::string(info.param.pattern) + " gives " + info.param.expected);
 }
 
 class FormatTableTest : public testing::TestWithParam<FormatCase> {};
@@ -41,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"{0:F2}", {5.555555f}, "5.56"}, FormatCase{"{0:D}", {11}, "11"},
                     FormatCase{"{0}", {0.78f}, "0.78"},
                     FormatCase{"{1} {0}", {"world", "hello"}, "hello world"},
-                    FormatCase{"{0}{0}", {"ab"}, "abab"}, FormatCase{"no args", {}, "no args"}));
+                    FormatCase{"{0}{0}", {"ab"}, "abab"}, FormatCase{"no args", {}, "no args"}),
+                         FormatCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Integers, FormatTableTest,
@@ -53,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"{0:D3}", {7u}, "007"}, FormatCase{"{0:F}", {5}, "5.00"},
                     FormatCase{"{0:N0}", {1234567}, "1,234,567"}, FormatCase{"{0:N}", {-1234}, "-1,234.00"},
                     FormatCase{"{0:N1}", {999}, "999.0"}, FormatCase{"{0:G3}", {12345}, "1.23E+04"},
-                    FormatCase{"{0:g}", {12345}, "12345"}, FormatCase{"{0}", {'x'}, "x"}));
+                    FormatCase{"{0:g}", {12345}, "12345"}, FormatCase{"{0}", {'x'}, "x"}),
+                         FormatCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Shortest, FormatTableTest,
@@ -72,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"{0}", {std::numeric_limits<double>::quiet_NaN()}, "NaN"},
                     FormatCase{"{0}", {-std::numeric_limits<float>::infinity()}, "-Infinity"},
                     FormatCase{"{0:F2}", {std::numeric_limits<double>::infinity()}, "Infinity"},
-                    FormatCase{"{0} {1}", {true, false}, "True False"}));
+                    FormatCase{"{0} {1}", {true, false}, "True False"}),
+                         FormatCaseName);
 
 // Half away from zero on the exact binary value.
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"{0:N2}", {1234567.891}, "1,234,567.89"}, FormatCase{"{0:N0}", {999.5}, "1,000"},
         FormatCase{"{0:n1}", {-0.05}, "-0.1"}, FormatCase{"{0:G2}", {0.125}, "0.13"},
         FormatCase{"{0:G3}", {123.456}, "123"}, FormatCase{"{0:G2}", {123.456}, "1.2E+02"},
-        FormatCase{"{0:G17}", {0.1}, "0.10000000000000001"}, FormatCase{"{0:G1}", {9.5}, "1E+01"}));
+        FormatCase{"{0:G17}", {0.1}, "0.10000000000000001"}, FormatCase{"{0:G1}", {9.5}, "1E+01"}),
+                         FormatCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     AlignmentAndEscapes, FormatTableTest,
@@ -99,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"[{0 , -4 :d2}]", {7}, "[07  ]"},
                     // Alignment counts characters, not bytes, so Cyrillic texts line up.
                     FormatCase{"[{0,4}]", {"Да"}, "[  Да]"}, FormatCase{"{{{0}}}", {1}, "{1}"},
-                    FormatCase{"{{0}}", {1}, "{0}"}, FormatCase{"}}{{", {}, "}{"}));
+                    FormatCase{"{{0}}", {1}, "{0}"}, FormatCase{"}}{{", {}, "}{"}),
+                         FormatCaseName);
 
 TEST(FormatTest, VariadicFormMatchesListForm) {
     const std::string name = "Loc";

@@ -1,6 +1,7 @@
 // Timed routines: waits against the time scale, ownership, stopping, nesting and ordering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,54 @@ public:
         throw std::runtime_error("boom");
     }
     RoutineHandle inner;
+
+    // --- one routine run inside another, and the same steps written in place
+    bool flag = false;
+    // Waits of every kind the scheduler files differently: frames, game time, a condition.
+    Routine Part(std::string tag, int kind) {
+        Note(tag + ":in");
+        if (kind == 0) co_await Wait::Frame();
+        if (kind == 1) co_await Wait::Seconds(0.05);
+        if (kind == 2) co_await Wait::Until([this] { return flag; });
+        Note(tag + ":mid");
+        co_await Wait::Frame();
+        Note(tag + ":out");
+    }
+    Routine Deeper(int kind) {
+        Note("deeper:in");
+        co_await Part("part", kind);
+        Note("deeper:out");
+    }
+    Routine Nested(int kind, bool twoDeep) {
+        Note("outer:1");
+        if (twoDeep)
+            co_await Deeper(kind);
+        else
+            co_await Part("part", kind);
+        Note("outer:2");
+        co_await Wait::Frame();
+        Note("outer:3");
+    }
+    Routine InPlace(int kind, bool twoDeep) {
+        Note("outer:1");
+        if (twoDeep) Note("deeper:in");
+        Note("part:in");
+        if (kind == 0) co_await Wait::Frame();
+        if (kind == 1) co_await Wait::Seconds(0.05);
+        if (kind == 2) co_await Wait::Until([this] { return flag; });
+        Note("part:mid");
+        co_await Wait::Frame();
+        Note("part:out");
+        if (twoDeep) Note("deeper:out");
+        Note("outer:2");
+        co_await Wait::Frame();
+        Note("outer:3");
+    }
+    Routine NestedThrows() {
+        Note("outer:1");
+        co_await Throws();
+        Note("outer:never");
+    }
 };
 
 class RoutineTest : public ::testing::Test {
@@ -153,6 +202,61 @@ TEST_F(RoutineTest, RoutineStartedInsideAnotherRunsAtOnceAndCanBeAwaited) {
     EXPECT_EQ(trace, (std::vector<std::string>{"outer:1", "inner:start", "outer:2"}));
     world.Frames(3);
     EXPECT_EQ(trace, (std::vector<std::string>{"outer:1", "inner:start", "outer:2", "inner:end", "outer:3"}));
+}
+
+// An awaited routine must behave exactly as its body written in place: the same steps in the same frames,
+// in the same order against the other routines (the scene loader's loads rely on it to keep play the same).
+TEST_F(RoutineTest, AnAwaitedRoutineRunsAsIfWrittenInPlace) {
+    struct Row {
+        const char* label;
+        int kind;
+        bool twoDeep;
+    };
+    const Row rows[] = {{"frame wait", 0, false},
+                        {"seconds wait", 1, false},
+                        {"condition wait", 2, false},
+                        {"two deep, frame wait", 0, true},
+                        {"two deep, condition wait", 2, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<std::string> traces[2];
+        for (int nested = 0; nested < 2; ++nested) {
+            tracer->StopAllRoutines();
+            trace.clear();
+            tracer->flag = false;
+            tracer->StartRoutine(tracer->Forever("before"));
+            tracer->StartRoutine(nested ? tracer->Nested(row.kind, row.twoDeep)
+                                        : tracer->InPlace(row.kind, row.twoDeep));
+            tracer->StartRoutine(tracer->Forever("after"));
+            // One routine record for the whole, however deep: look-ups by handle see one routine.
+            EXPECT_EQ(world.engine.RoutineCount(), 3u);
+            world.Frames(3);
+            tracer->flag = true;
+            world.Frames(5);
+            traces[nested] = trace;
+        }
+        EXPECT_EQ(traces[1], traces[0]);
+        EXPECT_NE(std::find(traces[1].begin(), traces[1].end(), "outer:3"), traces[1].end());
+    }
+}
+
+TEST_F(RoutineTest, StoppingTheOuterRoutineEndsTheOneItAwaits) {
+    RoutineHandle h = tracer->StartRoutine(tracer->Nested(2, true));  // waits inside, two deep
+    world.Frames(2);
+    tracer->StopRoutine(h);
+    tracer->flag = true;
+    world.Frames(3);
+    EXPECT_FALSE(Has("part:mid"));
+    EXPECT_FALSE(Has("outer:2"));
+    EXPECT_EQ(world.engine.RoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, AnAwaitedRoutinesFailureEndsTheOuterOneWithTheError) {
+    tracer->StartRoutine(tracer->NestedThrows());
+    world.Frames(2);
+    EXPECT_TRUE(world.Logged(LogLevel::Error, "boom"));
+    EXPECT_FALSE(Has("outer:never"));
+    EXPECT_EQ(world.engine.RoutineCount(), 0u);
 }
 
 TEST_F(RoutineTest, StopThroughTheHandleNeverResumes) {

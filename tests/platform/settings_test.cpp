@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/rows.h"
 
 namespace nb {
 
@@ -150,7 +151,8 @@ TEST_P(SettingsBehaviourTest, AllListsEveryKeyInKeyOrderAndDeletesRemove) {
     EXPECT_EQ(s.GetInt("World_1"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, SettingsBehaviourTest, testing::Values("memory", "sqlite"));
+INSTANTIATE_TEST_SUITE_P(Stores, SettingsBehaviourTest, testing::Values("memory", "sqlite"),
+                         test::RowName());
 
 // ---------------------------------------------------------------------------------------------------------
 // The SQLite store.
@@ -511,6 +513,185 @@ TEST_F(SqliteStoreTest, FailedWriteIsLoggedAndKeptForTheSession) {
     EXPECT_EQ(reopened->GetInt("Before"), 1);
     EXPECT_EQ(reopened->GetInt("After"), 2);
     EXPECT_EQ(log_.entries().size(), 1u);
+}
+
+// A batch is stored whole or not at all: the cases below make its write fail at the start (the lock held by
+// another game) or halfway (a row the database refuses), and check that nothing of it reaches the file.
+struct FailingBatchCase {
+    const char* name;
+    bool lockHeld;  // else the second write is refused by a trigger
+    friend void PrintTo(const FailingBatchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BatchFailureTest : public SqliteStoreTest, public testing::WithParamInterface<FailingBatchCase> {};
+
+TEST_P(BatchFailureTest, NothingOfAFailedBatchIsStoredAndEveryKeyIsNamed) {
+    const fs::path file = dir_ / "batch.db";
+    {
+        auto s = OpenSettingsStore(file, log_);
+        s->SetInt("Points", 100);
+    }
+    RawSql(file,
+           "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'Refused' "
+           "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    auto s = OpenSettingsStore(file, log_);
+    sqlite3* other = nullptr;
+    if (GetParam().lockHeld) {
+        ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    s->BeginBatch();
+    s->SetInt("Points", 40);
+    s->SetInt(GetParam().lockHeld ? "Capacity" : "Refused", 1);
+    s->SetInt("Power", 2);
+    EXPECT_FALSE(s->CommitBatch());
+    if (other) {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    }
+    EXPECT_EQ(s->GetInt("Points"), 40) << "the session goes on with its values";
+    ASSERT_EQ(log_.Count(LogLevel::Error, "could not store 3 changes together"), 1u);
+    EXPECT_EQ(log_.Count(LogLevel::Error, "write \"Points\""), 1u);
+    EXPECT_EQ(log_.Count(LogLevel::Error, "write \"Power\""), 1u);
+    EXPECT_EQ(log_.Count(LogLevel::Error, "none of them is stored"), 1u);
+
+    s->SetInt("After", 3);  // the next write is a transaction of its own again
+    s.reset();
+    auto reopened = OpenSettingsStore(file, log_);
+    EXPECT_EQ(reopened->GetInt("Points"), 100);
+    EXPECT_FALSE(reopened->HasKey("Power"));
+    EXPECT_FALSE(reopened->HasKey("Capacity"));
+    EXPECT_EQ(reopened->GetInt("After"), 3);
+    EXPECT_EQ(log_.entries().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, BatchFailureTest,
+                         testing::Values(FailingBatchCase{"LockHeldAtTheStart", true},
+                                         FailingBatchCase{"SecondWriteRefused", false}),
+                         [](const testing::TestParamInfo<FailingBatchCase>& i) { return i.param.name; });
+
+TEST_F(SqliteStoreTest, NestedBatchesReachTheFileOnlyAtTheOutermostCommit) {
+    auto s = OpenSettingsStore(file_, log_);
+    // What another connection (a second game, or the next start) sees of the file.
+    auto stored = [&](const char* key) {
+        sqlite3* c = nullptr;
+        sqlite3_open_v2(file_.c_str(), &c, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(c, "SELECT int_value FROM settings WHERE key = ?1", -1, &q, nullptr);
+        sqlite3_bind_text(q, 1, key, -1, SQLITE_STATIC);
+        const int value = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+        sqlite3_finalize(q);
+        sqlite3_close(c);
+        return value;
+    };
+    {
+        SettingsBatch outer(*s);
+        s->SetInt("Points", 7);
+        {
+            SettingsBatch inner(*s);
+            s->SetInt("Capacity", 1);
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_EQ(stored("Capacity"), -1) << "an inner commit must not reach the file";
+        EXPECT_EQ(stored("Points"), -1);
+        EXPECT_EQ(s->GetInt("Capacity"), 1) << "the batch's own reads see its writes";
+    }
+    EXPECT_EQ(stored("Points"), 7);
+    EXPECT_EQ(stored("Capacity"), 1);
+    EXPECT_EQ(log_.entries().size(), 0u);
+}
+
+// A real store with many keys, then one of its pages damaged on disk: the damage a failing disk or a
+// torn write leaves. What opening it must give back is every row that can still be read.
+class DamagedPageTest : public TempDirTest {
+protected:
+    static constexpr int kKeys = 300;
+    static std::string Key(int i) { return "key-" + std::to_string(1000 + i); }
+
+    void SetUp() override {
+        TempDirTest::SetUp();
+        auto s = OpenSettingsStore(file_, log_);
+        SettingsBatch batch(*s);
+        for (int i = 0; i < kKeys; ++i)
+            s->SetString(Key(i), std::string(60, static_cast<char>('a' + i % 26)));
+        s->SetInt("Points", 4321);
+    }
+
+    // The page number of the key index's root, through SQLite's own schema.
+    int IndexRoot() {
+        return QueryInt("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_settings_1'");
+    }
+    // A leaf page of the table itself (page type 0x0D) that holds keys and is not the table's root.
+    int TableLeaf() {
+        const int root = QueryInt("SELECT rootpage FROM sqlite_master WHERE name = 'settings'");
+        const std::string bytes = ReadBytes(file_);
+        const int size = QueryInt("PRAGMA page_size");
+        for (int page = 2; page * size <= static_cast<int>(bytes.size()); ++page) {
+            const std::string content =
+                bytes.substr(static_cast<std::size_t>((page - 1) * size), static_cast<std::size_t>(size));
+            if (page != root && content[0] == 0x0D && content.find("key-1") != std::string::npos) return page;
+        }
+        return 0;
+    }
+    // Overwrites the page with bytes that are no b-tree page at all.
+    void Damage(int page) {
+        ASSERT_GT(page, 1);
+        const int size = QueryInt("PRAGMA page_size");
+        std::string bytes = ReadBytes(file_);
+        ASSERT_LE(static_cast<std::size_t>(page * size), bytes.size());
+        bytes.replace(static_cast<std::size_t>((page - 1) * size), static_cast<std::size_t>(size),
+                      std::string(static_cast<std::size_t>(size), '\xA5'));
+        WriteBytes(file_, bytes);
+    }
+    int QueryInt(const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
+        const int value = sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int(q, 0) : -1;
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        return value;
+    }
+};
+
+TEST_F(DamagedPageTest, ADamagedIndexPageCostsNoKey) {
+    Damage(IndexRoot());
+    log_.Clear();
+    auto s = OpenSettingsStore(file_, log_);
+    ASSERT_EQ(Asides().size(), 1u) << "the damaged file is set aside, as it stands";
+    EXPECT_EQ(s->problem(), StoreProblem::Damaged);
+    EXPECT_EQ(s->GetInt("Points"), 4321);
+    for (int i = 0; i < kKeys; ++i)
+        EXPECT_EQ(s->GetString(Key(i)), std::string(60, static_cast<char>('a' + i % 26)));
+    ASSERT_EQ(log_.Count(LogLevel::Error, "kept the 301 keys still readable in it"), 1u)
+        << (log_.entries().empty() ? "" : log_.entries().front().text);
+    EXPECT_EQ(log_.Count(LogLevel::Error, "every row of its table could be read"), 1u);
+    s.reset();
+    // What was carried over is in the fresh file, not only in memory.
+    auto reopened = OpenSettingsStore(file_, log_);
+    EXPECT_EQ(reopened->GetInt("Points"), 4321);
+    EXPECT_EQ(reopened->problem(), StoreProblem::None);
+    EXPECT_EQ(reopened->All().size(), 301u);
+}
+
+TEST_F(DamagedPageTest, ADamagedTablePageCostsOnlyItsRowsAndTheIndexNamesThem) {
+    const int leaf = TableLeaf();
+    ASSERT_GT(leaf, 0) << "the fixture has no table leaf to damage";
+    Damage(leaf);
+    log_.Clear();
+    auto s = OpenSettingsStore(file_, log_);
+    ASSERT_EQ(Asides().size(), 1u);
+    EXPECT_EQ(s->problem(), StoreProblem::Damaged);
+    std::vector<std::string> missing;
+    for (int i = 0; i < kKeys; ++i)
+        if (!s->HasKey(Key(i))) missing.push_back(Key(i));
+    EXPECT_FALSE(missing.empty()) << "the damaged page held rows";
+    EXPECT_LT(missing.size(), 100u) << "one page of rows, not the whole table";
+    EXPECT_EQ(s->GetInt("Points"), 4321) << "the last row, on another page";
+    ASSERT_EQ(log_.Count(LogLevel::Error, "lost " + std::to_string(missing.size()) + " keys"), 1u)
+        << (log_.entries().empty() ? "" : log_.entries().front().text);
+    EXPECT_EQ(log_.Count(LogLevel::Error, missing.front()), 1u) << "the lost keys are named";
 }
 
 }  // namespace

@@ -12,9 +12,13 @@
 #include "platform/resources.h"
 #include "player/abilities.h"
 #include "player_world.h"
+#include "support/rows.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 const char* kIconTemplate = R"({ "name": "AbilityIcon",
   "components": [ {"type": "RectTransform"},
@@ -62,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PoolCase{"OwnedLeaveThePool", {1, 1, 1, 1, 1, 1, 1}, true, true, {1, 2, 3, 4, 6}},
                       PoolCase{"NothingOwned", {1, 1, 1, 1, 1, 1, 1}, false, false, {0, 1, 2, 3, 4, 5, 6}},
                       PoolCase{"Weighted", {2, 1, 0, 0, 0, 0, 3}, false, true, {0, 0, 1, 6, 6, 6}}),
-    test::CaseLabel());
+    test::RowName());
 
 TEST(DrawTest, OffersThreeDifferentTypesOfThePool) {
     const std::vector<int> pool = {1, 2, 3, 4, 6};
@@ -98,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Pools, FewTypesTest,
                          ::testing::Values(FewCase{"Empty", {}, 0}, FewCase{"OneType", {4, 4, 4}, 1},
                                            FewCase{"TwoTypes", {1, 2, 1, 2, 2}, 2},
                                            FewCase{"FourTypes", {0, 1, 2, 3}, 3}),
-                         test::CaseLabel());
+                         test::RowName());
 
 // --- the window
 
@@ -215,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, LayoutTest,
                                            // A 16:9 desktop window is 2276 wide at the layout's 1280 high:
                                            // cells a third of that would not fit the 650-high window.
                                            LayoutCase{"Landscape16By9", 2276, {2176, 650}, 300}),
-                         test::CaseLabel());
+                         test::RowName());
 
 TEST_F(WindowTest, FewerThanThreeOffersLeaveTheMissingOnesOut) {
     Open({3, -1, -1});
@@ -297,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [](const Player&, const Lamp& l) {
                                    EXPECT_FLOAT_EQ(l.ChargingSpeed, 1.1f * 5.555555f);
                                }}),
-    test::CaseLabel());
+    test::RowName());
 
 // --- descriptions
 
@@ -342,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionCase{"HeadshotAlone", AbilityType::headshotAbility, false, "Headshot every 20 s"},
         DescriptionCase{"DamageUpAlone", AbilityType::powerAbility, false, "+10% damage"},
         DescriptionCase{"RechargeAlone", AbilityType::rechargeAbility, false, "+10% recharge"}),
-    test::CaseLabel());
+    test::RowName());
 
 // --- opened by the HUD
 

@@ -6,9 +6,13 @@
 #include "platform/render.h"
 #include "player/camera_rig.h"
 #include "player_world.h"
+#include "support/rows.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 class CameraTest : public ::testing::Test {
 protected:
@@ -146,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, ConstantWidthTest,
                                            WidthCase{"OrthographicNarrow", true, 0.5f, 0, 5.625f, 1e-4f},
                                            WidthCase{"OrthographicHalfway", true, 0.5f, 0.5f, 5.3125f,
                                                      1e-4f}),
-                         test::CaseLabel());
+                         test::RowName());
 
 }  // namespace
 }  // namespace nb

@@ -8,9 +8,13 @@
 #include "platform/input.h"
 #include "player/controls.h"
 #include "player_world.h"
+#include "support/rows.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 constexpr int kBlockRight = 8;
 
@@ -156,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LockedCase{"Completed", [](GameUI& ui, Lamp&, LampButton&) { ui.Completed = true; }},
                       LockedCase{"Broken", [](GameUI&, Lamp& l, LampButton&) { l.IsBroken = true; }},
                       LockedCase{"Locked", [](GameUI&, Lamp&, LampButton& b) { b.Lock = true; }}),
-    test::CaseLabel());
+    test::RowName());
 
 TEST_F(ControlsTest, BrokenLampKeepsTheButtonsSprite) {
     LampButton* button = AddLampButton();
@@ -215,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoTurnCase{"Attacked", [](GameUI&, Player& p) { p.StartEnemyAttack = true; }},
                       NoTurnCase{"Lost", [](GameUI& ui, Player&) { ui.GameOver = true; }},
                       NoTurnCase{"Completed", [](GameUI& ui, Player&) { ui.Completed = true; }}),
-    test::CaseLabel());
+    test::RowName());
 
 TEST_F(ControlsTest, BlockedArrowKeyPlaysNoMoneyAgainOnlyAfterAButtonRelease) {
     GameObject* blocker = world.Object("Blocker");

@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "player_world.h"
+#include "support/rows.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 constexpr float kDrainPerFrame = 11.111111f / 60;
 constexpr float kChargePerFrame = 5.555555f / 60;
@@ -136,7 +140,7 @@ TEST_P(SpareBatteryTest, KeepsTheLampLitAndIsReadyAgainAfterTheCooldown) {
 INSTANTIATE_TEST_SUITE_P(Capacities, SpareBatteryTest,
                          ::testing::Values(SpareCase{"BelowFull", "{}"},
                                            SpareCase{"AboveFull", R"({"CapacityBase": 40})"}),
-                         test::CaseLabel());
+                         test::RowName());
 
 struct FrozenCase {
     const char* label;
@@ -163,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrozenCase{"Lost", [](test::PlayerWorld&, GameUI& ui, Lamp&) { ui.GameOver = true; }},
         FrozenCase{"Completed", [](test::PlayerWorld&, GameUI& ui, Lamp&) { ui.Completed = true; }},
         FrozenCase{"Broken", [](test::PlayerWorld&, GameUI&, Lamp& l) { l.IsBroken = true; }}),
-    test::CaseLabel());
+    test::RowName());
 
 TEST_F(LampTest, InitializeRefillsAndLightsButKeepsBrokenAndSpare) {
     lamp->Capacity = 20;
@@ -203,7 +207,7 @@ TEST_P(MaskTest, ShowsTheShapeOfTheState) {
 INSTANTIATE_TEST_SUITE_P(States, MaskTest,
                          ::testing::Values(MaskCase{"Lit", false, "beam", true},
                                            MaskCase{"Dark", true, "off", false}),
-                         test::CaseLabel());
+                         test::RowName());
 
 struct BeamCase {
     const char* label;
@@ -227,7 +231,7 @@ TEST_P(BeamGeometryTest, FollowsTheWidthEveryFrame) {
 INSTANTIATE_TEST_SUITE_P(Widths, BeamGeometryTest,
                          ::testing::Values(BeamCase{"Default", 0.2f, 72, -72, 50, 8},
                                            BeamCase{"Full", 1, 0, 0, 170, 20}),
-                         test::CaseLabel());
+                         test::RowName());
 
 TEST_F(LampTest, DarknessFadesInOverFortyFrames) {
     EXPECT_FLOAT_EQ(lamp->LampImages[0]->color.a, 0);
@@ -391,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   1.2f * 150},
                       UpgradeCase{"BatteryLevels", "{}", "Capacity", 0, [](Lamp& l) { l.BatteryLevel = 3; },
                                   [](const Lamp& l) { return l.BatteryCooldown; }, 14}),
-    test::CaseLabel());
+    test::RowName());
 
 }  // namespace
 }  // namespace nb

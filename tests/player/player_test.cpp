@@ -10,9 +10,13 @@
 #include "player/camera_rig.h"
 #include "player/controls.h"
 #include "player_world.h"
+#include "support/rows.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 constexpr int kBlockRight = 8, kBlockLeft = 9, kArrows = 10, kEnemies = 11;
 
@@ -122,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TurnCase{"TenSecondsTurn36InOne", 10, 1.0 / 60, 60, Rotation::right, 36},
                       TurnCase{"TwentySecondsTurn9InHalf", 20, 0.5, 1, Rotation::right, 9},
                       TurnCase{"LeftTurnsTheOtherWay", 10, 1.0 / 60, 60, Rotation::left, 324}),
-    test::CaseLabel());
+    test::RowName());
 
 TEST_F(PlayerTest, RotateToEnemyFacesItOnTheSpot) {
     player->RotateToEnemy({5, 3, 0});
@@ -280,7 +284,7 @@ TEST_F(PlayerTest, SecondChanceKillsTheEnemiesAroundWithoutComboCredit) {
     EXPECT_TRUE(nearA->_death);
     EXPECT_TRUE(nearB->_death);
     EXPECT_FALSE(far->_death);
-    EXPECT_EQ(level->PointsInLevel, 20);
+    EXPECT_EQ(level->PointsInLevel(), 20);
     EXPECT_EQ(player->KilledEnemies, 2);
     EXPECT_EQ(player->ComboKill, 0);
     EXPECT_FALSE(player->CheckCombo);
@@ -308,11 +312,11 @@ TEST_F(ComboTest, ThreeQuickKillsPayTheNextStepsModifierAfterTheShowTime) {
     EXPECT_EQ(player->NextTargrtCombo, 5);
     EXPECT_FLOAT_EQ(player->ComboTime, 2);
     world.Seconds(0.9);
-    EXPECT_EQ(level->PointsInLevel, 0);
+    EXPECT_EQ(level->PointsInLevel(), 0);
     EXPECT_EQ(ui->ComboName->text, "");
 
     world.Seconds(0.2);
-    EXPECT_EQ(level->PointsInLevel, 15);  // (1.5 - 1) × 30
+    EXPECT_EQ(level->PointsInLevel(), 15);  // (1.5 - 1) × 30
     EXPECT_EQ(ui->ComboName->text, "DOUBLE");
     EXPECT_EQ(world.Fired("HeadShot"), 1);
     EXPECT_EQ(ui->ComboCount->text, "");
@@ -332,19 +336,19 @@ TEST_F(ComboTest, ThreeQuickKillsPayTheNextStepsModifierAfterTheShowTime) {
 TEST_F(ComboTest, TwoMoreKillsWithinTwoSecondsReachTheSecondStep) {
     Kills(3);
     world.Seconds(1.2);
-    ASSERT_EQ(level->PointsInLevel, 15);
+    ASSERT_EQ(level->PointsInLevel(), 15);
     Kills(2);
     EXPECT_EQ(player->comboStep, 2);
     world.Seconds(1.1);
     EXPECT_EQ(ui->ComboName->text, "TRIPLE");
-    EXPECT_EQ(level->PointsInLevel, 15 + 50);  // (2 - 1) × 50
+    EXPECT_EQ(level->PointsInLevel(), 15 + 50);  // (2 - 1) × 50
 }
 
 TEST_F(ComboTest, BurstPaysOnlyTheLastStepReached) {
     Kills(5);
     world.Seconds(1.2);
     EXPECT_EQ(ui->ComboName->text, "TRIPLE");
-    EXPECT_EQ(level->PointsInLevel, 50);
+    EXPECT_EQ(level->PointsInLevel(), 50);
     EXPECT_EQ(world.Fired("HeadShot"), 1);
 }
 
@@ -355,7 +359,7 @@ TEST_F(ComboTest, ChainThatNeverReachesItsFirstStepPaysNothing) {
     EXPECT_FALSE(player->CheckCombo);
     EXPECT_EQ(player->ComboKill, 0);
     EXPECT_EQ(player->ComboPoints, 0);
-    EXPECT_EQ(level->PointsInLevel, 0);
+    EXPECT_EQ(level->PointsInLevel(), 0);
     EXPECT_EQ(world.Fired("HeadShot"), 0);
     EXPECT_EQ(ui->ComboName->text, "");
 }
@@ -389,7 +393,7 @@ TEST_P(LastStepTest, PaysTheLastStepsOwnModifierAndAdvancesNoFurther) {
     EXPECT_EQ(player->comboStep, last);
     world.Seconds(1.1);
     EXPECT_EQ(ui->ComboName->text, c.title);
-    EXPECT_EQ(level->PointsInLevel, c.bonus);
+    EXPECT_EQ(level->PointsInLevel(), c.bonus);
 
     // More kills within the window find no further step.
     for (int i = 0; i < 4; ++i) {
@@ -398,7 +402,7 @@ TEST_P(LastStepTest, PaysTheLastStepsOwnModifierAndAdvancesNoFurther) {
     }
     world.Seconds(1.5);
     EXPECT_EQ(player->comboStep, 0);  // the window ran out and the chain was reset
-    EXPECT_EQ(level->PointsInLevel, c.bonus);
+    EXPECT_EQ(level->PointsInLevel(), c.bonus);
     EXPECT_EQ(world.Fired("HeadShot"), 1);
     EXPECT_FALSE(world.Logged(LogLevel::Error, "combo"));
 }
@@ -412,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LastStepCase{"OneStep",
                                    R"([{"Kills": 3, "Time": 2, "Modifier": 1.2, "Name": "ID_COMBO_STEP_1"}])",
                                    3, "DOUBLE", 6}),
-    test::CaseLabel());
+    test::RowName());
 
 TEST_F(ComboTest, SetComboKillShowsTheMultiplierAlone) {
     player->SetComboKill(3);
@@ -452,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundCase{"SecondChance", false, "PlaySecondChance", "SecondChance"},
                       SoundCase{"HeadShot", false, "PlayHeadShot", "HeadShot"},
                       SoundCase{"BlockedTurn", false, "PlayBlockRotateSound", "NoMoney"}),
-    test::CaseLabel());
+    test::RowName());
 
 }  // namespace
 }  // namespace nb

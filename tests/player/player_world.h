@@ -1,5 +1,5 @@
-// A level rig for the player tests: the progress record, upgrades, HUD, lamp and player built in code,
-// with the data assets and the worksheet given as in-memory content.
+// The player tests' level: the level rig with the progress record, upgrades, HUD, lamp and player built in
+// code, and the data assets and the worksheet given as in-memory content.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@
 #include "player/player.h"
 #include "progress/character.h"
 #include "progress/upgrades.h"
-#include "support/world.h"
+#include "support/level_rig.h"
 #include "text/localization_manager.h"
 
 namespace nb::test {
@@ -67,18 +67,9 @@ inline const char* kLevels = R"({
   ] } ]
 })";
 
-// Names a parameterised case by its `label` member.
-struct CaseLabel {
-    template <class P>
-    std::string operator()(const ::testing::TestParamInfo<P>& param) const {
-        return param.param.label;
-    }
-};
-
-class PlayerWorld : public World {
+class PlayerWorld : public LevelRig {
 public:
-    explicit PlayerWorld(uint64_t seed = 1, double frameSeconds = 1.0 / 60.0) : World(seed, frameSeconds) {
-        RegisterGameComponents();
+    explicit PlayerWorld(uint64_t seed = 1, double frameSeconds = 1.0 / 60.0) : LevelRig(seed, frameSeconds) {
         engine.resources().AddSource("CharacterData", kCharacterData);
         engine.resources().AddSource("UpgradesData", "{}");
         engine.resources().AddSource("LevelsEditor", kLevels);
@@ -86,9 +77,6 @@ public:
     }
 
     // The progress record and the upgrades, loaded from the content above (run a frame before use).
-    CharacterManager* characters = nullptr;
-    UpgradesManager* upgrades = nullptr;
-
     void AddProgress() {
         GameObject* g = Object("Localization");
         g->SetActive(false);
@@ -151,36 +139,16 @@ public:
     // A level controller with level points at the given positions, a spawner, and a scene loader with
     // level `level` of the test world selected.
     LevelController* AddLevel(const std::vector<Vector3>& points, int level = 0) {
-        loader = Add<SceneLoader>("SceneLoader");
-        loader->LevelsEditor.Set("LevelsEditor", engine.resources().Load<GameLevels>("LevelsEditor"));
+        AddSceneLoader(Object("SceneLoader"));
         loader->Select(0, level);
         spawner = Add<Spawner>("Spawner");
-        LevelController* controller = Add<LevelController>("Level");
+        controller = Add<LevelController>("Level");
         GameObject* parent = Object("Points");
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            GameObject* p = Object("Point" + std::to_string(i), &parent->transform());
-            p->transform().SetPosition(points[i]);
-        }
+        AddLevelPoints(parent, points);
         controller->Points = parent;
         controller->FindLevelPoints();
         controller->spawner = spawner;
         return controller;
-    }
-    SceneLoader* loader = nullptr;
-    Spawner* spawner = nullptr;
-
-    // A component of type T on a new root object named `name`.
-    template <class T>
-    T* Child(const std::string& name) {
-        return Object(name)->AddComponent<T>();
-    }
-
-    AudioManager& audio() { return engine.Service<AudioManager>(); }
-    int Fired(std::string_view event) { return audio().CountFired(event); }
-    int Events(std::string_view name) {
-        int n = 0;
-        for (const auto& e : engine.analytics().events()) n += e.name == name ? 1 : 0;
-        return n;
     }
 };
 

@@ -9,9 +9,13 @@
 #include "platform/analytics.h"
 #include "player/powerups.h"
 #include "player_world.h"
+#include "support/rows.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 class PowerUpTest : public ::testing::Test {
 protected:
@@ -80,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         UseCase{"Paralyzer", PowerUpType::paralyzer, "ParalyzerCount", "Paralize", "Power_use_2", nullptr},
         UseCase{"Accumulator", PowerUpType::accumulator, "AccumulatorCount", "Accumulator", "Power_use_3",
                 [](const Lamp& l) { EXPECT_FLOAT_EQ(l.Capacity, l.MaxCapacity); }}),
-    test::CaseLabel());
+    test::RowName());
 
 TEST_F(PowerUpTest, UsingTheLastKillAllShowsTheEmptyMarkerAndKeepsTheButton) {
     PowerUpButton* button = Button(PowerUpType::killAll, 1);

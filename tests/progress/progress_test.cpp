@@ -1,6 +1,12 @@
 // The progress record: the first-frame load from stored settings, the balance values, terms, the reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
+#include "player/powerups.h"
+#include "progress/stored_record.h"
+#include "progress/upgrades.h"
 #include "support/hud_world.h"
 
 namespace nb {
@@ -175,6 +181,73 @@ TEST(ProgressStatics, EveryWorldStartsFromAFreshProcessState) {
     EXPECT_TRUE(CharacterManager::WorldsProgress.empty());
     EXPECT_EQ(CurrencyManager::Points(), 0);
     EXPECT_EQ(UpgradesManager::CapacityLevel, 0);
+}
+
+// The record's operations write only keys of the record's table (or a world's own "World_<n>"): a key
+// written under another name would be one the reset and every reader miss.
+TEST_F(ProgressTest, TheRecordsOperationsWriteOnlyKeysOfItsTable) {
+    world.Boot();
+    Settings& s = world.settings();
+    s.DeleteAll();
+    record::SetBalance(s, 100000);
+    for (UpgradeKind kind : {UpgradeKind::Capacity, UpgradeKind::Charging, UpgradeKind::Discharge,
+                             UpgradeKind::Power, UpgradeKind::Width, UpgradeKind::RotationSpeed})
+        EXPECT_TRUE(record::BuyUpgradeLevel(s, kind, 10));
+    for (PowerUpType type :
+         {PowerUpType::killAll, PowerUpType::backlight, PowerUpType::paralyzer, PowerUpType::accumulator})
+        EXPECT_TRUE(record::BuyPowerUp(s, type, 5));
+    record::AddPowerUps(s, PowerUpType::backlight, 2);
+    record::MarkRunResumable(s);
+    record::BankRun(s, 40);
+    record::BankTutorialRun(s, 1);
+    record::DropRun(s);
+    record::RecordWonLevel(s, 1, 3);
+    record::CompleteWorld(s, 0);
+    record::OpenWorldsUpTo(s, 1);
+    record::SelectWorld(s, "Cemetery", 1);
+    record::RaiseSurvivalRecord(s, 9);
+    for (record::Lesson lesson : {record::Lesson::CombatTutorial, record::Lesson::CombatTutorialProgress,
+                                  record::Lesson::PowerTutorialCompleted, record::Lesson::LampBrokenTutorial,
+                                  record::Lesson::MenuTutorial})
+        record::RecordLesson(s, lesson, 1);
+    record::AcceptTerms(s);
+    record::MarkRated(s);
+    record::RecordContentVersion(s, 3);
+    record::Reset(s);
+    for (const SettingEntry& e : s.All()) {
+        const bool inTable = std::any_of(record::kKeys.begin(), record::kKeys.end(),
+                                         [&](const record::Key& k) { return k.name == e.key; });
+        EXPECT_TRUE(inTable || e.key.rfind(record::kWorldPrefix, 0) == 0) << e.key;
+    }
+    EXPECT_EQ(s.All().size(), record::kKeys.size() + CharacterManager::WorldsProgress.size())
+        << "every key of the table was written";
+}
+
+// A purchase the balance cannot pay takes nothing and stores nothing.
+TEST_F(ProgressTest, APurchaseShortOfItsPriceTakesNothing) {
+    struct Case {
+        const char* name;
+        std::function<bool(Settings&)> buy;
+        std::function<int()> bought;
+    };
+    const Case cases[] = {
+        {"an upgrade level", [](Settings& s) { return record::BuyUpgradeLevel(s, UpgradeKind::Power, 51); },
+         [] { return UpgradesManager::Level(UpgradeKind::Power); }},
+        {"a power-up", [](Settings& s) { return record::BuyPowerUp(s, PowerUpType::paralyzer, 51); },
+         [] { return PowerUpStock(PowerUpType::paralyzer); }},
+        {"a spending", [](Settings& s) { return record::Spend(s, 51); }, [] { return 0; }},
+    };
+    world.Boot();
+    Settings& s = world.settings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record::SetBalance(s, 50);
+        const std::vector<SettingEntry> before = s.All();
+        EXPECT_FALSE(c.buy(s));
+        EXPECT_EQ(CurrencyManager::Points(), 50);
+        EXPECT_EQ(c.bought(), 0);
+        EXPECT_EQ(s.All(), before);
+    }
 }
 
 }  // namespace

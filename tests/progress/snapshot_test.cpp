@@ -91,7 +91,7 @@ protected:
 };
 
 TEST_F(SnapshotTest, WrittenLevelReadsBackEqualExceptTheBacklight) {
-    world.lc->PointsInLevel = 75;
+    world.controller->AddPoints(75);
     world.spawner->CurentWave = 3;
     world.spawner->abilityItemsGenerated = {6, 2, -1};
     world.spawner->SpawnKill = 4;

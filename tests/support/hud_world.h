@@ -16,7 +16,7 @@
 #include "progress/character.h"
 #include "progress/snapshot.h"
 #include "progress/upgrades.h"
-#include "support/world.h"
+#include "support/level_rig.h"
 
 namespace nb::test {
 
@@ -115,11 +115,11 @@ inline constexpr const char* kAbilityWindowJson =
     R"({ "name": "SelectAbilityWindow", "position": [5, 5, 5], "scale": [2, 2, 2],
          "components": [ { "type": "SelectAbilityWindow" } ] })";
 
-// A fresh engine with the game's content; Boot() and LoadLevel() build the scenes a test needs.
-class HudWorld : public World {
+// The level rig with the game's content as scene files; Boot() and LoadLevel() build the scenes a test
+// needs.
+class HudWorld : public LevelRig {
 public:
     HudWorld() {
-        RegisterGameComponents();
         Resources& r = engine.resources();
         r.AddSource("LevelsEditor", kLevelsJson);
         r.AddSource("UpgradesData", kUpgradesJson);
@@ -168,26 +168,8 @@ public:
         Frame();
     }
 
-    void FindLevel() {
-        ui = engine.FindObjectOfType<GameUI>();
-        lc = engine.FindObjectOfType<LevelController>();
-        spawner = engine.FindObjectOfType<Spawner>();
-        player = engine.FindObjectOfType<Player>();
-        lamp = engine.FindObjectOfType<Lamp>();
-    }
-
     static std::string Str(const Ref<Text>& label) { return label ? label->text : "<no label>"; }
     static bool Shown(const Ref<GameObject>& o) { return o && o->activeSelf(); }
-
-    SceneLoader* loader = nullptr;
-    SaveSceneManager* saves = nullptr;
-    UpgradesManager* upgrades = nullptr;
-    CharacterManager* characters = nullptr;
-    GameUI* ui = nullptr;
-    LevelController* lc = nullptr;
-    Spawner* spawner = nullptr;
-    Player* player = nullptr;
-    Lamp* lamp = nullptr;
 };
 
 }  // namespace nb::test

@@ -8,10 +8,14 @@
 
 #include "platform/app.h"
 #include "platform/settings.h"
+#include "support/rows.h"
 #include "text_support.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 using test::Str;
 using test::Worksheet;
@@ -83,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"Uppercase", IDSProcessing::Uppercase, "id_level+1", "", "Level", "Main", "level word",
                    nullptr},
         LookupCase{"Lowercase", IDSProcessing::Lowercase, "ID_LOWER", "", "lower", "Main", "d", nullptr}),
-    [](const auto& p) { return std::string(p.param.label); });
+    test::RowName());
 
 TEST(LocalizationManagerTest, AFoundRecordIsSharedAndKeepsItsLanguageAfterASwitch) {
     test::TextWorld world;
@@ -163,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LanguageOrderTest,
                                            OrderCase{"BlanksAreKept", {"en, ru"}, {"en", " ru"}},
                                            OrderCase{"EmptyPieceIsAnId", {"en,,ru"}, {"en", "", "ru"}},
                                            OrderCase{"RepeatsAddNothing", {"en,en", "en"}, {"en"}}),
-                         [](const auto& p) { return std::string(p.param.label); });
+                         test::RowName());
 
 TEST(LocalizationManagerTest, ALaterTranslationReplacesTheEarlierAndOnlyTheFlagDecidesTheError) {
     for (bool report : {true, false}) {
@@ -372,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "fr", "fr", "GetStartLanguage2 - fr"},
                       StartCase{"DefaultMissingToo", false, false, nullptr, SystemLanguage::Russian, "xx", "",
                                 "GetStartLanguage2 - xx"}),
-    [](const auto& p) { return std::string(p.param.label); });
+    test::RowName());
 
 TEST(LocalizationManagerTest, DeviceLanguagesMapToTwoLetterCodes) {
     const std::pair<SystemLanguage, const char*> cases[] = {

@@ -6,12 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "support/rows.h"
 #include "text/text_tokens.h"
 #include "text/token_resolver.h"
 #include "text_support.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 // A provider whose texts the test sets; tells its listeners like a live counter would.
 class CounterProvider : public TextTokenDataProvider {
@@ -102,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "0.1 3.4e+38 0.1",
                   5},
         ParseCase{"MultiByteText", {{"KILLS", 5}}, "Убито: KILLS!", "Убито: 5!", 3}),
-    [](const auto& p) { return std::string(p.param.label); });
+    test::RowName());
 
 TEST_F(TokensTest, PiecesCoverTheTextInOrder) {
     auto* m = MakeManager("Global", true);

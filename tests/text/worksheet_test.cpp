@@ -17,10 +17,14 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "platform/app.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
+#include "support/rows.h"
 #include "text_support.h"
 
 namespace nb {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 using test::Str;
 using test::Worksheet;
@@ -127,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"SurrogateReferenceInAnId",
                    Worksheet({{"S", "en", kGood + Str("ID_&#xDFFF;", {{"en", "b"}})}}), false,
                    "line 5: attribute 'id' of <string> is not UTF-8", true}),
-    [](const auto& p) { return std::string(p.param.label); });
+    test::RowName());
 
 TEST(WorksheetNestingTest, DeeplyNestedElementsInATranslationReadAsTheirText) {
     // Deep enough to exhaust the stack if the text were gathered by recursion.
@@ -304,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "en"},
                       GameStartCase{"StoredChoiceWins", "fr", SystemLanguage::German, "fr"},
                       GameStartCase{"StoredChoiceNoLongerDeclared", "it", SystemLanguage::German, "en"}),
-    [](const auto& p) { return std::string(p.param.label); });
+    test::RowName());
 
 TEST(GameWorksheetTest, APlayersChoiceSticksAcrossStarts) {
     test::TextWorld world;

@@ -3,10 +3,14 @@
 // result panel and the first upgrade), and the warning panel after a rescue.
 #include <gtest/gtest.h>
 
+#include "support/rows.h"
 #include "tutorial_fixture.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 class CombatTest : public TutorialFixture {};
 
@@ -32,7 +36,7 @@ TEST_P(ResumeTest, ReopensTheSavedStepsPanelAfterASecond) {
     world.Seconds(1.1);
     EXPECT_TRUE(Shown(row.panel));
     EXPECT_EQ(Paused(), row.paused);
-    EXPECT_EQ(controller->PointsInLevel, row.points);
+    EXPECT_EQ(controller->PointsInLevel(), row.points);
     EXPECT_EQ(lesson->BatteryTutor, row.batteryTutor);
     EXPECT_EQ(lesson->Step, row.progress);
     EXPECT_EQ(static_cast<bool>(lesson->Enemy1) && static_cast<bool>(lesson->Enemy2), row.scriptedEnemiesStay);
@@ -45,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResumeRow{"SecondLevel", 4, false, 4, false, 20, 0, false},
                       ResumeRow{"ThirdLevel", 7, false, 7, true, 40, 3, false},
                       ResumeRow{"LastLevelWon", 7, true, 8, false, 120, 0, false}),
-    LabelOf<ResumeRow>);
+    test::RowName());
 
 TEST_F(CombatTest, AWonTutorialResumesOnItsResultPanel) {
     engine.settings().SetInt("TutorLevelCompleted", 1);
@@ -100,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, StepActionTest,
                                            StepRow{"WaitsForTheUpgrade", 9, false, false, false, false},
                                            StepRow{"CompletesTheTutorial", 10, false, false, false, true},
                                            StepRow{"Closes", 11, true, false, false, false}),
-                         LabelOf<StepRow>);
+                         test::RowName());
 
 TEST_F(CombatTest, KeepingPanelsAndSavingProgressFollowTheHighlightsFlags) {
     BuildTutorial(0);
@@ -155,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, KeptFullTest,
                          ::testing::Values(BatteryRow{"Step0", 0, true}, BatteryRow{"Step2", 2, true},
                                            BatteryRow{"FirstWave", 3, true}, BatteryRow{"Step4", 4, true},
                                            BatteryRow{"Step5", 5, false}, BatteryRow{"Step7", 7, false}),
-                         LabelOf<BatteryRow>);
+                         test::RowName());
 
 // --- the tenth kill
 
@@ -318,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(Prices, TopUpTest,
                                            TopUpRow{"MorePoints", 0, 400, 400},
                                            TopUpRow{"SecondLevel", 1, 300, 600},
                                            TopUpRow{"NoLevelLeft", 2, 30, 30}),
-                         LabelOf<TopUpRow>);
+                         test::RowName());
 
 TEST_F(CombatTest, AfterTheUpgradePanel10StaysUntilTheTutorialIsClosed) {
     BuildTutorial(7);

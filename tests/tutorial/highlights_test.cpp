@@ -6,10 +6,14 @@
 
 #include <tuple>
 
+#include "support/rows.h"
 #include "tutorial_fixture.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 // Records what the highlights ask of their controller.
 class SpyTutorial : public TutorialBase {
@@ -97,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Taps, TapAreaTest,
                                            TapRow{"AfterTheWait", 121, false, false, true, false},
                                            TapRow{"KeptOpen", 200, true, false, false, false},
                                            TapRow{"WarningClosesAtOnce", 1, false, true, false, true}),
-                         LabelOf<TapRow>);
+                         test::RowName());
 
 // --- frames over controls
 
@@ -201,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, FitTest,
                                            FitRow{"DesktopLandscape", 1920, 1080, {1, 0}, {1, 0}, 1, 0},
                                            FitRow{"ScaledPanel", 1080, 1920, {0.5f, 1}, {0.5f, 1}, 0.5f, 0},
                                            FitRow{"OutsetAroundTheControl", 720, 1280, {0, 0}, {0, 0}, 0.5f, 22}),
-                         LabelOf<FitRow>);
+                         test::RowName());
 
 // --- the watchers
 
@@ -249,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Enemies, TwoEnemiesTest,
                                            RectRow{"OnlyOneLit", {1}, false, false},
                                            RectRow{"OneAfterTheOther", {1, 2}, false, true},
                                            RectRow{"OneDiedBeforeTheOtherWasLit", {2}, true, true}),
-                         LabelOf<RectRow>);
+                         test::RowName());
 
 TEST_F(HighlightTest, TheRepairFrameMovesOnOnceTheLampWorksUntilTheLessonIsDone) {
     BuildPanel();

@@ -2,10 +2,14 @@
 // lamp is broken, once) and the main menu's tutorial.
 #include <gtest/gtest.h>
 
+#include "support/rows.h"
 #include "tutorial_fixture.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 class LessonTest : public TutorialFixture {
 public:
@@ -75,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Players, PowerLessonTest,
                                            PowerRow{"EnemiesInTheBeam", 1, false, 5, true, 0},
                                            PowerRow{"NoBacklight", 0, false, 5, false, 0},
                                            PowerRow{"AlreadyDone", 3, true, 5, false, 0}),
-                         LabelOf<PowerRow>);
+                         test::RowName());
 
 TEST_F(LessonTest, TheBacklightLessonWalksItsPanelsAndIsDoneForGood) {
     engine.settings().SetInt("BacklightCount", 1);

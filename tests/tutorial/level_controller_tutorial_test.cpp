@@ -2,12 +2,17 @@
 // the combo, the music ignores the world, and each power-up is reported and logged.
 #include <gtest/gtest.h>
 
+#include "level/level_controller.h"
 #include "player/powerups.h"
+#include "support/rows.h"
 #include "tutorial/level_controller_tutorial.h"
 #include "tutorial_fixture.h"
 
 namespace nb::test {
 namespace {
+
+// Rows print as their labels.
+using test::PrintTo;
 
 class TutorialControllerTest : public TutorialFixture {
 public:
@@ -42,7 +47,7 @@ TEST_P(KillAllTest, KillAllCreditsThreeEnemiesAndOnlyTheTutorialsFeedsTheCombo) 
     else
         controller->UseKillAll();
     for (auto& e : three) EXPECT_TRUE(e && e->_death);
-    EXPECT_EQ(controller->PointsInLevel, 30);
+    EXPECT_EQ(controller->PointsInLevel(), 30);
     EXPECT_EQ(spawner->SpawnKill, 3);
     EXPECT_EQ(player->KilledEnemies, 3);
     EXPECT_EQ(player->ComboKill, GetParam().comboKills);
@@ -52,7 +57,7 @@ TEST_P(KillAllTest, KillAllCreditsThreeEnemiesAndOnlyTheTutorialsFeedsTheCombo) 
 
 INSTANTIATE_TEST_SUITE_P(Controllers, KillAllTest,
                          ::testing::Values(KillAllRow{"Story", false, 0}, KillAllRow{"Tutorial", true, 3}),
-                         LabelOf<KillAllRow>);
+                         test::RowName());
 
 TEST_F(TutorialControllerTest, TheTutorialScenesPowerUpButtonsGoThroughItsController) {
     engine.settings().SetInt("KillAllCount", 2);
@@ -100,6 +105,17 @@ TEST_F(TutorialControllerTest, EveryPowerUpIsReportedAndLogged) {
         EXPECT_TRUE(Reported(event)) << event;
         EXPECT_TRUE(world.Logged(LogLevel::Info, event)) << event;
     }
+}
+
+// The two hubs share a base, but a story look-up must still never land on the tutorial's controller (the
+// HUD, the enemies and the snapshot take the first LevelController they find).
+TEST_F(TutorialControllerTest, StoryLookUpsMissTheTutorialsController) {
+    BuildBoth();
+    engine.DestroyImmediate(&controller->gameObject());
+    EXPECT_EQ(engine.FindObjectOfType<LevelController>(), nullptr);
+    EXPECT_EQ(engine.FindObjectOfType<LevelHub>(), tutorial);
+    ASSERT_NE(tutorial->type(), nullptr);
+    EXPECT_EQ(tutorial->type()->name, "LevelControllerTutorial");
 }
 
 }  // namespace

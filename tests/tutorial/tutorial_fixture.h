@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "level/level_fixture.h"
 #include "platform/render.h"
 #include "player/controls.h"
+#include "support/level_fixture.h"
 #include "tutorial/highlights.h"
 #include "tutorial/lessons.h"
 #include "tutorial/tutorial_combat.h"

@@ -202,6 +202,29 @@ TEST_F(PointerTest, QueuedPressesArriveAtTheNextFrameStartEvenWhilePaused) {
     EXPECT_EQ(world.engine.time().deltaTime(), 0.0f);
 }
 
+// Presses the same spot again from inside its own click, as a panel that opens under the finger might.
+class Repress : public Component, public IPointerClickHandler {
+public:
+    int clicks = 0;
+    void OnPointerClick(const PointerEventData& e) override {
+        ++clicks;
+        auto& input = engine().Service<Input>();
+        input.PointerDown(e.position);
+        input.PointerUp(e.position);
+    }
+};
+
+TEST_F(PointerTest, PressesQueuedWhileHandlingWaitForTheNextFrame) {
+    auto* r = Element("Again", {0, 0, 100, 100})->AddComponent<Repress>();
+    auto& input = world.engine.Service<Input>();
+    input.PointerDown({50, 50});
+    input.PointerUp({50, 50});
+    world.Frame();
+    EXPECT_EQ(r->clicks, 1);
+    world.Frame();
+    EXPECT_EQ(r->clicks, 2);
+}
+
 class Throwing : public Component, public IPointerDownHandler {
 public:
     void OnPointerDown(const PointerEventData&) override { throw std::runtime_error("no lamp"); }

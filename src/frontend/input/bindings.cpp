@@ -1,4 +1,4 @@
-// The action table with its defaults, and binding lists read from stored settings.
+// Input names as SDL spells them, and binding lists read from stored settings.
 #include "frontend/input/bindings.h"
 
 #include <SDL.h>
@@ -7,49 +7,6 @@
 #include "platform/settings.h"
 
 namespace nb::fe {
-
-const std::vector<Action>& Actions() {
-    // The controls are the object names the level's content gives its buttons; a menu window that wants
-    // Escape and the pad's B to close it names its button "BackButton" or "CloseButton".
-    static const std::vector<Action> actions = {
-        {"Submit", ActionKind::Submit, Key::Count, {}, "Return,Keypad Enter,Pad:a"},
-        {"Continue", ActionKind::TapControl, Key::Count, {"TapToContinue"}, "Return,Keypad Enter,Pad:a"},
-        {"Back",
-         ActionKind::TapControl,
-         Key::Count,
-         {"ResumeButton", "BackButton", "CloseButton"},
-         "Escape,Pad:b"},
-        {"Pause", ActionKind::TapControl, Key::Count, {"PauseButton", "ResumeButton"}, "Escape,Pad:start"},
-        // Opens the pause window and never closes it (the window does this when focus comes back).
-        {"OpenPause", ActionKind::TapControl, Key::Count, {"PauseButton"}, ""},
-        // A broken lamp's repair button takes the lamp's keys while it is shown.
-        {"Repair", ActionKind::TapControl, Key::Count, {"RepairButton"}, "Space,Pad:a"},
-        {"PowerUp1", ActionKind::TapControl, Key::Count, {"PowerKillAll"}, "1,Pad:x"},
-        {"PowerUp2", ActionKind::TapControl, Key::Count, {"PowerBacklight"}, "2,Pad:y"},
-        {"PowerUp3", ActionKind::TapControl, Key::Count, {"PowerParalyzer"}, "3"},
-        {"PowerUp4", ActionKind::TapControl, Key::Count, {"PowerAccumulator"}, "4"},
-        // Up and down always move the focus; left and right only while the game stands still (a window or a
-        // prompt is open), since otherwise they turn the player.
-        {"NavigateUp", ActionKind::Navigate, Key::Count, {}, "Up,Pad:dpup,Pad:lefty-", {0, 1}},
-        {"NavigateDown", ActionKind::Navigate, Key::Count, {}, "Down,Tab,Pad:dpdown,Pad:lefty+", {0, -1}},
-        {"NavigateLeft", ActionKind::Navigate, Key::Count, {}, "Left,A,Pad:dpleft,Pad:leftx-", {-1, 0}},
-        {"NavigateRight", ActionKind::Navigate, Key::Count, {}, "Right,D,Pad:dpright,Pad:leftx+", {1, 0}},
-        {"RotateLeft",
-         ActionKind::HoldKey,
-         Key::LeftArrow,
-         {},
-         "Left,A,Pad:dpleft,Pad:leftshoulder,Pad:leftx-"},
-        {"RotateRight",
-         ActionKind::HoldKey,
-         Key::RightArrow,
-         {},
-         "Right,D,Pad:dpright,Pad:rightshoulder,Pad:leftx+"},
-        {"Lamp", ActionKind::HoldKey, Key::Space, {}, "Space,Pad:a"},
-        // The developers' shortcut that ends a kill wave; unbound unless a setting binds it.
-        {"DevEndWave", ActionKind::HoldKey, Key::S, {}, ""},
-    };
-    return actions;
-}
 
 std::vector<std::string> SplitBinding(std::string_view b) {
     std::vector<std::string> out;
@@ -89,7 +46,7 @@ InputId ParseInput(std::string_view name) {
 
 void Bindings::LoadDefaults() {
     inputs_.clear();
-    for (const Action& a : Actions()) {
+    for (const Action& a : actions_) {
         std::vector<InputId> ids;
         for (const auto& n : SplitBinding(a.defaults))
             if (InputId id = ParseInput(n); id.kind != InputId::Kind::None) ids.push_back(id);
@@ -99,7 +56,7 @@ void Bindings::LoadDefaults() {
 
 void Bindings::Load(Settings& settings, Log& log) {
     inputs_.clear();
-    for (const Action& a : Actions()) {
+    for (const Action& a : actions_) {
         std::string key = SettingKey(a);
         if (!settings.HasKey(key)) settings.SetString(key, a.defaults);
         std::vector<InputId> ids;

@@ -1,6 +1,6 @@
-// What each key and gamepad control does: the game's actions, their default bindings, and the bindings kept
-// in stored settings ("Binding.<Action>" = a comma-separated list of inputs), so a settings window can change
-// them.
+// What each key and gamepad control does: the action table the game hands over (platform/input.h), and the
+// bindings kept in stored settings ("Binding.<Action>" = a comma-separated list of inputs, the action's
+// defaults until one is stored), so a settings window can change them.
 //
 // Input names: SDL's key names ("Left", "A", "Space", "Escape", "Return", "Keypad Enter"), and for game
 // controllers "Pad:" with SDL's button names ("Pad:a", "Pad:dpleft", "Pad:leftshoulder", "Pad:start") or an
@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/input.h"
@@ -20,25 +21,8 @@ class Log;
 
 namespace nb::fe {
 
-enum class ActionKind {
-    HoldKey,     // the engine key is held while any bound input is
-    TapControl,  // taps the first of `controls` that is shown and not covered; nothing happens without one
-    Navigate,    // moves the keyboard and gamepad focus among the controls on screen (see InputRouter)
-    Submit,      // presses the focused control; nothing happens without a focus
-};
-
-struct Action {
-    std::string name;
-    ActionKind kind;
-    Key key = Key::Count;               // HoldKey
-    std::vector<std::string> controls;  // TapControl: object names or paths, tried in order
-    std::string defaults;               // the default binding
-    Vector2 direction;                  // Navigate: the way the focus moves (screen axes, y up)
-};
-
-// The actions in the order a press is offered to them: taps before keys, so a press that reaches a control
-// (continue at a prompt) is used up there and does not also switch the lamp.
-const std::vector<Action>& Actions();
+using ActionKind = InputActionKind;
+using Action = InputAction;
 
 // One physical input.
 struct InputId {
@@ -53,21 +37,25 @@ InputId ParseInput(std::string_view name);
 // Splits a binding list at commas (spaces around names are ignored).
 std::vector<std::string> SplitBinding(std::string_view binding);
 
-// The inputs bound to each action, index for index with Actions().
+// The actions, in the order a press is offered to them, and the inputs bound to each, index for index.
 class Bindings {
 public:
+    explicit Bindings(std::vector<Action> actions = {}) : actions_(std::move(actions)) {}
+
+    const std::vector<Action>& actions() const { return actions_; }
     // Reads "Binding.<Action>" for every action, writing the default for those the store does not hold yet.
     // An input name SDL does not know is skipped with a warning naming the setting.
     void Load(Settings& settings, Log& log);
     // The defaults, without a store (tests).
     void LoadDefaults();
     const std::vector<InputId>& InputsOf(std::size_t action) const { return inputs_[action]; }
-    // The actions this input is bound to, in Actions() order.
+    // The actions this input is bound to, in actions() order.
     std::vector<std::size_t> ActionsOf(const InputId& input) const;
 
     static std::string SettingKey(const Action& a) { return "Binding." + a.name; }
 
 private:
+    std::vector<Action> actions_;
     std::vector<std::vector<InputId>> inputs_;
 };
 

@@ -23,9 +23,10 @@ constexpr int kAxisPress = 16384, kAxisRelease = 11000;
 
 }  // namespace
 
-InputRouter::InputRouter(Engine& engine) : engine_(engine) {
+InputRouter::InputRouter(Engine& engine, std::vector<Action> actions)
+    : engine_(engine), bindings_(std::move(actions)) {
     bindings_.Load(engine.settings(), engine.log());
-    holds_.assign(Actions().size(), 0);
+    holds_.assign(bindings_.actions().size(), 0);
 }
 
 InputRouter::~InputRouter() {
@@ -156,13 +157,13 @@ bool InputRouter::Submit() {
 }
 
 bool InputRouter::TapAction(std::string_view actionName) {
-    for (const Action& a : Actions())
+    for (const Action& a : bindings_.actions())
         if (a.name == actionName && a.kind == ActionKind::TapControl) return TapControls(a);
     return false;
 }
 
 void InputRouter::SetHeld(std::size_t action, bool down) {
-    const Action& a = Actions()[action];
+    const Action& a = bindings_.actions()[action];
     int& n = holds_[action];
     int before = n;
     n = std::max(0, n + (down ? 1 : -1));
@@ -174,7 +175,7 @@ void InputRouter::Press(const InputId& id) {
         if (d.first == id) return;  // already held (key repeat, a stick still past half way)
     std::vector<std::size_t> taken;
     for (std::size_t i : bindings_.ActionsOf(id)) {
-        const Action& a = Actions()[i];
+        const Action& a = bindings_.actions()[i];
         if (a.kind == ActionKind::Submit) {
             if (Submit()) break;
             continue;
@@ -185,7 +186,7 @@ void InputRouter::Press(const InputId& id) {
         }
         if (a.kind == ActionKind::TapControl) {
             if (TapControls(a)) {
-                if (a.name == "Back") focus_.Reset();
+                if (a.dropsFocus) focus_.Reset();
                 break;  // used up by the control
             }
             continue;

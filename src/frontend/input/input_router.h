@@ -23,7 +23,8 @@ namespace nb::fe {
 
 class InputRouter {
 public:
-    explicit InputRouter(Engine& engine);
+    // `actions`: the game's table, in the order a press is offered to them.
+    InputRouter(Engine& engine, std::vector<Action> actions);
     ~InputRouter();
 
     Bindings& bindings() { return bindings_; }

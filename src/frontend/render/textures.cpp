@@ -62,6 +62,16 @@ float TextureLibrary::UniformBorderAlpha(int w, int h, const uint8_t* rgba) {
 bool TextureLibrary::DecodePng(const std::string& bytes, int& w, int& h, std::string& rgba,
                                std::string& error) {
     int channels = 0;
+    // The size is read from the header before anything is decoded: an override of 8000×8000 pixels
+    // would take a gigabyte at four bytes a pixel (and again on the graphics card).
+    if (stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                              &w, &h, &channels) &&
+        (w > kMaxTextureSide || h > kMaxTextureSide)) {
+        error = std::to_string(w) + "x" + std::to_string(h) + " pixels, more than the " +
+                std::to_string(kMaxTextureSide) + "x" + std::to_string(kMaxTextureSide) +
+                " a sprite may have";
+        return false;
+    }
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                           static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!data) {

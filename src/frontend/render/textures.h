@@ -51,8 +51,10 @@ public:
 
     // The alpha all edge pixels of an RGBA image share (within 1/255), or -1.
     static float UniformBorderAlpha(int w, int h, const uint8_t* rgba);
-    // Decodes a PNG (RGBA8, row 0 at the top); false with a reason when it cannot.
+    // Decodes a PNG (RGBA8, row 0 at the top); false with a reason when it cannot, or when it is wider
+    // or taller than kMaxTextureSide (refused from its header, before it is decoded).
     static bool DecodePng(const std::string& bytes, int& w, int& h, std::string& rgba, std::string& error);
+    static constexpr int kMaxTextureSide = 4096;
 
 private:
     std::unique_ptr<Sprite> Load(const std::string& name);

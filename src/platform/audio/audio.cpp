@@ -4,7 +4,6 @@
 
 #include "platform/audio.h"
 #include "platform/resources.h"
-#include "platform/ui.h"
 
 namespace nb {
 
@@ -13,7 +12,7 @@ constexpr const char* kAudioAsset = "Audio";
 }
 
 AudioManager::AudioManager(Engine& engine) : engine_(engine) {
-    RegisterUIComponents();
+    RegisterAudioComponents();
 }
 
 const AudioEvents* AudioManager::events() {

@@ -2,10 +2,18 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/bundles.h"
+#include "platform/content_plan.h"
+#include "platform/data.h"
 #include "platform/files.h"
+#include "platform/log.h"
 #include "platform/resources.h"
 
 namespace nb {
@@ -13,11 +21,19 @@ namespace nb {
 namespace {
 
 constexpr const char* kManifest = "bundle.json";
-// A bundle is a few scenes and models; anything near this is not one of ours (or is a zip bomb).
-constexpr int64_t kMaxUnpackedBytes = int64_t{1} << 30;
+// A manifest lists a few paths; anything bigger is not one of ours.
+constexpr int64_t kMaxManifestBytes = 64 * 1024;
 
 bool SafePath(const std::string& p) {
     return !p.empty() && p.front() != '/' && p.find("..") == std::string::npos && p.find('\\') == std::string::npos;
+}
+
+// libarchive's text for its last error; it has none for some failures, and a null would end the game.
+std::string ArchiveText(archive* a) {
+    if (const char* text = archive_error_string(a); text && *text) return text;
+    const int code = archive_errno(a);
+    return code ? "error " + std::to_string(code) + " (no description)"
+                : std::string("no description of the error");
 }
 
 struct ReadArchive {
@@ -35,82 +51,228 @@ la_ssize_t AppendToString(archive*, void* user, const void* data, size_t size) {
     return static_cast<la_ssize_t>(size);
 }
 
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A scene loads when it parses and is an object with an "objects" array (what the scene loader asks);
+// a resource when it parses.
+std::string LoadError(const std::string& path, const std::string& bytes) {
+    const bool scene = path.starts_with("scenes/"), resource = path.starts_with("resources/");
+    if ((!scene && !resource) || !path.ends_with(".json")) return {};
+    std::string error;
+    auto doc = DataDocument::Parse(bytes, &error);
+    if (!doc) return path + ": " + error;
+    if (scene && (!doc->root().IsObject() || !doc->root().Member("objects").IsArray()))
+        return path + ": a scene file is an object with an \"objects\" array";
+    return {};
+}
+
+std::string Hex(const unsigned char* digest, unsigned int length) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += digits[digest[i] >> 4];
+        out += digits[digest[i] & 15];
+    }
+    return out;
+}
+
+std::shared_ptr<ContentBundle> Fail(std::string& error, std::string what) {
+    error = "damaged bundle: " + std::move(what);
+    return nullptr;
+}
+
 }  // namespace
 
-std::shared_ptr<ContentBundle> ContentBundle::Open(const std::filesystem::path& file, std::string& error) {
+std::string Sha256Hex(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    return Hex(digest, length);
+}
+
+BundleCheck BundleCheck::ForContent(const ContentPlan& plan, const std::string& kind) {
+    BundleCheck c;
+    c.kind = kind;
+    c.content = plan.content;
+    c.files.emplace();
+    for (const std::string& f : kind == "scenes" ? plan.sceneFiles : plan.assetFiles) {
+        auto it = plan.bytes.find(f);
+        (*c.files)[f] = it == plan.bytes.end() ? 0 : it->second;
+    }
+    return c;
+}
+
+BundleCheck BundleCheck::ForContent(Resources& resources, int content, const std::string& kind) {
+    for (const ContentPlan& p : resources.ContentPlans())
+        if (p.content == content) return ForContent(p, kind);
+    BundleCheck c;
+    c.kind = kind;
+    c.content = content;
+    c.refusal = "the content plan has no content " + std::to_string(content);
+    return c;
+}
+
+namespace {
+
+// Reads the opened archive `a` into a bundle, refusing it as soon as it breaks `check`.
+std::shared_ptr<ContentBundle> ReadBundle(archive* a, std::string& error, const BundleCheck& check) {
+    if (!check.refusal.empty()) return Fail(error, check.refusal);
+    std::map<std::string, std::string> files;
+    int64_t planned = 0;
+    if (check.files)
+        for (const auto& [path, bytes] : *check.files) planned += std::max<int64_t>(0, bytes);
+    const int64_t maxTotal =
+        check.files ? 2 * planned + BundleCheck::kTotalSlack + kMaxManifestBytes : check.maxTotalBytes;
+    const std::string bundleName = check.content >= 0
+                                       ? "content " + std::to_string(check.content) + "'s " +
+                                             (check.kind.empty() ? "" : check.kind + " ") + "bundle"
+                                       : "the bundle";
+    int64_t unpacked = 0;
+    archive_entry* entry = nullptr;
+    for (;;) {
+        const int rc = archive_read_next_header(a, &entry);
+        if (rc == ARCHIVE_EOF) break;
+        if (rc != ARCHIVE_OK) return Fail(error, ArchiveText(a));
+        const char* name = archive_entry_pathname(entry);
+        std::string path = name ? name : "";
+        if (archive_entry_filetype(entry) == AE_IFDIR) continue;
+        if (!SafePath(path)) return Fail(error, "the entry '" + path + "' points outside the content folder");
+        if (archive_entry_filetype(entry) != AE_IFREG)
+            return Fail(error, "the entry '" + path + "' is not a file");
+        if (files.count(path)) return Fail(error, "it holds '" + path + "' twice");
+        int64_t bound = check.maxEntryBytes;
+        if (path == kManifest) {
+            bound = kMaxManifestBytes;
+        } else if (check.files) {
+            auto it = check.files->find(path);
+            if (it == check.files->end()) return Fail(error, "'" + path + "' is no part of " + bundleName);
+            bound = 2 * std::max<int64_t>(0, it->second) + BundleCheck::kEntrySlack;
+        }
+        // The size an entry declares is checked before a byte of it is unpacked; the bytes that really
+        // come are counted too, since the declaration may lie.
+        const int64_t declared = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+        auto tooBig = [&] {
+            return Fail(
+                error, "'" + path + "' unpacks to more than the " + std::to_string(bound) + " bytes allowed");
+        };
+        if (declared > bound)
+            return Fail(error, "'" + path + "' declares " + std::to_string(declared) +
+                                   " bytes, more than the " + std::to_string(bound) + " allowed");
+        if (declared > 0 && unpacked + declared > maxTotal)
+            return Fail(error, "it unpacks to more than the " + std::to_string(maxTotal) + " bytes allowed");
+        std::string bytes;
+        if (declared > 0) bytes.reserve(static_cast<std::size_t>(declared));
+        char buf[64 * 1024];
+        for (;;) {
+            const la_ssize_t n = archive_read_data(a, buf, sizeof buf);
+            if (n == 0) break;
+            if (n < 0) return Fail(error, path + ": " + ArchiveText(a));
+            if (static_cast<int64_t>(bytes.size()) + n > bound) return tooBig();
+            unpacked += n;
+            if (unpacked > maxTotal)
+                return Fail(error,
+                            "it unpacks to more than the " + std::to_string(maxTotal) + " bytes allowed");
+            bytes.append(buf, static_cast<std::size_t>(n));
+        }
+        files[path] = std::move(bytes);
+    }
+
+    auto manifest = files.find(kManifest);
+    if (manifest == files.end()) return Fail(error, "no bundle.json");
+    nlohmann::json m = nlohmann::json::parse(manifest->second, nullptr, false);
+    if (m.is_discarded() || !m.is_object() || !m["kind"].is_string() || !m["content"].is_number_integer() ||
+        !m["files"].is_array() || m["content"].get<int64_t>() < 0 || m["content"].get<int64_t>() > INT32_MAX)
+        return Fail(error, "bundle.json is not a manifest");
+    auto bundle = std::make_shared<ContentBundle>();
+    const std::string kind = m["kind"].get<std::string>();
+    const int content = static_cast<int>(m["content"].get<int64_t>());
+    if (!check.kind.empty() && kind != check.kind)
+        return Fail(error, "it is a bundle of " + kind + ", not of " + check.kind);
+    if (check.content >= 0 && content != check.content)
+        return Fail(error, "it is a bundle of content " + std::to_string(content) + ", not " +
+                               std::to_string(check.content));
+    files.erase(manifest);
+    std::map<std::string, std::string> listed;
+    for (const auto& f : m["files"]) {
+        if (!f.is_string()) return Fail(error, "bundle.json lists a file that is not a path");
+        const std::string p = f.get<std::string>();
+        if (listed.count(p)) return Fail(error, "bundle.json lists '" + p + "' twice");
+        auto it = files.find(p);
+        if (it == files.end()) return Fail(error, "'" + p + "' is listed but missing");
+        listed[p] = std::move(it->second);
+        files.erase(it);
+    }
+    if (!files.empty())
+        return Fail(error, "it holds '" + files.begin()->first + "', which bundle.json does not list");
+    if (check.files)
+        for (const auto& [path, bytes] : *check.files)
+            if (!listed.count(path)) return Fail(error, "it lacks '" + path + "', a part of " + bundleName);
+    for (const auto& [path, bytes] : listed)
+        if (std::string why = LoadError(path, bytes); !why.empty()) return Fail(error, why);
+    bundle->SetContent(kind, content, std::move(listed));
+    return bundle;
+}
+
+// Hashes a file without holding it whole.
+std::string Sha256OfFile(const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return {};
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
+    char buf[64 * 1024];
+    for (std::size_t n; ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        ok = EVP_DigestUpdate(ctx, buf, n) == 1;
+    ok = ok && !std::ferror(f);
+    std::fclose(f);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    ok = ok && EVP_DigestFinal_ex(ctx, digest, &length) == 1;
+    EVP_MD_CTX_free(ctx);
+    if (!ok) return {};
+    return Hex(digest, length);
+}
+
+std::shared_ptr<ContentBundle> DigestMismatch(std::string& error, const BundleCheck& check,
+                                              const std::string& got) {
+    return Fail(error, "its SHA-256 is " + (got.empty() ? std::string("unreadable") : got) + ", not the " +
+                           Lower(check.sha256) + " its record names");
+}
+
+}  // namespace
+
+std::shared_ptr<ContentBundle> ContentBundle::Open(const std::filesystem::path& file, std::string& error,
+                                                   const BundleCheck& check) {
+    if (!check.sha256.empty()) {
+        const std::string got = Sha256OfFile(file);
+        if (got != Lower(check.sha256)) return DigestMismatch(error, check, got);
+    }
     ReadArchive r;
     // The seekable reader starts from the archive's central directory at its end, so an archive cut
     // short anywhere (even after its last entry) is refused, not read as far as it goes.
     archive_read_support_format_zip_seekable(r.a);
     if (archive_read_open_filename(r.a, file.c_str(), 64 * 1024) != ARCHIVE_OK) {
-        error = std::string("not a bundle archive: ") + archive_error_string(r.a);
+        error = "not a bundle archive: " + ArchiveText(r.a);
         return nullptr;
     }
-    auto bundle = std::make_shared<ContentBundle>();
-    int64_t unpacked = 0;
-    archive_entry* entry = nullptr;
-    for (;;) {
-        const int rc = archive_read_next_header(r.a, &entry);
-        if (rc == ARCHIVE_EOF) break;
-        if (rc != ARCHIVE_OK) {
-            error = std::string("damaged bundle: ") + archive_error_string(r.a);
-            return nullptr;
-        }
-        const char* name = archive_entry_pathname(entry);
-        std::string path = name ? name : "";
-        if (archive_entry_filetype(entry) == AE_IFDIR) continue;
-        if (!SafePath(path)) {
-            error = "damaged bundle: the entry '" + path + "' points outside the content folder";
-            return nullptr;
-        }
-        std::string bytes;
-        char buf[64 * 1024];
-        for (;;) {
-            const la_ssize_t n = archive_read_data(r.a, buf, sizeof buf);
-            if (n == 0) break;
-            if (n < 0) {
-                error = "damaged bundle: " + path + ": " + archive_error_string(r.a);
-                return nullptr;
-            }
-            unpacked += n;
-            if (unpacked > kMaxUnpackedBytes) {
-                error = "damaged bundle: it unpacks to more than 1 GiB";
-                return nullptr;
-            }
-            bytes.append(buf, static_cast<std::size_t>(n));
-        }
-        bundle->files_[path] = std::move(bytes);
-    }
+    return ReadBundle(r.a, error, check);
+}
 
-    auto manifest = bundle->files_.find(kManifest);
-    if (manifest == bundle->files_.end()) {
-        error = "damaged bundle: no bundle.json";
+std::shared_ptr<ContentBundle> ContentBundle::OpenMemory(std::string_view bytes, std::string& error,
+                                                         const BundleCheck& check) {
+    if (!check.sha256.empty()) {
+        const std::string got = Sha256Hex(bytes);
+        if (got != Lower(check.sha256)) return DigestMismatch(error, check, got);
+    }
+    ReadArchive r;
+    archive_read_support_format_zip_seekable(r.a);
+    if (archive_read_open_memory(r.a, bytes.data(), bytes.size()) != ARCHIVE_OK) {
+        error = "not a bundle archive: " + ArchiveText(r.a);
         return nullptr;
     }
-    nlohmann::json m = nlohmann::json::parse(manifest->second, nullptr, false);
-    if (m.is_discarded() || !m.is_object() || !m["kind"].is_string() || !m["content"].is_number_integer() ||
-        !m["files"].is_array()) {
-        error = "damaged bundle: bundle.json is not a manifest";
-        return nullptr;
-    }
-    bundle->kind_ = m["kind"].get<std::string>();
-    bundle->content_ = m["content"].get<int>();
-    std::map<std::string, std::string> listed;
-    for (const auto& f : m["files"]) {
-        if (!f.is_string()) {
-            error = "damaged bundle: bundle.json lists a file that is not a path";
-            return nullptr;
-        }
-        const std::string p = f.get<std::string>();
-        auto it = bundle->files_.find(p);
-        if (it == bundle->files_.end()) {
-            error = "damaged bundle: '" + p + "' is listed but missing";
-            return nullptr;
-        }
-        listed[p] = std::move(it->second);
-    }
-    bundle->files_ = std::move(listed);
-    return bundle;
+    return ReadBundle(r.a, error, check);
 }
 
 std::vector<std::string> ContentBundle::SceneNames() const {
@@ -126,6 +288,12 @@ void ContentBundle::Mount(Engine& engine) const {
     for (const auto& [path, bytes] : files_) {
         std::filesystem::path p(path);
         if (path.starts_with("scenes/") && p.extension() == ".json") {
+            // Downloaded content adds scenes; it never takes the place of one the game ships with.
+            if (engine.IsBuiltInScene(p.stem().string())) {
+                engine.log().Error("ContentBundle: the bundle's " + path +
+                                   " would replace a built-in scene; left out");
+                continue;
+            }
             engine.RegisterSceneSource(p.stem().string(), bytes);
         } else if (path.starts_with("resources/")) {
             // Looked up by name like the built-in ones: "Cemetery/Gate" for resources/Cemetery/Gate.json.
@@ -159,7 +327,7 @@ bool WriteBundle(const std::filesystem::path& file, const std::string& kind, int
     archive_write_zip_set_compression_deflate(w.a);
     archive_write_set_bytes_in_last_block(w.a, 1);  // no padding to a tape block
     if (archive_write_open(w.a, &out, nullptr, AppendToString, nullptr) != ARCHIVE_OK) {
-        error = std::string("cannot start the archive: ") + archive_error_string(w.a);
+        error = "cannot start the archive: " + ArchiveText(w.a);
         return false;
     }
     for (const auto& [path, bytes] : all) {
@@ -174,12 +342,12 @@ bool WriteBundle(const std::filesystem::path& file, const std::string& kind, int
                   archive_write_data(w.a, bytes.data(), bytes.size()) == static_cast<la_ssize_t>(bytes.size());
         archive_entry_free(e);
         if (!ok) {
-            error = path + ": " + archive_error_string(w.a);
+            error = path + ": " + ArchiveText(w.a);
             return false;
         }
     }
     if (archive_write_close(w.a) != ARCHIVE_OK) {
-        error = std::string("cannot finish the archive: ") + archive_error_string(w.a);
+        error = "cannot finish the archive: " + ArchiveText(w.a);
         return false;
     }
     return Files::WriteAtomic(file, out, &error);

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -93,11 +94,13 @@ bool BundleCache::IsCached(const std::string& url, int version) const {
     return fs::is_regular_file(PathFor(url, version), ec);
 }
 
-std::shared_ptr<BundleRequest> BundleCache::Request(const std::string& url, int version, WebLimits limits) {
+std::shared_ptr<BundleRequest> BundleCache::Request(const std::string& url, int version, WebLimits limits,
+                                                    BundleCheck check) {
     auto r = std::make_shared<BundleRequest>();
     r->url_ = url;
     r->version_ = version;
     r->target_ = PathFor(url, version);
+    r->check_ = std::move(check);
     if (!IsReady()) {
         r->error_ = "the bundle cache folder " + dir_.string() + " cannot be made";
         r->done_ = true;
@@ -105,12 +108,13 @@ std::shared_ptr<BundleRequest> BundleCache::Request(const std::string& url, int 
     }
     if (IsCached(url, version)) {
         std::string error;
-        if (auto bundle = ContentBundle::Open(r->target_, error)) {
+        if (auto bundle = ContentBundle::Open(r->target_, error, r->check_)) {
             r->bundle_ = std::move(bundle);
             r->fromCache_ = r->done_ = true;
             return r;
         }
-        // A cached copy that no longer reads (a damaged disk, a hand edit) is fetched again.
+        // A cached copy that no longer reads or no longer passes (a damaged disk, a hand edit, a copy an
+        // older game took without the checks) is fetched again.
         engine_.log().Warning("BundleCache: the cached " + r->target_.string() + " is damaged (" + error +
                               "); downloading it again");
         std::error_code ec;
@@ -152,11 +156,30 @@ void BundleCache::Complete(BundleRequest& r) {
     };
     if (r.web_->failed()) return discard(r.web_->error());
     std::string error;
-    auto bundle = ContentBundle::Open(r.temp_, error);
+    auto bundle = ContentBundle::Open(r.temp_, error, r.check_);
     if (!bundle) return discard(error);
-    if (!Files::CommitTemp(r.temp_, r.target_, &error)) return discard(error);
+    if (!Files::CommitTemp(r.temp_, r.target_, &error)) {
+        std::error_code exists;
+        // Moved into place, only the folder's sync failed: the bundle is there and was checked, and says
+        // so; the next start reads (and checks) it again.
+        if (fs::exists(r.temp_, exists) || !fs::is_regular_file(r.target_, exists)) return discard(error);
+        engine_.log().Warning("BundleCache: " + error);
+    }
     r.bundle_ = std::move(bundle);
     RemoveOtherVersions(r.url_, r.version_);
+}
+
+void BundleCache::KeepOnly(const std::vector<std::pair<std::string, int>>& keep) {
+    std::vector<std::string> kept;
+    for (const auto& [url, version] : keep) kept.push_back(PathFor(url, version).filename().string());
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.ends_with(".bundle") && std::find(kept.begin(), kept.end(), name) == kept.end()) {
+            std::error_code rm;
+            fs::remove(it->path(), rm);
+        }
+    }
 }
 
 void BundleCache::RemoveOtherVersions(const std::string& url, int keep) {

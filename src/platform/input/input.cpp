@@ -1,8 +1,7 @@
-// Keyboard state applied at frame start, and queued pointer events handed to the UI.
+// Keyboard state applied at frame start, and the frame's pointer events, which the frame loop hands to the UI.
 #include <string>
 
 #include "platform/input.h"
-#include "platform/ui.h"
 
 namespace nb {
 
@@ -13,12 +12,7 @@ std::optional<Key> KeyFromName(std::string_view name) {
     return std::nullopt;
 }
 
-Input::Input(Engine& engine) : engine_(engine) {
-    RegisterUIComponents();
-    // The UI receives the pointer events from inside this service's frame start; it must exist before the
-    // engine walks its services.
-    engine.Service<UISystem>();
-}
+Input::Input(Engine& engine) : engine_(engine) {}
 
 void Input::SetKey(Key key, bool pressed) {
     if (!Valid(key)) {
@@ -52,16 +46,9 @@ void Input::FrameStart() {
     }
     keys_.clear();
 
-    // Events queued by the handlers themselves wait for the next frame.
-    std::vector<QueuedPointer> events;
-    events.swap(pointers_);
-    UISystem& ui = engine_.Service<UISystem>();
-    for (const QueuedPointer& p : events) {
-        if (p.down)
-            ui.PointerDown(p.position, p.pointerId);
-        else
-            ui.PointerUp(p.position, p.pointerId);
-    }
+    // Any the UI did not take last frame are stale: a frame hands out only what came before its start.
+    framePointers_ = std::move(pointers_);
+    pointers_.clear();
 }
 
 }  // namespace nb

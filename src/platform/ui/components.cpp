@@ -1,5 +1,5 @@
-// File fields of the UI, rendering and audio components, and their registration under the names content
-// uses. The destructors live here on purpose: any program that makes one of these components links this
+// File fields of the UI components, and their registration under the names content uses (with the
+// rendering and audio components, which interface content names too). The destructors live here on purpose: any program that makes one of these components links this
 // file, and with it the registration below, so scene files can name the types without a set-up call.
 #include <cmath>
 #include <string>
@@ -23,10 +23,6 @@ Button::~Button() = default;
 InputField::~InputField() = default;
 ObjectSwitch::~ObjectSwitch() = default;
 ShowEvent::~ShowEvent() = default;
-Camera::~Camera() = default;
-Light::~Light() = default;
-ModelRenderer::~ModelRenderer() = default;
-PlaylistController::~PlaylistController() = default;
 
 namespace {
 
@@ -207,105 +203,6 @@ void InputField::Fields(FieldTable<InputField>& f) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Rendering
-
-void Camera::Fields(FieldTable<Camera>& f) {
-    f.Add("fieldOfView", &Camera::fieldOfView)
-        .Add("orthographic", &Camera::orthographic)
-        .Add("orthographicSize", &Camera::orthographicSize)
-        .Add("nearClipPlane", &Camera::nearClipPlane)
-        .Add("farClipPlane", &Camera::farClipPlane)
-        .Add("clearColor", &Camera::clearColor)
-        .Add("cullingMask", &Camera::cullingMask)
-        .Add("depth", &Camera::depth)
-        .Add("targetTexture", &Camera::targetTexture)
-        .Custom(
-            "aspect",
-            [](Camera& c, const DataNode& n, LoadContext& ctx) {
-                float v = c.aspect_;
-                data::Read(n, v, ctx);
-                // 0 means "the screen's"; anything else must be a real width / height.
-                if (v < 0 || !std::isfinite(v))
-                    ctx.Error("aspect must be 0 (the screen's) or positive, got " + std::to_string(v));
-                else
-                    c.aspect_ = v;
-            },
-            [](const Camera& c, DataWriter& w, SaveContext&) { data::Write(c.aspect_, w); });
-}
-
-void Light::Fields(FieldTable<Light>& f) {
-    f.Add("lightType", &Light::lightType)
-        .Add("spotAngle", &Light::spotAngle)
-        .Add("range", &Light::range)
-        .Add("intensity", &Light::intensity)
-        .Add("color", &Light::color);
-}
-
-void ModelRenderer::Fields(FieldTable<ModelRenderer>& f) {
-    f.Add("model", &ModelRenderer::model)
-        .Add("tint", &ModelRenderer::tint)
-        .Add("visible", &ModelRenderer::visible)
-        .Add("unlit", &ModelRenderer::unlit);
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Audio
-
-void SoundEvent::Fields(FieldTable<SoundEvent>& f) {
-    f.Add("group", &SoundEvent::group).Add("clip", &SoundEvent::clip).Add("volume", &SoundEvent::volume);
-}
-
-void SoundGroup::Fields(FieldTable<SoundGroup>& f) {
-    f.Add("volume", &SoundGroup::volume).Add("spatial", &SoundGroup::spatial);
-}
-
-namespace {
-// Reads and writes a JSON object of names → records into a map (the event and group tables).
-template <class Record>
-void AddNamedTable(FieldTable<AudioEvents>& f, const char* member, const char* what,
-                   std::map<std::string, Record, std::less<>> AudioEvents::*table) {
-    f.Custom(
-        member,
-        [table, what](AudioEvents& a, const DataNode& n, LoadContext& ctx) {
-            if (!n.IsObject()) {
-                ctx.Error(std::string("expected an object of ") + what + " names, found " +
-                          DataNode::KindName(n.kind()));
-                return;
-            }
-            (a.*table).clear();
-            for (std::string_view key : n.Keys()) {
-                auto scope = ctx.Member(key);
-                Record r;
-                DataTraits<Record>::Read(n.Member(key), r, ctx);
-                (a.*table).emplace(std::string(key), std::move(r));
-            }
-        },
-        [table](const AudioEvents& a, DataWriter& w, SaveContext& s) {
-            w.MakeObject();
-            for (const auto& [name, r] : a.*table) {
-                DataWriter m = w.Member(name);
-                DataTraits<Record>::Write(r, m, s);
-            }
-        });
-}
-}  // namespace
-
-void AudioEvents::Fields(FieldTable<AudioEvents>& f) {
-    AddNamedTable(f, "events", "event", &AudioEvents::events);
-    AddNamedTable(f, "groups", "group", &AudioEvents::groups);
-}
-
-void AudioChannel::Fields(FieldTable<AudioChannel>& f) {
-    f.Add("track", &AudioChannel::track)
-        .Add("mute", &AudioChannel::mute)
-        .Add("volume", &AudioChannel::volume);
-}
-
-void PlaylistController::Fields(FieldTable<PlaylistController>& f) {
-    f.Add("channels", &PlaylistController::channels);
-}
-
-// ---------------------------------------------------------------------------------------------------------
 
 void RegisterUIComponents() {
     auto& r = ComponentRegistry::Global();
@@ -321,10 +218,9 @@ void RegisterUIComponents() {
     r.Register<InputField>("InputField");
     r.Register<ObjectSwitch>("ObjectSwitch");
     r.Register<ShowEvent>("ShowEvent");
-    r.Register<Camera>("Camera");
-    r.Register<Light>("Light");
-    r.Register<ModelRenderer>("ModelRenderer");
-    r.Register<PlaylistController>("PlaylistController");
+    // Interface content names cameras, lights, models and playlists beside its own types.
+    RegisterRenderComponents();
+    RegisterAudioComponents();
 }
 
 namespace {

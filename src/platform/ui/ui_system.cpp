@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/audio.h"
+#include "platform/input.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
@@ -323,6 +324,17 @@ bool UISystem::SetInputText(std::string_view nameOrPath, std::string_view text) 
     }
     field->SetText(text);
     return true;
+}
+
+void UISystem::AfterFrameStart() {
+    Input* input = engine_.FindService<Input>();
+    if (!input) return;
+    for (const Input::PointerEvent& p : input->TakePointerEvents()) {
+        if (p.down)
+            PointerDown(p.position, p.pointerId);
+        else
+            PointerUp(p.position, p.pointerId);
+    }
 }
 
 void UISystem::FrameEnd() {

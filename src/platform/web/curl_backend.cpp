@@ -2,7 +2,11 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -64,7 +68,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     t->request->ReportProgress(static_cast<int64_t>(dlnow), static_cast<int64_t>(dltotal));
-    return t->request->cancelRequested() ? 1 : 0;
+    return t->request->ShouldStop() ? 1 : 0;
 }
 
 // Flushes the body to the disk; false with errno kept when the disk refuses (a full disk often shows only
@@ -81,7 +85,15 @@ bool CloseBody(Transfer& t) {
     return ok;
 }
 
+bool IsFileAddress(const std::string& url) {
+    if (url.size() < 7) return false;
+    std::string scheme = url.substr(0, 7);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "file://";
+}
+
 void Run(const std::shared_ptr<WebRequest>& request) {
+    if (IsFileAddress(request->url())) return RunFileRequest(*request);
     Transfer t;
     t.request = request;
     const WebLimits& limits = request->limits();
@@ -103,7 +115,7 @@ void Run(const std::shared_ptr<WebRequest>& request) {
     curl_easy_setopt(h, CURLOPT_URL, request->url().c_str());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     // A server may send the client on to another server, never onto the local disk.
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -111,6 +123,9 @@ void Run(const std::shared_ptr<WebRequest>& request) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, limits.lowSpeedBytes);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    // The progress callback ends a transfer at its deadline; this is the same deadline inside libcurl.
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>(std::ceil(limits.DeadlineSeconds() * 1000)) + 1000L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
@@ -134,8 +149,8 @@ void Run(const std::shared_ptr<WebRequest>& request) {
     const bool flushed = CloseBody(t);
 
     std::string error;
-    if (request->cancelRequested()) {
-        error = "cancelled";
+    if (request->ShouldStop()) {
+        error = request->StopReason();
     } else if (t.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
         error = "the body is larger than the " + std::to_string(limits.maxBytes) + " bytes allowed";
     } else if (t.writeErrno) {
@@ -165,26 +180,43 @@ public:
         Reap();
         auto& w = workers_.emplace_back();
         w.request = request;
-        w.thread = std::thread([request] { Run(request); });
+        w.exited = std::make_shared<std::atomic<bool>>(false);
+        w.thread = std::thread([request, exited = w.exited] {
+            Run(request);
+            exited->store(true, std::memory_order_release);
+        });
     }
 
+    // A cancelled transfer ends within a second (libcurl calls back at least that often); one stuck in
+    // the system (a resolver, a file system that does not answer) is let go rather than joined, so
+    // closing the game never waits on it. The thread then touches only its own request and transfer.
     void Shutdown() override {
         for (auto& w : workers_) w.request->Cancel();
-        for (auto& w : workers_)
-            if (w.thread.joinable()) w.thread.join();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShutdownWaitMs);
+        for (auto& w : workers_) {
+            while (!w.exited->load(std::memory_order_acquire) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (w.exited->load(std::memory_order_acquire))
+                w.thread.join();
+            else
+                w.thread.detach();
+        }
         workers_.clear();
     }
 
 private:
+    static constexpr int kShutdownWaitMs = 2000;
     struct Worker {
         std::shared_ptr<WebRequest> request;
+        std::shared_ptr<std::atomic<bool>> exited;
         std::thread thread;
     };
-    // Joins the workers whose transfers have ended, so threads never pile up.
+    // Joins the workers that have exited, so threads never pile up; one the service gave up on (its
+    // request ended without it) is never waited for here.
     void Reap() {
         for (auto it = workers_.begin(); it != workers_.end();) {
-            if (it->request->isDone()) {
-                if (it->thread.joinable()) it->thread.join();
+            if (it->exited->load(std::memory_order_acquire)) {
+                it->thread.join();
                 it = workers_.erase(it);
             } else {
                 ++it;

@@ -1,5 +1,6 @@
-// A minimal level for the level-play tests: boot objects, player with lamp, HUD, level controller, spawner,
-// camera rig, and enemy templates whose model records the animation states it enters.
+// A minimal level for the level-play and tutorial tests, built on the level rig: boot objects, player with
+// lamp, HUD, level controller, spawner, camera rig, and enemy templates whose model records the animation
+// states it enters.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include "progress/character.h"
 #include "progress/snapshot.h"
 #include "progress/upgrades.h"
+#include "support/level_rig.h"
 #include "support/world.h"
 
 namespace nb::test {
@@ -61,12 +63,6 @@ public:
     }
 };
 
-// The name of a table row in a parameterised test: its `label`.
-template <class Row>
-std::string LabelOf(const ::testing::TestParamInfo<Row>& row) {
-    return row.param.label;
-}
-
 // A one-step action: `animations` (JSON list of state names) after a delay in [tmin, tmax].
 inline std::string Step(const std::string& animations, float tmin = 0, float tmax = 0, bool waitEnd = false) {
     return R"({"animation": [)" + animations + R"(], "TimeMin": )" + std::to_string(tmin) +
@@ -92,19 +88,20 @@ inline std::string WalkScenario() {
 
 class LevelFixture : public ::testing::Test {
 public:
-    World world{1, 1.0 / 60};
+    LevelRig world{1, 1.0 / 60};
     Engine& engine = world.engine;
 
     int enemyLayer = -1, invisLayer = -1, bodyLayer = -1, noSpawnLayer = -1, weightLayer = -1;
 
-    SceneLoader* loader = nullptr;
-    CharacterManager* characters = nullptr;
-    SaveSceneManager* saves = nullptr;
-    Player* player = nullptr;
-    Lamp* lamp = nullptr;
-    GameUI* ui = nullptr;
-    LevelController* controller = nullptr;
-    Spawner* spawner = nullptr;
+    // The rig's own: what Build() makes.
+    SceneLoader*& loader = world.loader;
+    CharacterManager*& characters = world.characters;
+    SaveSceneManager*& saves = world.saves;
+    Player*& player = world.player;
+    Lamp*& lamp = world.lamp;
+    GameUI*& ui = world.ui;
+    LevelController*& controller = world.controller;
+    Spawner*& spawner = world.spawner;
     CameraMovement* rig = nullptr;
     GameObject* points = nullptr;  // the level points' parent
     GameObject* tapPrompt = nullptr;
@@ -123,7 +120,6 @@ public:
         "survivalCheckPoint": [ { "Level": 5, "StartedLevel": 4 }, { "Level": 10, "StartedLevel": 9 } ] })";
 
     void SetUp() override {
-        RegisterGameComponents();
         ComponentRegistry::Global().Register<StateRecorder>("StateRecorder");
         enemyLayer = NamedLayer("Enemy", 8);
         invisLayer = NamedLayer("Invis", 9);
@@ -196,11 +192,10 @@ public:
         if (afterTutorial) engine.settings().SetInt("CombatTutorial", 1);
 
         GameObject* boot = world.Object("Boot");
-        loader = boot->AddComponent<SceneLoader>();
-        loader->LevelsEditor.Set("LevelsEditor", engine.resources().Load<GameLevels>("LevelsEditor"));
+        world.AddSceneLoader(boot);
         characters = boot->AddComponent<CharacterManager>();
         saves = boot->AddComponent<SaveSceneManager>();
-        boot->AddComponent<UpgradesManager>();
+        world.upgrades = boot->AddComponent<UpgradesManager>();
 
         GameObject* playerObject = world.Object("Player");
         player = playerObject->AddComponent<Player>();
@@ -225,10 +220,7 @@ public:
 
         GameObject* level = world.Object("Level");
         points = world.Object("Points", &level->transform());
-        for (int i = 0; i < 5; ++i)
-            world.Object("Point" + std::to_string(i), &points->transform())
-                ->transform()
-                .SetPosition({10.0f * static_cast<float>(i), 0, 0});
+        world.AddLevelPoints(points, {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}});
         controller = level->AddComponent<LevelController>();
         spawner = level->AddComponent<Spawner>();
         controller->Points = points;
@@ -258,9 +250,7 @@ public:
         world.Frame();  // every first-frame step
     }
 
-    static Ref<Text> Label(GameObject* parent, const std::string& name) {
-        return parent->engine().CreateObject(name, &parent->transform())->AddComponent<Text>();
-    }
+    static Ref<Text> Label(GameObject* parent, const std::string& name) { return LevelRig::Label(parent, name); }
 
     // Selects level `level` of world `world` as the scene loader would.
     void Select(int worldId, int level) { loader->Select(worldId, level); }
@@ -313,22 +303,12 @@ public:
 
     std::vector<Enemie*> Enemies() { return engine.FindObjectsOfType<Enemie>(); }
 
-    // Steps frames until `done` holds, at most `seconds` of real time; true when it held.
     template <class F>
     bool RunUntil(F done, double seconds = 60) {
-        for (double t = 0; t < seconds; t += world.frame) {
-            if (done()) return true;
-            world.Frame();
-        }
-        return done();
+        return world.RunUntil(done, seconds);
     }
-
-    bool Reported(const std::string& event) {
-        for (const auto& e : engine.analytics().events())
-            if (e.name == event) return true;
-        return false;
-    }
-    int Fired(const std::string& sound) { return engine.Service<AudioManager>().CountFired(sound); }
+    bool Reported(const std::string& event) { return world.Reported(event); }
+    int Fired(const std::string& sound) { return world.Fired(sound); }
 };
 
 }  // namespace nb::test

@@ -1,5 +1,5 @@
 // The developer-tools switch: the build's default, the command line's override, and the refusal log.
-#include "devtools/dev_mode.h"
+#include "flow/dev_mode.h"
 
 #include <string>
 

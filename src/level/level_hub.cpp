@@ -1,0 +1,161 @@
+// The level hub's shared steps: level points, the selected level's waves and goal, the run's points, the
+// power-ups and the menu camera's zoom into play.
+#include "level/level_hub.h"
+
+#include "flow/scene_loader.h"
+#include "level/enemy.h"
+#include "level/level_hud.h"
+#include "level/spawner.h"
+#include "platform/analytics.h"
+#include "platform/animation.h"
+#include "platform/math.h"
+#include "platform/render.h"
+#include "player/lamp.h"
+#include "player/player.h"
+
+namespace nb {
+
+void LevelHub::Fields(FieldTable<LevelHub>& f) {
+    f.Add("Points", &LevelHub::Points)
+        .Add("spawner", &LevelHub::spawner)
+        .Add("UI", &LevelHub::UI)
+        .Add("player", &LevelHub::player)
+        .Add("lamp", &LevelHub::lamp)
+        .Add("TextureCamera", &LevelHub::TextureCamera)
+        .Add("MainCamera", &LevelHub::MainCamera)
+        .Add("EditWorldID", &LevelHub::EditWorldID)
+        .Add("WaveEdit", &LevelHub::WaveEdit)
+        .Add("mask", &LevelHub::mask);
+}
+
+void LevelHub::Awake() {
+    LookUp();
+    FindLevelPoints();
+}
+
+void LevelHub::LookUp() {
+    Engine& e = engine();
+    if (!player) player = e.FindObjectOfType<Player>();
+    if (!lamp) lamp = e.FindObjectOfType<Lamp>();
+    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<SceneLoader>();
+}
+
+void LevelHub::AddPoints(int points) {
+    pointsInLevel_ = mathf::AddSaturated(pointsInLevel_, points);
+}
+
+void LevelHub::FindLevelPoints() {
+    LevelPoints.clear();
+    if (!errors_.Check(static_cast<bool>(Points), *this, "no Points object; the scene has no level points"))
+        return;
+    Transform& parent = Points->transform();
+    LevelPoints.reserve(static_cast<std::size_t>(parent.childCount()));
+    for (int i = 0; i < parent.childCount(); ++i) LevelPoints.emplace_back(&parent.GetChild(i)->gameObject());
+}
+
+bool LevelHub::HasSelection() {
+    LookUp();
+    return errors_.Check(_sceneLoader && _sceneLoader->SelectedLevel, *this, "no selected level");
+}
+
+void LevelHub::Initialize() {
+    if (!HasSelection()) return;
+    const LevelData& level = *_sceneLoader->SelectedLevel;
+    LevelId = level.LevelId;
+    if (errors_.Check(static_cast<bool>(spawner), *this, "no spawner; the level's waves go nowhere"))
+        spawner->waves.insert(spawner->waves.end(), level.Waves.begin(), level.Waves.end());
+    StartMusic();
+}
+
+void LevelHub::SetNextLevel() {
+    if (!HasSelection()) return;
+    const LevelData& level = *_sceneLoader->SelectedLevel;
+    levelType = level.type;
+    LevelId = level.LevelId;
+    if (Spawner* s = spawner.get()) s->waves.clear();
+    if (LevelHud* ui = UI.get(); errors_.Check(ui != nullptr, *this, "no UI")) {
+        if (level.type == LevelType::hold_out)
+            ui->SetHoldOutSeconds(level.GoalValue);
+        else if (level.type == LevelType::kill_enemies)
+            ui->SetKillGoal(level.GoalValue);
+    }
+    if (errors_.Check(static_cast<bool>(spawner), *this, "no spawner; the level's waves go nowhere"))
+        spawner->waves.insert(spawner->waves.end(), level.Waves.begin(), level.Waves.end());
+    if (errors_.Check(static_cast<bool>(player), *this, "no player")) player->NextLevel();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Power-ups
+
+void LevelHub::ReportPowerUp(const char* event) {
+    engine().analytics().ReportEvent(event);
+}
+
+void LevelHub::UseKillAll() {
+    LookUp();
+    if (player && player->KilAllLight) {
+        player->KilAllLight->Rebind();
+        player->KilAllLight->SetTrigger("Start");
+    }
+    for (Enemie* e : engine().FindObjectsOfType<Enemie>()) KillForPowerUp(*e);
+    ReportPowerUp("Power_use_0");
+}
+
+void LevelHub::UseBacklight() {
+    StartRoutine(UseBacklightPower());
+    ReportPowerUp("Power_use_1");
+}
+
+// A second use within the three seconds runs its own routine; whichever ends first turns the light off.
+Routine LevelHub::UseBacklightPower() {
+    LookUp();
+    if (!errors_.Check(static_cast<bool>(lamp), *this, "no lamp; the backlight does nothing")) co_return;
+    lamp->Backlight = true;
+    if (lamp->BacklightObj) lamp->BacklightObj->SetActive(true);
+    if (lamp->LampBeamObj) lamp->LampBeamObj->SetActive(false);
+    co_await Wait::Seconds(3);
+    if (!lamp) co_return;
+    lamp->Backlight = false;
+    if (lamp->BacklightObj) lamp->BacklightObj->SetActive(false);
+    if (lamp->LampBeamObj) lamp->LampBeamObj->SetActive(true);
+}
+
+void LevelHub::UseParalyzer() {
+    for (Enemie* e : engine().FindObjectsOfType<Enemie>()) e->UseParalyze();
+    ReportPowerUp("Power_use_2");
+}
+
+void LevelHub::UseAccumulator() {
+    LookUp();
+    if (errors_.Check(static_cast<bool>(lamp), *this, "no lamp; the accumulator does nothing"))
+        lamp->Capacity = lamp->MaxCapacity;
+    ReportPowerUp("Power_use_3");
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+Routine LevelHub::SetZoom() {
+    if (!errors_.Check(TextureCamera && MainCamera, *this, "no TextureCamera or MainCamera; no zoom"))
+        co_return;
+    float speed = 0;
+    while (TextureCamera && TextureCamera->fieldOfView > 60) {
+        TextureCamera->fieldOfView -= 4;
+        co_await Wait::Frame();
+    }
+    while (TextureCamera && TextureCamera->fieldOfView < 60) {
+        TextureCamera->fieldOfView += 4;
+        co_await Wait::Frame();
+    }
+    const Quaternion down = Quaternion::LookRotation(Vector3{0, -90, 0});
+    while (TextureCamera && MainCamera &&
+           TextureCamera->transform().position() != MainCamera->transform().position()) {
+        Transform& view = TextureCamera->transform();
+        const float t = speed * engine().time().deltaTime();
+        view.SetPosition(Vector3::Lerp(view.position(), MainCamera->transform().position(), t));
+        view.SetRotation(Quaternion::Lerp(view.rotation(), down, t));
+        speed += 0.05f;
+        co_await Wait::Frame();
+    }
+}
+
+}  // namespace nb
