@@ -46,23 +46,23 @@ struct Field {
             int kind = bodies ? 0 : i % 10;
             if (kind < 6) {
                 auto* c = g->AddComponent<CapsuleCollider>();
-                c->radius = 0.4f, c->height = 1.8f, c->center = {0, 0.9f, 0};
+                c->SetRadius(0.4f), c->SetHeight(1.8f), c->SetCenter({0, 0.9f, 0});
                 colliders.push_back(c);
                 if (bodies) g->AddComponent<Rigidbody>();
             } else if (kind < 8) {
                 auto* c = g->AddComponent<BoxCollider>();
-                c->size = {Uniform(0.5f, 3), 2, Uniform(0.5f, 3)};
+                c->SetSize({Uniform(0.5f, 3), 2, Uniform(0.5f, 3)});
                 colliders.push_back(c);
             } else if (kind < 9) {
                 auto* c = g->AddComponent<SphereCollider>();
-                c->radius = Uniform(0.5f, 2);
-                c->isTrigger = true;
+                c->SetRadius(Uniform(0.5f, 2));
+                c->SetTrigger(true);
                 colliders.push_back(c);
             } else {
                 auto* c = g->AddComponent<PrismCollider>();
-                c->points = {{0, 0}, {-1.5f, 6}, {1.5f, 6}};
-                c->height = 2;
-                c->isTrigger = true;
+                c->SetPoints({{0, 0}, {-1.5f, 6}, {1.5f, 6}});
+                c->SetHeight(2);
+                c->SetTrigger(true);
                 colliders.push_back(c);
             }
         }
@@ -227,13 +227,13 @@ struct Crowd : Field {
             return g;
         };
         auto* beam = volume("Beam")->AddComponent<PrismCollider>();
-        beam->points = {{0, 0}, {-3, 6}, {3, 6}}, beam->height = 2, beam->isTrigger = true;
+        beam->SetPoints({{0, 0}, {-3, 6}, {3, 6}}), beam->SetHeight(2), beam->SetTrigger(true);
         auto* player = volume("Player")->AddComponent<SphereCollider>();
-        player->radius = 1, player->isTrigger = true;
+        player->SetRadius(1), player->SetTrigger(true);
         auto* radar = volume("Radar")->AddComponent<BoxCollider>();
-        radar->size = {14, 2, 14}, radar->isTrigger = true;
+        radar->SetSize({14, 2, 14}), radar->SetTrigger(true);
         auto* dark = volume("Dark")->AddComponent<PrismCollider>();
-        dark->points = {{-3, 6}, {0, 0}, {-30, 0}, {-30, 30}}, dark->height = 2, dark->isTrigger = true;
+        dark->SetPoints({{-3, 6}, {0, 0}, {-30, 0}, {-30, 30}}), dark->SetHeight(2), dark->SetTrigger(true);
         engine->Step(1.0 / 50);
     }
     // Each enemy a step towards the player and back, alternately.
@@ -265,7 +265,7 @@ void BM_FixedStepScan(benchmark::State& state) {
         for (std::size_t i = 0; i < all.size(); ++i) {
             BuildColliderShape(*all[i], shapes[i]);
             moving[i] = all[i]->attachedRigidbody() != nullptr;
-            trigger[i] = all[i]->isTrigger;
+            trigger[i] = all[i]->isTrigger();
         }
         std::size_t touching = 0;
         for (std::size_t i = 0; i < all.size(); ++i)

@@ -1,4 +1,5 @@
-// Time from starting the executable to its first drawn frame at 720×1280: from the boot (the first frame shows
+// The start of a headless run by each executable, with the shared objects it loads; and the time from
+// starting the executable to its first drawn frame at 720×1280: from the boot (the first frame shows
 // the logo; its two-second wait comes after) and straight into world 1 level 1, against starting it to print its
 // version and exit, in the same run. Each
 // iteration is a whole new process: the clock runs from before the spawn until the child reports its first
@@ -13,9 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "support/ratio.h"
 
 extern char** environ;
 
@@ -23,9 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Starts the game with `args`; returns the seconds until a line starting with `until` appears on its output
-// (or until it exits, when `until` is empty), or a negative number when it could not be run.
-double Launch(const std::vector<std::string>& args, const std::string& until) {
+// Starts `exe` with `args`; returns the seconds until a line starting with `until` appears on its output
+// (or until it exits with `exitCode`, when `until` is empty), or a negative number when it could not be run.
+double Launch(const std::string& exe, const std::vector<std::string>& args, const std::string& until,
+              int exitCode = 0) {
     int out[2];
     if (pipe(out) != 0) return -1;
     posix_spawn_file_actions_t actions;
@@ -34,8 +40,8 @@ double Launch(const std::vector<std::string>& args, const std::string& until) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
-    std::string exe = NB_EXECUTABLE;
-    argv.push_back(exe.data());
+    std::string program = exe;
+    argv.push_back(program.data());
     std::vector<std::string> copy = args;
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -60,7 +66,7 @@ double Launch(const std::vector<std::string>& args, const std::string& until) {
     if (f) fclose(f);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (until.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    if (until.empty() && WIFEXITED(status) && WEXITSTATUS(status) == exitCode)
         seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return seconds;
 }
@@ -89,9 +95,9 @@ void StartToFirstFrame(benchmark::State& state, std::vector<std::string> start) 
         args.push_back("--assets");
         args.push_back(assets);
     }
-    Launch(args, "first frame");  // the store is made once, outside the measurement
+    Launch(NB_EXECUTABLE, args, "first frame");  // the store is made once, outside the measurement
     for (auto _ : state) {
-        double s = Launch(args, "first frame");
+        double s = Launch(NB_EXECUTABLE, args, "first frame");
         if (s < 0) {
             state.SkipWithError("the game did not draw a frame");
             break;
@@ -109,7 +115,7 @@ void BM_StartToLevelFrame(benchmark::State& state) {
 
 void BM_StartAndExit(benchmark::State& state) {
     for (auto _ : state) {
-        double s = Launch({"--version"}, "");
+        double s = Launch(NB_EXECUTABLE, {"--version"}, "");
         if (s < 0) {
             state.SkipWithError("the game could not be started");
             break;
@@ -118,10 +124,64 @@ void BM_StartAndExit(benchmark::State& state) {
     }
 }
 
+// The shared objects a run of `exe` maps from start to end, dlopen included, as the loader reports them.
+int LibrariesLoaded(const std::string& exe, const std::string& args) {
+    const std::string command = "LD_DEBUG=files '" + exe + "' " + args + " 2>&1 >/dev/null";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return -1;
+    std::set<std::string> names;
+    char line[1024];
+    while (fgets(line, sizeof line, p)) {
+        const char* at = std::strstr(line, "file=");
+        if (!at) continue;
+        std::string name(at + 5);
+        name = name.substr(0, name.find(' '));
+        names.insert(name.substr(name.rfind('/') + 1));
+    }
+    pclose(p);
+    return static_cast<int>(names.size());
+}
+
+// The start of every headless run: world 1 for a tenth of a simulated second (it ends at its time limit,
+// exit code 3), by the headless executable and by the window's executable with --headless.
+void HeadlessStart(benchmark::State& state, const std::string& exe, std::vector<std::string> args) {
+    for (const char* a : {"--autoplay", "--quiet", "--time-limit", "0.1"}) args.push_back(a);
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    for (auto _ : state) {
+        double s = Launch(exe, args, "", 3);
+        if (s < 0) {
+            state.SkipWithError("the run did not end at its time limit");
+            break;
+        }
+        state.SetIterationTime(s);
+    }
+    state.counters["libraries"] = LibrariesLoaded(exe, line);
+}
+void BM_HeadlessStart(benchmark::State& state) {
+    HeadlessStart(state, NB_HEADLESS_EXECUTABLE, {});
+}
+void BM_HeadlessStartWindowExecutable(benchmark::State& state) {
+    HeadlessStart(state, NB_EXECUTABLE, {"--headless"});
+}
+
+BENCHMARK(BM_HeadlessStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);
+BENCHMARK(BM_HeadlessStartWindowExecutable)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5);
 BENCHMARK(BM_StartAndExit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
 BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_StartToLevelFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
+const bool kRatios = [] {
+    nb::bench::AddRatio("headless start: nightbeam-headless / nightbeam --headless",
+                        "BM_HeadlessStart/iterations:10/manual_time",
+                        "BM_HeadlessStartWindowExecutable/iterations:10/manual_time", true);
+    return true;
+}();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+NB_BENCH_MAIN_WITH_RATIOS();

@@ -13,7 +13,10 @@ jobs=${NB_JOBS:-$(nproc 2>/dev/null || echo 2)}
 commit=$(git rev-parse --verify --quiet "$ref^{commit}") || { echo "compare: no commit '$ref'" >&2; exit 2; }
 short=${commit:0:12}
 base=build/compare/$short
+# This tree plays with its fast headless executable when it has one; the window's executable plays the
+# first run too, so both are held to the ref.
 ours=build/release/src/app/nightbeam
+[ -x build/release/src/app/nightbeam-headless ] && ours=build/release/src/app/nightbeam-headless
 theirs=$base/build/src/app/nightbeam
 
 log() { printf '\033[1m[compare]\033[0m %s\n' "$*" >&2; }
@@ -28,6 +31,7 @@ if [ ! -x "$theirs" ]; then
     cmake --build "$base/build" -j "$jobs" --target nightbeam
 fi
 [ -x "$ours" ] || { echo "compare: build the release first (./dev build release)" >&2; exit 2; }
+window=build/release/src/app/nightbeam
 
 out=build/compare/runs
 rm -rf "$out"
@@ -49,12 +53,14 @@ cases=(
 )
 
 failed=0
+[ "$ours" != "$window" ] && cases+=("w1-seed1-window|--autoplay --seed 1")
 for c in "${cases[@]}"; do
     name=${c%%|*}
     read -r -a args <<<"${c#*|}"
     for side in ours theirs; do
         bin=$ours
         [ "$side" = theirs ] && bin=$theirs
+        [ "$side" = ours ] && [ "${name%-window}" != "$name" ] && bin=$window
         # A failing run is a result too: its code goes into the compared output.
         set +e
         "$bin" --headless "${args[@]}" --report "$out/$name.$side.json" >"$out/$name.$side.txt" 2>&1

@@ -7,8 +7,9 @@
 #                        engine's allocating stacks in steady frames
 #   speed [REF] [RUNS]   this tree's release against REF's (default b1126b4), same run, with hyperfine:
 #                        simulated seconds per wall second, median of RUNS (default 10) runs each
-# ARGS are nightbeam's options (default: --autoplay --seed 1, i.e. the bot plays world 1). perf, callgrind
-# and allocs use build/profile: the release flags plus debug information and frame pointers.
+# ARGS are nightbeam's options (default: --autoplay --seed 1, i.e. the bot plays world 1), played by
+# nightbeam-headless. perf, callgrind and allocs use build/profile: the release flags plus debug information
+# and frame pointers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +26,7 @@ build_profile() {
         cmake -S . -B build/profile -G Ninja -DCMAKE_BUILD_TYPE=Release -DNB_BUILD_TESTS=OFF \
             -DCMAKE_CXX_FLAGS="-g -fno-omit-frame-pointer" >/dev/null
     fi
-    cmake --build build/profile -j "$jobs" --target nightbeam "$@" >&2
+    cmake --build build/profile -j "$jobs" --target nightbeam-headless "$@" >&2
 }
 
 run_args() {
@@ -40,7 +41,7 @@ case "$what" in
         mapfile -t args < <(run_args "$@")
         # cpu-clock works where the hardware counters are not exposed (virtual machines).
         perf record -q -e cpu-clock -F 1999 --call-graph dwarf,16384 -o "$out/perf.data" \
-            build/profile/src/app/nightbeam "${args[@]}" >/dev/null
+            build/profile/src/app/nightbeam-headless "${args[@]}" >/dev/null
         perf report -i "$out/perf.data" --no-children --sort symbol --stdio -g none --percent-limit 0.7 \
             2>/dev/null | grep -E '^ +[0-9]' | head -25 | sed 's/ *$//' | cut -c1-150 || true
         echo
@@ -57,7 +58,7 @@ case "$what" in
         build_profile
         mapfile -t args < <(run_args "$@")
         valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" \
-            build/profile/src/app/nightbeam "${args[@]}" >/dev/null 2>"$out/callgrind.log"
+            build/profile/src/app/nightbeam-headless "${args[@]}" >/dev/null 2>"$out/callgrind.log"
         grep -E "Collected" "$out/callgrind.log" || true
         callgrind_annotate --inclusive=no "$out/callgrind.out" 2>/dev/null | sed -n '1,45p' | cut -c1-160 || true
         ;;
@@ -66,7 +67,7 @@ case "$what" in
         mapfile -t args < <(run_args "$@")
         counter=$(find build/profile/bench -name '*nb_alloc_counter*.so' | head -1)
         NB_ALLOC_OUT="$out/allocs.txt" LD_PRELOAD="$PWD/$counter" \
-            build/profile/src/app/nightbeam "${args[@]}" --report "$out/allocs-report.json" >/dev/null
+            build/profile/src/app/nightbeam-headless "${args[@]}" --report "$out/allocs-report.json" >/dev/null
         frames=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["frames"])' \
             "$out/allocs-report.json")
         python3 tools/alloc_report.py "$out/allocs.txt" "$frames" "$PWD"
@@ -75,13 +76,14 @@ case "$what" in
         command -v hyperfine >/dev/null || { log "hyperfine is not installed"; exit 2; }
         ref=${1:-b1126b4}
         runs=${2:-10}
-        cmake --build --preset release -j "$jobs" --target nightbeam >&2
+        cmake --build --preset release -j "$jobs" --target nightbeam nightbeam-headless >&2
         # Builds the ref once and says whether it plays the same, then times both binaries. A ref from
         # before a change of the game plays differently: the rates are still each side's own.
         tools/compare-reports.sh "$ref" >&2 || log "the runs differ from $ref's; timing each as it plays"
         commit=$(git rev-parse "$ref^{commit}")
         theirs=build/compare/${commit:0:12}/build/src/app/nightbeam
-        ours=build/release/src/app/nightbeam
+        # This tree's fast headless executable against the ref's only one.
+        ours=build/release/src/app/nightbeam-headless
         set -- --headless --quiet --autoplay --seed 1
         # Each side plays with its own tree's content, which may have changed the game: each rate is its own
         # simulated time over its own wall time.

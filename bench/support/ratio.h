@@ -14,14 +14,15 @@ namespace nb::bench {
 // Pairs "case" with "baseline" by benchmark name (arguments included, e.g. "BM_Frame/1000").
 struct Ratio {
     std::string label, measured, baseline;
+    bool realTime = false;  // wall time (cases timed by hand, such as a child process), not CPU time
 };
 
 inline std::vector<Ratio>& Ratios() {
     static std::vector<Ratio> r;
     return r;
 }
-inline void AddRatio(std::string label, std::string measured, std::string baseline) {
-    Ratios().push_back({std::move(label), std::move(measured), std::move(baseline)});
+inline void AddRatio(std::string label, std::string measured, std::string baseline, bool realTime = false) {
+    Ratios().push_back({std::move(label), std::move(measured), std::move(baseline), realTime});
 }
 
 // Prints a case's time per iteration as a share of a fixed budget (e.g. one 60 Hz frame).
@@ -60,7 +61,8 @@ public:
         ConsoleReporter::Finalize();
         bool header = false;
         for (const Ratio& r : Ratios()) {
-            double m = Time(r.measured), b = Time(r.baseline);
+            double m = r.realTime ? Median(real_, realMedian_, r.measured) : Time(r.measured);
+            double b = r.realTime ? Median(real_, realMedian_, r.baseline) : Time(r.baseline);
             if (m <= 0 || b <= 0) continue;
             if (!header)
                 std::printf("\n%-66s %10s %5s\n", "ratio (measured / baseline, same run)", "x", "runs");

@@ -1,5 +1,6 @@
 // nightbeam's entry point: reads the command line, then plays in a window, plays a headless run or checks the
-// content.
+// content. Built a second time with NB_HEADLESS_ONLY as nightbeam-headless: the same runs without the window's
+// libraries, so a headless run starts in milliseconds.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/data_paths.h"
 #include "app/runner.h"
+#ifndef NB_HEADLESS_ONLY
 #include "app/window_main.h"
+#endif
 #include "balance/balance.h"
 #include "game/register.h"
 #include "platform/app.h"
@@ -24,13 +28,22 @@ namespace {
 
 struct Options {
     nb::RunOptions run;
+#ifdef NB_HEADLESS_ONLY
+    bool headless = true, help = false, version = false, check = false;
+#else
     nb::WindowRunOptions window;
     bool headless = false, help = false, version = false, check = false;
+#endif
     std::string scriptFile, reportFile;
     bool dataDirGiven = false;
     bool worldOrLevelGiven = false;
 };
 
+#ifdef NB_HEADLESS_ONLY
+const char* kUsage =
+    "usage: nightbeam-headless [options]         play without a window (as nightbeam --headless)\n"
+    "       nightbeam-headless --check           load every scene and template and report what loaded\n"
+#else
 const char* kUsage =
     "usage: nightbeam [options]                   play in a window, from the boot sequence unless a world,\n"
     "                                             level or survival is chosen (headless without a display)\n"
@@ -45,10 +58,12 @@ const char* kUsage =
     "  --frames N        close after N frames and print when the first was drawn (tests, benchmarks)\n"
     "  --screenshot-at N with --frames: press F12 before frame N (pictures for the docs)\n"
     "  --screenshot-every N  press F12 before every Nth frame (looking through a run)\n"
+#endif
     "options:\n"
     "  --data-dir DIR    persistent data folder (default: the player's own in a window, a scratch\n"
     "                    folder that goes away in headless runs)\n"
-    "  --assets DIR      content folder (default: $NIGHTBEAM_ASSETS, else the source tree's assets/)\n"
+    "  --assets DIR      content folder (default: $NIGHTBEAM_ASSETS, else PREFIX/share/nightbeam/assets of\n"
+    "                    an installed game, else the source tree's assets/ of a build-tree run)\n"
     "  --seed N          random seed (default 1)\n"
     "  --fps N           frames per second of the fixed frame time (default 60)\n"
     "  --world N         story world to play, from 1 (default 1)\n"
@@ -98,6 +113,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.headless = true;
         } else if (a == "--check") {
             o.check = true;
+#ifndef NB_HEADLESS_ONLY
         } else if (a == "--verbose") {
             o.window.verbose = true;
         } else if (a == "--windowed") {
@@ -129,6 +145,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--screenshot-every") {
             if (!whole(k, 1, 1'000'000'000)) return false;
             o.window.screenshotEvery = k;
+#endif
         } else if (a == "--autoplay") {
             o.run.autoplay = true;
         } else if (a == "--survival") {
@@ -218,10 +235,10 @@ int CheckContent(const Options& opt) {
     std::printf("data:   %s\n", engine.files().DataDirectory().string().c_str());
 
     std::size_t errorsBefore = engine.log().Count(nb::LogLevel::Error, "");
-    // The downloadable content's scenes are checked from the build's bundles, the way the game gets them.
-#ifdef NB_BUILT_CONTENT_DIR
+    // The downloadable content's scenes are checked from the packed bundles, the way the game gets them.
     std::error_code bec;
-    for (std::filesystem::directory_iterator it(NB_BUILT_CONTENT_DIR, bec), end; !bec && it != end; it.increment(bec)) {
+    for (std::filesystem::directory_iterator it(opt.run.contentDir, bec), end; !bec && it != end;
+         it.increment(bec)) {
         if (it->path().extension() != ".bundle") continue;
         std::string why;
         if (auto bundle = nb::ContentBundle::Open(it->path(), why)) {
@@ -231,7 +248,6 @@ int CheckContent(const Options& opt) {
             engine.log().Error(it->path().string() + ": " + why);
         }
     }
-#endif
     std::vector<std::string> names;
     std::error_code ec;
     auto resources = engine.config().assetsDir / "resources";
@@ -284,6 +300,25 @@ bool ReadScript(Options& opt) {
     return true;
 }
 
+// An installed game reads its data from its own prefix, a build-tree run from the build; --assets and
+// $NIGHTBEAM_ASSETS still choose the content folder.
+void ChooseDataPaths(nb::RunOptions& run) {
+    const nb::DataPaths found = nb::DefaultDataPaths();
+    run.contentDir = found.content;
+    if (!run.assetsDir.empty()) return;
+    const char* env = std::getenv("NIGHTBEAM_ASSETS");
+    run.assetsDir = env && *env ? std::filesystem::path(env) : found.assets;
+}
+
+// False, with the reason printed, when the content folder is not there (an installed game missing its data).
+bool DataPresent(const nb::RunOptions& run) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(run.assetsDir, ec)) return true;
+    std::fprintf(stderr, "nightbeam: the game's data is missing: no folder %s (reinstall, or give --assets DIR)\n",
+                 run.assetsDir.c_str());
+    return false;
+}
+
 int RunHeadless(Options& opt) {
     if (!ReadScript(opt)) return 2;
     // Standard output then carries the report alone, so it can be piped into a JSON tool.
@@ -319,7 +354,9 @@ int main(int argc, char** argv) {
             std::vector<char*> rest;
             for (int k = 1; k < argc; ++k)
                 if (k != i && std::string_view(argv[k]) != "--headless") rest.push_back(argv[k]);
-            return nb::BalanceMain(static_cast<int>(rest.size()), rest.data());
+            nb::RunOptions paths;
+            ChooseDataPaths(paths);
+            return nb::BalanceMain(static_cast<int>(rest.size()), rest.data(), paths.assetsDir, paths.contentDir);
         }
     }
     Options opt;
@@ -332,13 +369,18 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
+    ChooseDataPaths(opt.run);
     if (opt.version) {
-        nb::Engine engine;
+        nb::EngineConfig config;
+        config.assetsDir = opt.run.assetsDir;
+        nb::Engine engine(config);
         std::printf("nightbeam %s\n", engine.app().Version().c_str());
         return 0;
     }
+    if (!DataPresent(opt.run)) return 2;
     if (opt.check) return CheckContent(opt);
     if (opt.headless) return RunHeadless(opt);
+#ifndef NB_HEADLESS_ONLY
     std::string why;
     if (!nb::DisplayAvailable(why)) {
         std::printf("nightbeam: no display (%s): playing headless, the bot plays world 1\n", why.c_str());
@@ -353,5 +395,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "nightbeam: %s\n", why.c_str());
         return code;
     }
+#endif
     return 0;
 }

@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "app/data_paths.h"
 #include "app/script.h"
 #include "app/tutorial_play.h"
 #include "bot/autoplay.h"
@@ -89,14 +91,18 @@ bool HeadlessRun::Start(std::string& error) {
     RegisterGameComponents();
     EngineConfig config;
     config.seed = options_.seed;
+    // A run that names no data (the tests, any program linking the runner) gets what lies beside its
+    // executable: an installed prefix's, else the build's. $NIGHTBEAM_ASSETS still wins over that.
+    const DataPaths found = DefaultDataPaths();
     config.assetsDir = options_.assetsDir;
+    if (const char* env = std::getenv("NIGHTBEAM_ASSETS"); config.assetsDir.empty() && !(env && *env))
+        config.assetsDir = found.assets;
     config.dataDir = options_.dataDir;
     config.cacheDir = options_.cacheDir;
     if (config.cacheDir.empty() && !config.dataDir.empty()) config.cacheDir = config.dataDir / "cache";
     config.contentUrl = options_.contentUrl;
-#ifdef NB_BUILT_CONTENT_DIR
-    config.defaultContentUrl = std::string("file://") + NB_BUILT_CONTENT_DIR + "/";
-#endif
+    const std::filesystem::path content = options_.contentDir.empty() ? found.content : options_.contentDir;
+    if (!content.empty()) config.defaultContentUrl = "file://" + content.string() + "/";
     engine_ = std::make_unique<Engine>(config);
     if (options_.prepare) options_.prepare(*engine_);
     // Written so that NaN fails too: a NaN frame time never advances the clock, and a NaN limit never ends.

@@ -25,7 +25,7 @@ class Lamp;
 class SceneLoader;
 
 struct RunOptions {
-    std::filesystem::path assetsDir;  // empty: the default content
+    std::filesystem::path assetsDir;  // empty: $NIGHTBEAM_ASSETS, else beside the program (data_paths.h)
     std::filesystem::path dataDir;    // empty: a scratch folder that goes away with the run
     uint64_t seed = 1;
     double fps = 60;
@@ -37,6 +37,7 @@ struct RunOptions {
     // tutorial or resume) instead of a chosen level.
     bool boot = false;
     std::string contentUrl;           // content server base address; empty: stored, else the build's
+    std::filesystem::path contentDir; // the packed bundles served when no address is chosen; empty: as assetsDir
     std::filesystem::path cacheDir;   // empty: "cache" in the data folder
     // Seconds of simulated real time; 0 = none. Below 0 (the default): none for a world, whose own end
     // decides, and kDefaultSurvivalLimit in survival and boot runs, which ends only with the player.

@@ -275,7 +275,8 @@ void ScriptPlayer::BeforeFrame(Engine& engine) {
             case ScriptCommand::Kind::KeyDown:
             case ScriptCommand::Kind::KeyUp:
             case ScriptCommand::Kind::KeyTap: {
-                Key k;
+                // The parser took only known key names; the value still starts defined for GCC's -O3 flow check.
+                Key k{};
                 KeyByName(c.name, k);
                 if (c.kind != ScriptCommand::Kind::KeyUp) input.SetKey(k, true);
                 if (c.kind != ScriptCommand::Kind::KeyDown) input.SetKey(k, false);

@@ -73,6 +73,10 @@ int RunWindow(WindowRunOptions o, std::string& error) {
     std::string windowError;
     o.run.printWaves = false;
     o.run.timeLimit = 0;
+    // The player's own game keeps its rendered sounds in the user's cache folder; a run on a given data
+    // folder (tests, pictures for the docs) keeps them there, touching nothing of the user's.
+    if (o.window.soundCacheDir.empty())
+        o.window.soundCacheDir = o.run.dataDir.empty() ? Files::DefaultCacheDirectory() : o.run.dataDir / "cache";
     if (o.run.dataDir.empty()) o.run.dataDir = Files::DefaultDataDirectory();
     if (o.window.assetsDir.empty()) o.window.assetsDir = o.run.assetsDir;
     // The window knows no game: what its keys and game controllers mean comes from here.

@@ -469,8 +469,11 @@ void RunBalance(const BalanceOptions& o, std::vector<BalanceProfile>& profiles, 
     profiles.insert(profiles.end(), second.begin(), second.end());
 }
 
-int BalanceMain(int argc, char** argv) {
+int BalanceMain(int argc, char** argv, const std::filesystem::path& assetsDir,
+                const std::filesystem::path& contentDir) {
     BalanceOptions o;
+    o.assetsDir = assetsDir;
+    o.contentDir = contentDir;
     const char* usage =
         "usage: nightbeam balance [options]   (or nightbeam --headless --balance [options])\n"
         "  --seeds N          runs per world and profile (default 100)\n"

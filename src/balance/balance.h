@@ -54,7 +54,8 @@ struct RunRecord {
 };
 
 struct BalanceOptions {
-    std::filesystem::path assetsDir;  // empty: the default content
+    std::filesystem::path assetsDir;   // empty: the default content
+    std::filesystem::path contentDir;  // the packed bundles; empty: the build's own
     int seeds = 100;
     uint64_t firstSeed = 1;
     int jobs = 0;  // worker processes; 0: one per core
@@ -108,6 +109,8 @@ std::string FormatJson(const std::vector<WorldSummary>& summaries, const std::ve
 
 // `nightbeam balance [options]`: parses its options (argv[0] is the first option), runs, prints the tables
 // and writes the files. Returns the process's exit code.
-int BalanceMain(int argc, char** argv);
+// `assetsDir` and `contentDir` are the defaults of --assets and of the bundles (empty: the build's own).
+int BalanceMain(int argc, char** argv, const std::filesystem::path& assetsDir = {},
+                const std::filesystem::path& contentDir = {});
 
 }  // namespace nb

@@ -119,6 +119,7 @@ RunRecord PlayBalanceRun(const BalanceOptions& options, const BalanceProfile& pr
     statics::ResetAll();  // a worker plays many runs; each starts from a fresh process state
     RunOptions o;
     o.assetsDir = options.assetsDir;
+    o.contentDir = options.contentDir;
     o.seed = seed;
     o.fps = options.fps;
     o.autoplay = true;

@@ -1,6 +1,7 @@
 // What the window's frame loop asks of the sound system; the SDL_mixer player implements it.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,7 +25,9 @@ public:
 };
 
 // The SDL_mixer player on the default audio device (SDL's dummy or disk driver in tests). `assetsDir` is the
-// content folder in use. nullptr, with `error` set, when no device opens: the game then runs silent.
-std::unique_ptr<AudioOutput> OpenAudioOutput(const std::string& assetsDir, std::string& error);
+// content folder in use; clips rendered from their recipes are kept under `soundCache` (empty: not kept).
+// nullptr, with `error` set, when no device opens: the game then runs silent and renders nothing.
+std::unique_ptr<AudioOutput> OpenAudioOutput(const std::string& assetsDir, std::string& error,
+                                             const std::filesystem::path& soundCache = {});
 
 }  // namespace nb::fe

@@ -65,7 +65,7 @@ std::unique_ptr<GameWindow> GameWindow::Open(const GameWindowOptions& options, E
     gw->input_ = std::make_unique<InputRouter>(engine, options.actions);
     if (options.sound) {
         std::string why;
-        gw->audio_ = OpenAudioOutput(options.assetsDir.string(), why);
+        gw->audio_ = OpenAudioOutput(options.assetsDir.string(), why, options.soundCacheDir);
         if (gw->audio_)
             gw->audio_->Attach(engine);
         else

@@ -33,6 +33,8 @@ struct GameWindowOptions {
     // Frames per second when vsync is off or does not hold frames back; 0 = as fast as it goes.
     double fpsCap = 60;
     bool sound = true;
+    // Where rendered sounds are kept between starts; empty: rendered at every start.
+    std::filesystem::path soundCacheDir;
     // Where F12 writes; empty: the user's pictures folder.
     std::filesystem::path screenshotDir;
     // What the keys and game-controller controls mean: the game's table (none: only pointers and the

@@ -85,6 +85,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
         auto scratch = std::filesystem::temp_directory_path() /
                        ("nightbeam-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         files_ = std::make_unique<Files>(scratch);
+        Files::MarkScratch(scratch);  // it goes away with the run: nothing in it needs to survive a crash
         settings_ = std::make_unique<MemorySettings>();
     }
     resources_ = std::make_unique<Resources>(*this, config_.assetsDir);
@@ -128,6 +129,7 @@ Engine::~Engine() {
     if (config_.dataDir.empty() && files_) {
         std::error_code ec;
         std::filesystem::remove_all(files_->DataDirectory(), ec);
+        Files::ForgetScratch(files_->DataDirectory());
     }
     g_current = previous_;
 }

@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace nb {
 
@@ -64,12 +67,48 @@ bool WriteFully(int fd, std::string_view bytes) {
 
 std::atomic<unsigned> tempCounter{0};
 
+// Folders marked as scratch, each with a trailing separator; few at a time (one per engine without a
+// data folder), so a linear look suffices.
+std::mutex scratchMutex;
+std::vector<std::string> scratchFolders;
+
+std::string FolderKey(const fs::path& folder) {
+    std::string key = folder.lexically_normal().string();
+    if (key.empty() || key.back() != '/') key += '/';
+    return key;
+}
+
+bool InScratch(const fs::path& target) {
+    return Files::IsScratch(target);
+}
+
 // A write takes milliseconds; a temporary this old belongs to a write that will never commit.
 constexpr auto kAbandonedTempAge = std::chrono::minutes(10);
 
 }  // namespace
 
 Files::Files(fs::path dataDirectory) : dataDirectory_(std::move(dataDirectory)) {}
+
+void Files::MarkScratch(const fs::path& folder) {
+    std::lock_guard lock(scratchMutex);
+    scratchFolders.push_back(FolderKey(folder));
+}
+
+bool Files::IsScratch(const fs::path& path) {
+    std::lock_guard lock(scratchMutex);
+    if (scratchFolders.empty()) return false;
+    const std::string p = path.lexically_normal().string();
+    for (const std::string& f : scratchFolders)
+        if (p.compare(0, f.size(), f) == 0) return true;
+    return false;
+}
+
+void Files::ForgetScratch(const fs::path& folder) {
+    std::lock_guard lock(scratchMutex);
+    if (auto it = std::find(scratchFolders.begin(), scratchFolders.end(), FolderKey(folder));
+        it != scratchFolders.end())
+        scratchFolders.erase(it);
+}
 
 const fs::path& Files::DataDirectory() const {
     // A failure shows up later, as the error of the read or write that needed the folder.
@@ -78,20 +117,26 @@ const fs::path& Files::DataDirectory() const {
     return dataDirectory_;
 }
 
+namespace {
+fs::path HomeDirectory() {
+    if (const char* h = NonEmptyEnv("HOME")) return h;
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+    return ".";
+}
+}  // namespace
+
 fs::path Files::DefaultDataDirectory() {
     if (const char* dir = NonEmptyEnv("NIGHTBEAM_DATA_DIR")) return fs::path(dir);
     // Relative values are invalid by the XDG rules and are ignored.
     if (const char* xdg = NonEmptyEnv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
         return fs::path(xdg) / "nightbeam";
-    fs::path home;
-    if (const char* h = NonEmptyEnv("HOME")) {
-        home = h;
-    } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-        home = pw->pw_dir;
-    } else {
-        home = ".";
-    }
-    return home / ".local" / "share" / "nightbeam";
+    return HomeDirectory() / ".local" / "share" / "nightbeam";
+}
+
+fs::path Files::DefaultCacheDirectory() {
+    if (const char* xdg = NonEmptyEnv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/')
+        return fs::path(xdg) / "nightbeam";
+    return HomeDirectory() / ".cache" / "nightbeam";
 }
 
 std::optional<std::string> Files::ReadAll(const fs::path& file, std::string* error) {
@@ -141,7 +186,7 @@ std::optional<fs::path> Files::WriteTemp(const fs::path& target, std::string_vie
     }
     // The data must be on disk before the rename publishes it, or a crash could publish an empty file.
     int code = 0;
-    if (!WriteFully(fd, bytes) || ::fsync(fd) != 0) code = errno;
+    if (!WriteFully(fd, bytes) || (!InScratch(target) && ::fsync(fd) != 0)) code = errno;
     if (::close(fd) != 0 && code == 0) code = errno;
     if (code != 0) {
         SetError(error, temp, "cannot write: " + ErrnoText(code));
@@ -157,6 +202,7 @@ bool Files::CommitTemp(const fs::path& temp, const fs::path& target, std::string
         ::unlink(temp.c_str());
         return false;
     }
+    if (InScratch(target)) return true;
     const fs::path folder = FolderOf(target);
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) {

@@ -20,6 +20,9 @@ public:
     // $NIGHTBEAM_DATA_DIR when set and non-empty, else $XDG_DATA_HOME/nightbeam (when absolute), else
     // $HOME/.local/share/nightbeam (the password database's home when $HOME is unset).
     static std::filesystem::path DefaultDataDirectory();
+    // $XDG_CACHE_HOME/nightbeam (when absolute), else $HOME/.cache/nightbeam: what can be made again (the
+    // sounds rendered from their recipes).
+    static std::filesystem::path DefaultCacheDirectory();
 
     // The whole file as bytes, or nullopt with the reason in `error` (naming the file).
     static std::optional<std::string> ReadAll(const std::filesystem::path& file,
@@ -50,6 +53,14 @@ public:
     // it is. nullopt, with the reason in `error`, for a loop of links.
     static std::optional<std::filesystem::path> ResolveLinks(const std::filesystem::path& path,
                                                              std::string* error = nullptr);
+
+    // A folder whose files need not outlive a crash (a run's scratch folder, removed when the run ends):
+    // writes under it skip the syncs to disk, which on a busy disk cost most of a short run's time. The
+    // rename still makes each write whole. Forget undoes it.
+    static void MarkScratch(const std::filesystem::path& folder);
+    static void ForgetScratch(const std::filesystem::path& folder);
+    // Whether `path` lies in a folder marked as scratch.
+    static bool IsScratch(const std::filesystem::path& path);
 
 private:
     std::filesystem::path dataDirectory_;

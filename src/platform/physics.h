@@ -18,7 +18,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,13 +43,18 @@ struct Bounds {
 };
 
 // The volume of an object for queries and trigger contacts. Abstract: use one of the shapes below.
-// The collider's layer is its object's layer.
+// The collider's layer is its object's layer. Its fields are set through setters, which tell the Physics
+// service of the edit: a query re-reads only colliders that were edited or moved since the last one.
 class Collider : public Component {
 public:
     ~Collider() override;
 
-    bool isTrigger = false;  // a trigger volume reports contacts; solid colliders only take part in them
-    Vector3 center;          // offset of the shape from the object's origin, in the object's own space
+    // A trigger volume reports contacts; solid colliders only take part in them.
+    bool isTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger);
+    // Offset of the shape from the object's origin, in the object's own space.
+    Vector3 center() const { return center_; }
+    void SetCenter(Vector3 center);
 
     // The Rigidbody on this object or the nearest ancestor that has one; nullptr for a static collider.
     Rigidbody* attachedRigidbody() const;
@@ -59,8 +63,7 @@ public:
 
     static void Fields(FieldTable<Collider>& f);
 
-    // Colliders have cells of their own (see Component): the pass over every collider that each query
-    // begins with reads memory in order.
+    // Colliders have cells of their own (see Component), so the colliders of a crowd sit close together.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
 
@@ -69,66 +72,46 @@ protected:
     explicit Collider(Kind kind) : kind_(kind) {}
     void OnEnable() override;
     void OnDisable() override;
+    // A field now holds a different value: the shape is rebuilt before the next query or step. A value
+    // equal to the old one (+0 for -0) is no edit; a NaN never equals itself, so setting one always is.
+    void NoteEdit();
+    template <class T>
+    void Set(T& field, const T& value) {
+        if (Same(field, value)) return;
+        field = value;
+        NoteEdit();
+    }
+    static bool Same(float a, float b) { return a == b; }
+    static bool Same(bool a, bool b) { return a == b; }
+    static bool Same(Vector3 a, Vector3 b) { return a.ExactlyEqual(b); }
+    static bool Same(const std::vector<Vector2>& a, const std::vector<Vector2>& b) { return a == b; }
 
 private:
     friend class Physics;
     friend bool BuildColliderShape(const Collider& c, physics::Shape& out, std::string* problem);
     // Fills `out` with the world shape; false (and the reason) when the shape has no volume.
     virtual bool MakeShape(physics::Shape& out, std::string* problem) const = 0;
-    // Whether center or a size field differs from the copy kept when the shape was last built, and
-    // keeping a new copy. Fields are plain members that report no edits, so every query asks this of
-    // every collider: the copies sit beside the fields, and each shape has its own inline test.
-    bool SizesEdited() const;
-    void KeepSizes();
 
+    bool isTrigger_ = false;
+    Vector3 center_;
     Physics* physics_ = nullptr;  // set while registered
     uint32_t slot_ = 0;
+    bool edited_ = false;  // fields changed since the shape was last built (a new set earns a new complaint)
+    bool queued_ = false;  // waiting in the service's list of edited colliders
     const Kind kind_;
-
-protected:
-    // A shape's fields beside the copy kept at its last build (center first, then the shape's own
-    // numbers). Compared bit for bit first, straight from the fields: that is what nearly every check
-    // finds. Only when bits differ are they compared as numbers, so +0 still equals -0, and a NaN,
-    // which never equals itself, counts as an edit every time.
-    template <class T>
-    static bool SameBits(const T& field, const float* kept) {
-        static_assert(sizeof(T) % sizeof(float) == 0);
-        return std::memcmp(&field, kept, sizeof(T)) == 0;
-    }
-    template <class T>
-    static void KeepBits(const T& field, float* kept) {
-        std::memcpy(kept, &field, sizeof(T));
-    }
-    static bool HasNaN(const float* kept, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            if (kept[i] != kept[i]) return true;
-        return false;
-    }
-    bool keptTrigger_ = false;
-    bool keptNaN_ = false;
 };
 
 // A ball of `radius` (scaled by the largest axis of the lossy scale) around `center`.
 class SphereCollider final : public Collider {
 public:
     SphereCollider() : Collider(Kind::Sphere) {}
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void SetRadius(float radius) { Set(radius_, radius); }
     static void Fields(FieldTable<SphereCollider>& f);
 
 private:
-    friend class Collider;
-    friend class Physics;
-    bool Edited() const {
-        if (SameBits(center, kept_) && SameBits(radius, kept_ + 3)) return keptNaN_;
-        return !(center.ExactlyEqual({kept_[0], kept_[1], kept_[2]}) && radius == kept_[3]);
-    }
-    void Keep() {
-        KeepBits(center, kept_);
-        KeepBits(radius, kept_ + 3);
-        keptNaN_ = HasNaN(kept_, 4);
-    }
     bool MakeShape(physics::Shape& out, std::string* problem) const override;
-    float kept_[4] = {};
+    float radius_ = 0.5f;
 };
 
 // An upright capsule: `height` from end to end (scaled by the lossy scale's y), `radius` scaled by the
@@ -136,51 +119,29 @@ private:
 class CapsuleCollider final : public Collider {
 public:
     CapsuleCollider() : Collider(Kind::Capsule) {}
-    float radius = 0.5f;
-    float height = 2.0f;
+    float radius() const { return radius_; }
+    void SetRadius(float radius) { Set(radius_, radius); }
+    float height() const { return height_; }
+    void SetHeight(float height) { Set(height_, height); }
     static void Fields(FieldTable<CapsuleCollider>& f);
 
 private:
-    friend class Collider;
-    friend class Physics;
-    bool Edited() const {
-        if (SameBits(center, kept_) && SameBits(radius, kept_ + 3) && SameBits(height, kept_ + 4))
-            return keptNaN_;
-        return !(center.ExactlyEqual({kept_[0], kept_[1], kept_[2]}) && radius == kept_[3] &&
-                 height == kept_[4]);
-    }
-    void Keep() {
-        KeepBits(center, kept_);
-        KeepBits(radius, kept_ + 3);
-        KeepBits(height, kept_ + 4);
-        keptNaN_ = HasNaN(kept_, 5);
-    }
     bool MakeShape(physics::Shape& out, std::string* problem) const override;
-    float kept_[5] = {};
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
 };
 
 // A box of `size` (per axis, scaled by the lossy scale) around `center`, turned with the object.
 class BoxCollider final : public Collider {
 public:
     BoxCollider() : Collider(Kind::Box) {}
-    Vector3 size = Vector3::One();
+    Vector3 size() const { return size_; }
+    void SetSize(Vector3 size) { Set(size_, size); }
     static void Fields(FieldTable<BoxCollider>& f);
 
 private:
-    friend class Collider;
-    friend class Physics;
-    bool Edited() const {
-        if (SameBits(center, kept_) && SameBits(size, kept_ + 3)) return keptNaN_;
-        return !(center.ExactlyEqual({kept_[0], kept_[1], kept_[2]}) &&
-                 size.ExactlyEqual({kept_[3], kept_[4], kept_[5]}));
-    }
-    void Keep() {
-        KeepBits(center, kept_);
-        KeepBits(size, kept_ + 3);
-        keptNaN_ = HasNaN(kept_, 6);
-    }
     bool MakeShape(physics::Shape& out, std::string* problem) const override;
-    float kept_[6] = {};
+    Vector3 size_ = Vector3::One();
 };
 
 // A convex outline `points` (x, z) in the object's horizontal plane, offset by center.x and center.z,
@@ -189,58 +150,24 @@ private:
 class PrismCollider final : public Collider {
 public:
     PrismCollider() : Collider(Kind::Prism) {}
-    std::vector<Vector2> points;  // (x, z) pairs; at least three, convex, in either winding
-    float height = 1.0f;
+    // (x, z) pairs; at least three, convex, in either winding.
+    const std::vector<Vector2>& points() const { return points_; }
+    void SetPoints(std::vector<Vector2> points) {
+        if (Same(points_, points)) return;
+        points_ = std::move(points);
+        NoteEdit();
+    }
+    float height() const { return height_; }
+    void SetHeight(float height) { Set(height_, height); }
     static void Fields(FieldTable<PrismCollider>& f);
 
 private:
-    friend class Collider;
-    friend class Physics;
-    bool Edited() const {
-        if (!(SameBits(center, kept_) && SameBits(height, kept_ + 3) && !keptNaN_) &&
-            !(center.ExactlyEqual({kept_[0], kept_[1], kept_[2]}) && height == kept_[3]))
-            return true;
-        return points != keptPoints_;
-    }
-    void Keep() {
-        KeepBits(center, kept_);
-        KeepBits(height, kept_ + 3);
-        keptNaN_ = HasNaN(kept_, 4);
-        keptPoints_ = points;
-    }
     bool MakeShape(physics::Shape& out, std::string* problem) const override;
-    float kept_[4] = {};
-    std::vector<Vector2> keptPoints_;
+    std::vector<Vector2> points_;
+    float height_ = 1.0f;
     mutable std::vector<Vector2> convexChecked_;  // the points last checked for convexity, and the answer
     mutable bool convex_ = false;
 };
-
-inline bool Collider::SizesEdited() const {
-    switch (kind_) {
-        case Kind::Sphere:
-            return static_cast<const SphereCollider&>(*this).Edited();
-        case Kind::Capsule:
-            return static_cast<const CapsuleCollider&>(*this).Edited();
-        case Kind::Box:
-            return static_cast<const BoxCollider&>(*this).Edited();
-        case Kind::Prism:
-            return static_cast<const PrismCollider&>(*this).Edited();
-    }
-    return true;
-}
-
-inline void Collider::KeepSizes() {
-    switch (kind_) {
-        case Kind::Sphere:
-            return static_cast<SphereCollider&>(*this).Keep();
-        case Kind::Capsule:
-            return static_cast<CapsuleCollider&>(*this).Keep();
-        case Kind::Box:
-            return static_cast<BoxCollider&>(*this).Keep();
-        case Kind::Prism:
-            return static_cast<PrismCollider&>(*this).Keep();
-    }
-}
 
 // Marks an object (and its children's colliders) as a moving body. Trigger contacts are only reported for
 // pairs in which at least one collider belongs to a moving body.
@@ -325,6 +252,8 @@ private:
     void Register(Collider& c);
     // Takes a collider out; its contacts end, and with `notify` both sides hear that they did.
     void Unregister(Collider& c, bool notify = true);
+    // A registered collider's field changed: its shape is rebuilt at the next sync.
+    void Edited(Collider& c);
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
 

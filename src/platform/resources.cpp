@@ -103,6 +103,9 @@ void Resources::AddFile(std::string relativePath, std::string bytes) {
 
 bool Resources::IsBundled(std::string_view relativePath) {
     if (bundledDeclared_.count(relativePath)) return true;
+    // The plan adds only media that bundled scenes use, never a scene: a scene is bundled when declared,
+    // which spares a headless run reading every scene to learn that its level is built in.
+    if (relativePath.starts_with("scenes/")) return false;
     ContentPlans();
     return bundledAll_.count(relativePath) > 0;
 }

@@ -143,6 +143,48 @@ bool SameName(const char* a, const char* b) {
     return *a == *b;
 }
 
+// The worksheet's bytes are checked as UTF-8 once, whole, before parsing; after that only a character
+// reference can give decoded text that is not UTF-8: one naming a surrogate ("&#xD800;") or a number past
+// U+10FFFF. Texts are checked again one by one only in a worksheet with such a reference, or one too long
+// to be sure of (worked out once per worksheet text).
+bool HoldsUnsafeReference(std::string_view xml) {
+    for (std::size_t at = xml.find("&#"); at != std::string_view::npos; at = xml.find("&#", at + 2)) {
+        std::size_t i = at + 2;
+        const bool hex = i < xml.size() && (xml[i] == 'x' || xml[i] == 'X');
+        if (hex) ++i;
+        uint32_t code = 0;
+        int digits = 0;
+        for (; i < xml.size() && digits <= 7; ++i, ++digits) {
+            const char ch = xml[i];
+            int d;
+            if (ch >= '0' && ch <= '9')
+                d = ch - '0';
+            else if (hex && ch >= 'a' && ch <= 'f')
+                d = ch - 'a' + 10;
+            else if (hex && ch >= 'A' && ch <= 'F')
+                d = ch - 'A' + 10;
+            else
+                break;
+            code = code * (hex ? 16 : 10) + static_cast<uint32_t>(d);
+        }
+        if (digits > 7 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return true;
+    }
+    return false;
+}
+
+struct ReferenceScan {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    bool unsafe = false;
+};
+thread_local ReferenceScan t_references;
+
+bool MayHoldUnsafeReferences(std::string_view xml) {
+    ReferenceScan& r = t_references;
+    if (r.data != xml.data() || r.size != xml.size()) r = {xml.data(), xml.size(), HoldsUnsafeReference(xml)};
+    return r.unsafe;
+}
+
 // A missing attribute aborts the load like a wrong element does: the worksheet is not what it claims to be.
 // The worksheet writes the wanted attribute first, so that one is tried before a search.
 std::string_view RequiredAttribute(const pugi::xml_node& node, const char* name, std::string_view xml) {
@@ -151,7 +193,7 @@ std::string_view RequiredAttribute(const pugi::xml_node& node, const char* name,
     if (!a) Fail(xml, node, std::string("<") + node.name() + "> has no attribute '" + name + "'");
     const std::string_view value = a.value();  // measured once, for the check and the caller
     // Raw bytes were checked before parsing; a character reference can still name a surrogate.
-    if (!utf8::IsValid(value))
+    if (MayHoldUnsafeReferences(xml) && !utf8::IsValid(value))
         throw LocalizationFormatError(LocalizationManager::kInvalidTextMessage,
                                       LineAt(xml, node.offset_debug()) + ": attribute '" + name + "' of <" +
                                           node.name() + "> is not UTF-8");
@@ -228,6 +270,7 @@ void LocalizationManager::LoadFromText(std::string_view xml) {
         throw LocalizationFormatError(kInvalidTextMessage, LineAt(xml, static_cast<std::ptrdiff_t>(bad)) +
                                                                ": byte " + byte + " is not UTF-8");
     }
+    t_references = {xml.data(), xml.size(), HoldsUnsafeReference(xml)};
     {
         std::lock_guard lock(_lockCurLang);
         currentLocalizationSet.store(nullptr, std::memory_order_release);
@@ -301,7 +344,7 @@ void LocalizationManager::LoadWorkSheet(const pugi::xml_node& sheetRoot, std::st
             std::string_view language = RequiredAttribute(tr, "language", xml);
             std::string_view value = TextContent(tr, scratch);
             // A character reference can still name a surrogate, which has no UTF-8 form.
-            if (!utf8::IsValid(value))
+            if (MayHoldUnsafeReferences(xml) && !utf8::IsValid(value))
                 throw LocalizationFormatError(kInvalidTextMessage, LineAt(xml, tr.offset_debug()) +
                                                                        ": string '" + utf8::Printable(id) +
                                                                        "' has text that is not UTF-8");

@@ -248,6 +248,33 @@ TEST(BundleTest, TheDownloadableContentIsReachableOnlyThroughItsBundle) {
     EXPECT_TRUE(e.LoadScene("Cemetery"));
 }
 
+// Whether a scene is bundled is what bundles.json declares: the plan, which reads every scene, is left for
+// the media (a damaged scene it would meet is reported then, not when a level asks about its scene).
+TEST(ContentPlanTest, AScenesPlaceIsTheDeclaredOneAndAsksNothingOfTheOtherScenes) {
+    TempDir assets;
+    auto write = [&](const std::string& rel, const std::string& text) {
+        fs::create_directories((assets / rel).parent_path());
+        ASSERT_TRUE(Files::WriteAtomic(assets / rel, text));
+    };
+    write("bundles.json", R"({ "content": [ { "scenes": ["Crypt"], "resources": [] } ] })");
+    write("scenes/Crypt.json", R"({ "objects": [] })");
+    write("scenes/Town.json", R"({ "objects": [)");  // damaged
+    write("models/shared.obj", "v 0 0 0\n");
+    EngineConfig c;
+    c.assetsDir = assets.path();
+    Engine e(c);
+    struct Case {
+        const char* path;
+        bool bundled;
+    };
+    for (const Case& k : {Case{"scenes/Crypt.json", true}, Case{"scenes/Town.json", false},
+                          Case{"scenes/Nowhere.json", false}})
+        EXPECT_EQ(e.resources().IsBundled(k.path), k.bundled) << k.path;
+    EXPECT_EQ(e.log().Count(LogLevel::Error, ""), 0u) << "the scenes were read for the plan";
+    EXPECT_FALSE(e.resources().IsBundled("models/shared.obj"));
+    EXPECT_GE(e.log().Count(LogLevel::Error, ""), 1u) << "the plan meets the damaged scene";
+}
+
 // A content folder of its own: which files go with the downloadable scene.
 TEST(ContentPlanTest, TheAssetBundleTakesWhatOnlyTheBundledScenesUse) {
     TempDir assets;

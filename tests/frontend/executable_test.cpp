@@ -78,10 +78,12 @@ TEST(WindowExecutable, AScriptPicturesTheDeveloperPanelItOpened) {
     Result r = Launch("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 XDG_PICTURES_DIR='" +
                           (data / "pictures").string() + "' ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
                       "--dev --frames 1500 --size 360x640 --script '" + script.string() + "' --data-dir '" +
-                          (data / "player").string() + "'");
+                          (data / "player").string() + "'",
+                      /*errors=*/true);
     EXPECT_EQ(r.exitCode, 0) << r.out;
     const fs::path shot = data / "pictures" / "dev_panel.png";
-    ASSERT_TRUE(fs::exists(shot)) << "no picture: the panel never showed, or the script never pictured it";
+    ASSERT_TRUE(fs::exists(shot)) << "no picture: the panel never showed, or the script never pictured it\n"
+                                   << r.out;
     // A PNG of the window's size: the width and height stand at bytes 16 to 23.
     std::ifstream in(shot, std::ios::binary);
     std::string head(24, '\0');

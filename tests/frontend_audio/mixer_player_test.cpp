@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +18,8 @@
 #include <unistd.h>
 
 #include "frontend/audio/mixer_player.h"
+#include "frontend/audio/sound_bank.h"
+#include "platform/files.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/resources.h"
@@ -82,6 +86,72 @@ protected:
         return p;
     }
 };
+
+// Nothing is prepared that is not about to play: the event table's effects wait until they fire.
+TEST_F(MixerTest, AttachingPreparesNoEffectBeforeItFires) {
+    ASSERT_NE(audio.events(), nullptr);
+    ASSERT_FALSE(audio.events()->events.empty());
+    Start();
+    for (int i = 0; i < 20; ++i) {
+        output->Update(0.02);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(player->clips().rendered(), 0);
+    EXPECT_EQ(player->clips().bytes(), 0u);
+    audio.FireCustomEvent("Attack", {3, 0, 0});
+    EXPECT_GE(ChannelOf("zombie_attack"), 0);
+    EXPECT_EQ(player->clips().rendered(), 1);
+}
+
+// A clip rendered once is kept on disk under the recipes' version and the rate, and read from there by the
+// next start; a kept file that is torn or foreign is rendered again and replaced.
+TEST_F(MixerTest, ARenderedClipIsKeptOnDiskAndADamagedOneIsRenderedAgain) {
+    Start();
+    char pattern[] = "/tmp/nb-sounds-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    const std::string clip = "zombie_attack";
+    std::string first;
+    {
+        ClipCache cache(dir / "no-audio", 44100, dir);
+        ClipCache::Status status;
+        Mix_Chunk* chunk = cache.Get(clip, true, status);
+        ASSERT_NE(chunk, nullptr);
+        EXPECT_EQ(cache.rendered(), 1);
+        EXPECT_NE(cache.DiskFile(clip).string().find("/sounds/v" + std::to_string(kBuiltInClipsVersion) + "-44100hz/"),
+                  std::string::npos)
+            << cache.DiskFile(clip);
+        auto kept = Files::ReadAll(cache.DiskFile(clip));
+        ASSERT_TRUE(kept);
+        first = *kept;
+    }
+    struct Case {
+        const char* label;
+        std::function<std::string(const std::string&)> damage;  // nullptr: left as written
+        int rendered;
+    };
+    const Case cases[] = {
+        {"Kept", nullptr, 0},
+        {"Truncated", [](const std::string& w) { return w.substr(0, w.size() / 2); }, 1},
+        {"Empty", [](const std::string&) { return std::string(); }, 1},
+        {"Foreign", [](const std::string& w) { return std::string(w.size(), 'x'); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ClipCache cache(dir / "no-audio", 44100, dir);
+        if (c.damage) ASSERT_TRUE(Files::WriteAtomic(cache.DiskFile(clip), c.damage(first)));
+        ClipCache::Status status;
+        Mix_Chunk* chunk = cache.Get(clip, true, status);
+        ASSERT_NE(chunk, nullptr);
+        EXPECT_EQ(status, ClipCache::Status::Ready);
+        EXPECT_EQ(cache.rendered(), c.rendered);
+        EXPECT_EQ(Files::ReadAll(cache.DiskFile(clip)), first);  // whole again, the same bytes
+    }
+    // Another rate is another set of clips.
+    EXPECT_NE(ClipCache(dir, 22050, dir).DiskFile(clip), ClipCache(dir, 44100, dir).DiskFile(clip));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
 
 TEST_F(MixerTest, AnEventStartsItsClipAtItsEventAndGroupVolume) {
     Start();

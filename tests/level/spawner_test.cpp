@@ -47,8 +47,8 @@ public:
         g->SetLayer(layer);
         g->transform().SetPosition(at);
         auto* box = g->AddComponent<BoxCollider>();
-        box->size = {size, 2, size};
-        box->isTrigger = true;
+        box->SetSize({size, 2, size});
+        box->SetTrigger(true);
         return g;
     }
 };
@@ -106,7 +106,7 @@ TEST_F(SpawnerTest, OccupiedPointIsDrawnAgainWithoutANewInterval) {
     GameObject* blocker = world.Object("Blocker");
     blocker->SetLayer(bodyLayer);
     blocker->transform().SetPosition(spot);
-    blocker->AddComponent<SphereCollider>()->radius = 0.5f;
+    blocker->AddComponent<SphereCollider>()->SetRadius(0.5f);
 
     ASSERT_TRUE(RunUntil([&] { return spawner->_timeToSpawn > 0; }, 3));
     const float interval = spawner->_timeToSpawn;

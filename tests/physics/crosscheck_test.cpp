@@ -78,7 +78,7 @@ protected:
     }
 
     bool Wanted(const Collider& k, LayerMask mask, bool triggers) {
-        return mask.Contains(k.gameObject().layer()) && (triggers || !k.isTrigger);
+        return mask.Contains(k.gameObject().layer()) && (triggers || !k.isTrigger());
     }
 
     std::vector<Collider*> ScanSphere(Vector3 c, float r, LayerMask mask, bool triggers) {
@@ -153,7 +153,7 @@ TEST_F(CrossCheck, TheGridFindsExactlyWhatAScanFinds) {
     // Colliders moved, resized and switched off since the last step, without another step.
     for (int i = 0; i < 400; ++i) colliders[Int(0, 2999)]->transform().SetPosition(InRing(-1, 2));
     for (int i = 0; i < 100; ++i)
-        if (auto* s = dynamic_cast<SphereCollider*>(colliders[Int(0, 2999)])) s->radius = Uniform(0.1f, 4);
+        if (auto* s = dynamic_cast<SphereCollider*>(colliders[Int(0, 2999)])) s->SetRadius(Uniform(0.1f, 4));
     for (int i = 0; i < 200; ++i) colliders[Int(0, 2999)]->SetEnabled(false);
     for (int i = 0; i < 50; ++i) colliders[Int(0, 2999)]->gameObject().SetActive(false);
     EXPECT_GT(CompareQueries(400), 300);

@@ -39,13 +39,13 @@ TEST_F(ColliderFiles, ASceneFileSetsEveryColliderField) {
     ASSERT_TRUE(world.engine.LoadScene("Yard"));
     EXPECT_TRUE(Errors().empty()) << Errors().front();
     auto* body = world.engine.Find("Zombie")->GetComponent<CapsuleCollider>();
-    EXPECT_FLOAT_EQ(body->radius, 0.4f);
-    EXPECT_FLOAT_EQ(body->height, 1.8f);
-    EXPECT_EQ(body->center, Vector3(0, 1, 0));
+    EXPECT_FLOAT_EQ(body->radius(), 0.4f);
+    EXPECT_FLOAT_EQ(body->height(), 1.8f);
+    EXPECT_EQ(body->center(), Vector3(0, 1, 0));
     EXPECT_NE(body->attachedRigidbody(), nullptr);
     auto* beam = world.engine.Find("Player/Beam")->GetComponent<PrismCollider>();
-    EXPECT_TRUE(beam->isTrigger);
-    EXPECT_EQ(beam->points, (std::vector<Vector2>{{0, 0}, {-1.5f, 6}, {1.5f, 6}}));
+    EXPECT_TRUE(beam->isTrigger());
+    EXPECT_EQ(beam->points(), (std::vector<Vector2>{{0, 0}, {-1.5f, 6}, {1.5f, 6}}));
     EXPECT_FALSE(world.engine.Find("Blocker")->GetComponent<BoxCollider>()->enabled());
     EXPECT_EQ(physics.colliderCount(), 3u);
 
@@ -83,10 +83,10 @@ TEST_F(ColliderFiles, BadSizesAndOutlinesNameTheFileAndMemberAndTheRestLoads) {
         "from a file",
     };
     EXPECT_EQ(Errors(), expected);
-    EXPECT_FLOAT_EQ(world.engine.Find("A")->GetComponent<SphereCollider>()->radius,
+    EXPECT_FLOAT_EQ(world.engine.Find("A")->GetComponent<SphereCollider>()->radius(),
                     0.5f);  // kept its default
-    EXPECT_TRUE(world.engine.Find("A")->GetComponent<SphereCollider>()->isTrigger);
-    EXPECT_EQ(world.engine.Find("B")->GetComponent<BoxCollider>()->size, Vector3::One());
+    EXPECT_TRUE(world.engine.Find("A")->GetComponent<SphereCollider>()->isTrigger());
+    EXPECT_EQ(world.engine.Find("B")->GetComponent<BoxCollider>()->size(), Vector3::One());
     // The prisms left without points are then reported by the physics service, by object.
     world.Frame();
     EXPECT_TRUE(world.Logged(LogLevel::Error, "Physics: PrismCollider on 'C' has no volume"));
@@ -103,10 +103,10 @@ TEST_F(ColliderFiles, ACopyOfATemplateCarriesTheSameVolume) {
     GameObject* a = world.engine.Instantiate(proto, nullptr, {10, 0, 0}, Quaternion::Identity());
     auto* capsule = a->GetComponent<CapsuleCollider>();
     auto* sight = a->GetComponent<PrismCollider>();
-    EXPECT_FLOAT_EQ(capsule->height, 1.6f);
-    EXPECT_EQ(capsule->center, Vector3(0, 0.8f, 0));
-    EXPECT_TRUE(sight->isTrigger);
-    EXPECT_EQ(sight->points.size(), 3u);
+    EXPECT_FLOAT_EQ(capsule->height(), 1.6f);
+    EXPECT_EQ(capsule->center(), Vector3(0, 0.8f, 0));
+    EXPECT_TRUE(sight->isTrigger());
+    EXPECT_EQ(sight->points().size(), 3u);
     EXPECT_EQ(physics.colliderCount(), 2u);
     EXPECT_EQ(Names(physics.OverlapSphere({10, 1.55f, 0}, 0.01f, LayerMask::Everything(), false)),
               std::vector<std::string>{"Walker"});

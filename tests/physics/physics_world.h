@@ -52,28 +52,28 @@ public:
     }
     SphereCollider* Sphere(GameObject* g, float radius, bool trigger = false) {
         auto* c = g->AddComponent<SphereCollider>();
-        c->radius = radius;
-        c->isTrigger = trigger;
+        c->SetRadius(radius);
+        c->SetTrigger(trigger);
         return c;
     }
     CapsuleCollider* Capsule(GameObject* g, float radius, float height, bool trigger = false) {
         auto* c = g->AddComponent<CapsuleCollider>();
-        c->radius = radius;
-        c->height = height;
-        c->isTrigger = trigger;
+        c->SetRadius(radius);
+        c->SetHeight(height);
+        c->SetTrigger(trigger);
         return c;
     }
     BoxCollider* Box(GameObject* g, Vector3 size, bool trigger = false) {
         auto* c = g->AddComponent<BoxCollider>();
-        c->size = size;
-        c->isTrigger = trigger;
+        c->SetSize(size);
+        c->SetTrigger(trigger);
         return c;
     }
     PrismCollider* Prism(GameObject* g, std::vector<Vector2> points, float height, bool trigger = false) {
         auto* c = g->AddComponent<PrismCollider>();
-        c->points = std::move(points);
-        c->height = height;
-        c->isTrigger = trigger;
+        c->SetPoints(std::move(points));
+        c->SetHeight(height);
+        c->SetTrigger(trigger);
         return c;
     }
     std::vector<std::string> Names(const std::vector<Collider*>& found) {

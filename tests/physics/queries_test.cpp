@@ -137,7 +137,7 @@ TEST_F(QueryTest, AYawedPrismIsWhereItsRotationPutsItAndATiltChangesNothing) {
     // A beam pointing along the object's forward: from its origin out to 6 units, 2 wide at the far end.
     GameObject* lamp = Object("Lamp", {3, 0, 4});
     auto* beam = Prism(lamp, {{0, 0}, {-1, 6}, {1, 6}}, 2);
-    beam->center = {0, 0, 1};
+    beam->SetCenter({0, 0, 1});
     for (Vector3 euler : {Vector3{0, 90, 0}, Vector3{30, 90, 0}}) {
         SCOPED_TRACE(euler.x);
         lamp->transform().SetEulerAngles(euler);
@@ -220,7 +220,7 @@ TEST_F(QueryTest, AColliderMovedOrResizedSinceTheLastStepIsFoundWhereItIsNow) {
     EXPECT_FALSE(Finds({0, 0, 0}));
     rig->transform().SetPosition({0, 0, 20});  // moving the parent moves the ball
     EXPECT_TRUE(Finds({20, 0, 20}));
-    ball->radius = 3;
+    ball->SetRadius(3);
     EXPECT_TRUE(Finds({22.9f, 0, 20}));
     g->transform().SetParent(nullptr);  // re-parented, keeping its place
     rig->transform().SetPosition({0, 0, -50});
@@ -244,17 +244,19 @@ TEST_F(QueryTest, EditsAreSeenWhateverChangedAndWhateverWasSwitchedOffBefore) {
     EXPECT_TRUE(Finds({0.9f, 0, 0}));
     a->SetEnabled(false);  // its place in the service's lists is taken by another
     c->SetEnabled(false);
-    ball->center = {0, 0, 5};  // in the ball's own space: 10 units out at scale 2
+    ball->SetCenter({0, 0, 5});  // in the ball's own space: 10 units out at scale 2
     EXPECT_TRUE(Finds({0, 0, 10}));
     EXPECT_FALSE(Finds({0, 0, 0}));
-    box->size = {1, 1, 7};
+    box->SetSize({1, 1, 7});
     EXPECT_TRUE(Finds({40, 0, 3.4f}));
-    beam->points[1] = {3, 0};  // edited in place
+    auto outline = beam->points();
+    outline[1] = {3, 0};  // one corner moves
+    beam->SetPoints(outline);
     EXPECT_TRUE(Finds({2.5f, 0.5f, 40.05f}));
-    beam->isTrigger = true;
+    beam->SetTrigger(true);
     EXPECT_TRUE(physics.OverlapSphere({0.1f, 0.5f, 40.1f}, 0.01f, LayerMask::Everything(), false).empty());
     c->SetEnabled(true);
-    c->radius = 2;
+    c->SetRadius(2);
     EXPECT_TRUE(Finds({0, 0, -38.1f}));
     EXPECT_EQ(physics.colliderCount(), 4u);
 }
@@ -351,7 +353,7 @@ TEST_F(QueryTest, APrismWithoutAnAreaIsIgnoredWithAnErrorNamingItsObject) {
     EXPECT_FALSE(Finds({1, 0.5f, 1}));
     world.Frames(3);
     EXPECT_EQ(world.log().Count(LogLevel::Error, "'Beam'"), 1u) << "once, and not for the empty new collider";
-    beam->points = {{0, 0}, {2, 0}, {1, 0.5f}, {2, 2}, {0, 2}};  // a notch: the hull is used
+    beam->SetPoints({{0, 0}, {2, 0}, {1, 0.5f}, {2, 2}, {0, 2}});  // a notch: the hull is used
     EXPECT_TRUE(Finds({1, 0.5f, 1}));
     EXPECT_TRUE(Finds({1.8f, 0.5f, 1}));  // in the notch, inside the hull
     world.Frame();

@@ -221,6 +221,50 @@ TEST(ShapeTest, TouchingShapesOverlapAndSlightlyApartOnesDoNot) {
     }
 }
 
+// Capsules against boxes are mostly settled by the estimate for boxes standing upright; it must decide as
+// GJK does, for upright boxes, boxes leaning by a hair or by a few degrees, and boxes turned any way, near
+// touching as well as across the range.
+TEST(ShapeTest, CapsulesAgainstBoxesOverlapExactlyWhereGjkSaysTheyDo) {
+    struct Case {
+        const char* label;
+        float leanDegrees;  // < 0: any rotation
+    };
+    const Case cases[] = {{"Upright", 0}, {"LeaningByAHair", 0.01f}, {"LeaningAFewDegrees", 2.5f},
+                          {"LeaningFar", 30}, {"AnyWay", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RandomShapes r(7);
+        int overlapping = 0, apart = 0;
+        for (int i = 0; i < 4000; ++i) {
+            const Quaternion q = c.leanDegrees < 0 ? Quaternion::Euler(r.Uniform(0, 360), r.Uniform(0, 360),
+                                                                      r.Uniform(0, 360))
+                                                   : Quaternion::Euler(c.leanDegrees, r.Uniform(0, 360), 0);
+            const Vector3 half{r.Uniform(0.1f, 8), r.Uniform(0.1f, 3), r.Uniform(0.1f, 8)};
+            const Shape box = Crate(r.Point(2), q, half);
+            Shape pill = Pill(r.Point(6), r.Uniform(0.05f, 0.5f), r.Uniform(0, 1.5f));
+            // Every other capsule is moved to within a hair of the box's surface along the line to its centre.
+            if (i % 2) {
+                const float gap = Distance(box, pill);
+                const Vector3 towards = (box.center - pill.center).Normalized();
+                if (gap > 0 && std::isfinite(towards.x)) {
+                    const Vector3 move = towards * (gap + r.Uniform(-2e-4f, 2e-4f));
+                    pill.center += move;
+                    pill.y0 += move.y;
+                    pill.y1 += move.y;
+                    UpdateBounds(pill);
+                }
+            }
+            const bool gjk = box.bounds.Overlaps(pill.bounds, kTouch) && Distance(box, pill) <= kTouch;
+            ASSERT_EQ(Overlaps(box, pill), gjk) << "pair " << i << ", gap " << Distance(box, pill);
+            ASSERT_EQ(Overlaps(pill, box), gjk) << "pair " << i;
+            (gjk ? overlapping : apart)++;
+        }
+        // Both answers come up often enough for the comparison to mean something.
+        EXPECT_GT(overlapping, 300);
+        EXPECT_GT(apart, 300);
+    }
+}
+
 // A point inside a shape: its centre, or the mean of a prism's corners halfway up.
 Vector3 Inside(const Shape& s) {
     if (s.kind != ShapeKind::Prism) return s.center;

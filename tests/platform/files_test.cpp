@@ -64,6 +64,31 @@ TEST_F(FilesTest, BinaryRoundTrip) {
     EXPECT_EQ(Names(), std::set<std::string>{"File.aitd"});  // no temporaries left behind
 }
 
+// A scratch folder's writes skip the syncs; which paths count as inside it, and that a write there is
+// still whole.
+TEST_F(FilesTest, ScratchFoldersCoverTheirOwnFilesOnly) {
+    const fs::path scratch = dir_ / "run";
+    Files::MarkScratch(scratch);
+    struct Case {
+        fs::path path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {scratch / "File.aitd", true},
+        {scratch / "cache" / "x.bundle", true},
+        {dir_ / "run" / "." / "File.aitd", true},
+        {dir_ / "runner" / "File.aitd", false},  // a sibling sharing the name's start
+        {dir_ / "File.aitd", false},
+        {dir_ / "run" / ".." / "File.aitd", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Files::IsScratch(c.path), c.inside) << c.path;
+    fs::create_directories(scratch);
+    ASSERT_TRUE(Files::WriteAtomic(scratch / "File.aitd", AllByteValues()));
+    EXPECT_EQ(Files::ReadAll(scratch / "File.aitd"), AllByteValues());
+    Files::ForgetScratch(scratch);
+    EXPECT_FALSE(Files::IsScratch(scratch / "File.aitd"));
+}
+
 TEST_F(FilesTest, InterruptedWriteKeepsOldFileAndNextWriteCleansUp) {
     ASSERT_TRUE(Files::WriteAtomic(target_, "old contents"));
     std::string error;
@@ -226,6 +251,26 @@ TEST_F(DataDirectoryTest, DefaultPrecedence) {
         Set("HOME", c.home);
         EXPECT_EQ(Files::DefaultDataDirectory(), fs::path(c.expected))
             << (c.nightbeam ? c.nightbeam : "(unset)") << " " << (c.xdg ? c.xdg : "(unset)");
+    }
+}
+
+// Rendered sounds go to the XDG cache folder, whatever the data folder is.
+TEST_F(DataDirectoryTest, CacheFollowsXdgCacheHome) {
+    struct Case {
+        const char* xdg;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/xdg-cache", "/xdg-cache/nightbeam"},
+        {"", "/home/p/.cache/nightbeam"},
+        {"relative", "/home/p/.cache/nightbeam"},
+        {nullptr, "/home/p/.cache/nightbeam"},
+    };
+    Set("NIGHTBEAM_DATA_DIR", "/data/nb");
+    Set("HOME", "/home/p");
+    for (const Case& c : cases) {
+        Set("XDG_CACHE_HOME", c.xdg);
+        EXPECT_EQ(Files::DefaultCacheDirectory(), fs::path(c.expected)) << (c.xdg ? c.xdg : "(unset)");
     }
 }
 

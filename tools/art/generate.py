@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Generates every model (assets/models/<name>.obj) and sprite (assets/sprites/<name>.png, with a
 nine-slice sidecar <name>.json where one is declared) of nightbeam from the tables in models_*.py and
-sprites_*.py. Deterministic: the same tables give the same bytes.
+sprites_*.py, and the desktop's icon at each size (dist/icons/nightbeam-<size>.png, named icon-<size>).
+Deterministic: the same tables give the same bytes.
 
     generate.py                      write everything into ./assets (run from the repository root)
     generate.py --only NAME...       just these models or sprites
@@ -93,6 +94,8 @@ def write_or_check(path, data, check, differences):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--out", default="assets", help="the content folder (default: ./assets)")
+    ap.add_argument("--icons", default=os.path.join("dist", "icons"),
+                    help="the desktop icons' folder (default: ./dist/icons)")
     ap.add_argument("--only", nargs="+", metavar="NAME")
     ap.add_argument("--check", action="store_true")
     ap.add_argument("--preview", metavar="DIR")
@@ -100,14 +103,17 @@ def main():
     args = ap.parse_args()
 
     models, sprites = model_table(), sprite_table()
+    icons = {"icon-%d" % size: recipe for size, recipe in sprites_scenes.ICONS.items()}
     if args.list:
         for name, (module, _) in sorted(models.items()):
             print("model   %-28s %s.py" % (name, module))
         for name, (module, _) in sorted(sprites.items()):
             print("sprite  %-28s %s.py" % (name, module))
+        for name in icons:
+            print("icon    %-28s sprites_scenes.py" % name)
         return 0
     wanted = set(args.only or [])
-    unknown = wanted - set(models) - set(sprites)
+    unknown = wanted - set(models) - set(sprites) - set(icons)
     if unknown:
         print("generate.py: no model or sprite named %s" % ", ".join(sorted(unknown)), file=sys.stderr)
         return 2
@@ -132,6 +138,15 @@ def main():
         write_or_check(base + ".png", data, args.check, differences)
         if sidecar:
             write_or_check(base + ".json", sidecar, args.check, differences)
+
+    for name, recipe in icons.items():
+        if wanted and name not in wanted:
+            continue
+        image, data, _ = build_sprite(name, recipe)
+        total_bytes += len(data)
+        built_sprites.append((name, image))
+        write_or_check(os.path.join(args.icons, "nightbeam-%s.png" % name[len("icon-"):]), data, args.check,
+                       differences)
 
     verb = "checked" if args.check else "wrote"
     print("%s %d models and %d sprites (%.0f KB) in %.1f s" %

@@ -63,17 +63,21 @@ def logo(img):
 
 
 def app_icon(img):
-    """The window icon: a torch's beam cutting the dark, a pair of eyes caught in it."""
+    """The window icon, and the desktop's at every size: a torch's beam cutting the dark, a pair of eyes caught
+    in it. The margins, the rim and the beam's soft edge keep their share of the picture at any size."""
     w = img.w
-    img.fill(rbox(w / 2, w / 2, w / 2 - 4, w / 2 - 4, w * 0.2), vertical((24, 30, 44, 255), (6, 8, 12, 255), 0, w))
+    px = w / 256
+    img.fill(rbox(w / 2, w / 2, w / 2 - 4 * px, w / 2 - 4 * px, w * 0.2),
+             vertical((24, 30, 44, 255), (6, 8, 12, 255), 0, w))
     apex = (w * 0.2, w * 0.86)
     beam = polygon([apex, (w * 0.62, w * 0.1), (w * 0.96, w * 0.46)])
     img.fill(intersect_box(beam, w), radial((255, 236, 160, 240), (255, 214, 102, 30), apex[0], apex[1], w * 0.85),
-             soft=3)
+             soft=3 * px)
     for dx in (-0.07, 0.07):
         img.fill(ellipse(w * (0.66 + dx), w * 0.38, w * 0.045, w * 0.025), solid(200, 40, 30))
     img.fill(capsule(w * 0.1, w * 0.96, w * 0.22, w * 0.84, w * 0.06), solid(*WHITE))
-    img.fill(stroke(rbox(w / 2, w / 2, w / 2 - 6, w / 2 - 6, w * 0.2), 4), solid(255, 214, 102, 200))
+    img.fill(stroke(rbox(w / 2, w / 2, w / 2 - 6 * px, w / 2 - 6 * px, w * 0.2), max(1.0, 4 * px)),
+             solid(255, 214, 102, 200))
 
 
 def intersect_box(shape, w):
@@ -215,3 +219,8 @@ SPRITES = {
     "LocationIcons/tutorial": Sprite(400, 400, location_tutorial),
     "LocationIcons/coming_soon": Sprite(400, 400, location_coming_soon),
 }
+
+# The desktop's icon (share/icons/hicolor/<size>x<size>/apps/nightbeam.png), drawn afresh at each size so the
+# small ones stay sharp instead of being scaled down from a large one.
+ICON_SIZES = (48, 64, 128, 256, 512)
+ICONS = {size: Sprite(size, size, app_icon) for size in ICON_SIZES}

@@ -7,11 +7,59 @@
 #include <algorithm>
 
 #include "frontend/audio/sound_bank.h"
+#include "platform/files.h"
 
 namespace nb::fe {
 
-ClipCache::ClipCache(std::filesystem::path audioDir, int rate)
-    : audioDir_(std::move(audioDir)), rate_(rate), worker_([this] { Work(); }) {}
+namespace {
+
+// A kept WAV image is used only when its RIFF header holds and its lengths add up; anything else (a torn
+// or foreign file) is rendered again.
+bool WholeWav(const std::string& bytes) {
+    auto u32 = [&](std::size_t at) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+    };
+    return bytes.size() >= 44 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0 &&
+           u32(4) == bytes.size() - 8 && bytes.compare(36, 4, "data") == 0 && u32(40) == bytes.size() - 44;
+}
+
+}  // namespace
+
+ClipCache::ClipCache(std::filesystem::path audioDir, int rate, std::filesystem::path diskCache)
+    : audioDir_(std::move(audioDir)), rate_(rate) {
+    if (!diskCache.empty())
+        diskDir_ = diskCache / "sounds" /
+                   ("v" + std::to_string(kBuiltInClipsVersion) + "-" + std::to_string(rate) + "hz");
+    worker_ = std::thread([this] { Work(); });
+}
+
+std::filesystem::path ClipCache::DiskFile(const std::string& name) const {
+    return diskDir_.empty() ? std::filesystem::path() : diskDir_ / (name + ".wav");
+}
+
+std::vector<uint8_t> ClipCache::Prepare(const std::string& name) {
+    const std::filesystem::path file = DiskFile(name);
+    if (!file.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec))
+            if (auto kept = Files::ReadAll(file); kept && WholeWav(*kept))
+                return std::vector<uint8_t>(kept->begin(), kept->end());
+    }
+    std::vector<uint8_t> wav;
+    if (auto clip = RenderBuiltInClip(name, rate_)) wav = EncodeWav(*clip);
+    ++rendered_;
+    // A cache that cannot be written (read-only, full) only means rendering again next time.
+    if (!file.empty() && !wav.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        if (!ec)
+            Files::WriteAtomic(file, std::string_view(reinterpret_cast<const char*>(wav.data()), wav.size()));
+    }
+    return wav;
+}
 
 ClipCache::~ClipCache() {
     {
@@ -41,6 +89,10 @@ Mix_Chunk* ClipCache::FromWav(const std::vector<uint8_t>& wav) {
 }
 
 void ClipCache::Request(const std::string& name) {
+    Known(name, true);
+}
+
+void ClipCache::Known(const std::string& name, bool queue) {
     if (entries_.count(name)) return;
     Entry& e = entries_[name];
     std::error_code ec;
@@ -60,6 +112,7 @@ void ClipCache::Request(const std::string& name) {
         return;
     }
     e.status = Status::Pending;
+    if (!queue) return;
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(name);
@@ -68,14 +121,15 @@ void ClipCache::Request(const std::string& name) {
 }
 
 Mix_Chunk* ClipCache::Get(const std::string& name, bool now, Status& status) {
-    Request(name);
+    // Wanted now, a clip met for the first time is prepared here only, not also by the worker.
+    Known(name, !now);
     Entry& e = entries_[name];
     if (e.status == Status::Pending && now) {
         {
             std::lock_guard lock(mutex_);
             queue_.erase(std::remove(queue_.begin(), queue_.end(), name), queue_.end());
         }
-        if (auto clip = RenderBuiltInClip(name, rate_)) e.chunk = FromWav(EncodeWav(*clip));
+        e.chunk = FromWav(Prepare(name));
         e.status = e.chunk ? Status::Ready : Status::Missing;
     }
     status = e.status;
@@ -111,8 +165,7 @@ void ClipCache::Work() {
         const std::string name = queue_.front();
         queue_.pop_front();
         lock.unlock();
-        std::vector<uint8_t> wav;
-        if (auto clip = RenderBuiltInClip(name, rate_)) wav = EncodeWav(*clip);
+        std::vector<uint8_t> wav = Prepare(name);
         lock.lock();
         done_.emplace_back(name,
                            std::move(wav));  // empty when it could not be rendered: Collect marks it missing

@@ -1,9 +1,12 @@
 // The clips the player has ready as SDL_mixer chunks. A clip is a replacement file under <assets>/audio/
 // (<name>.wav or <name>.ogg) when there is one, else the built-in recipe of that name, rendered on a worker
 // thread so a long music loop never stalls a frame; an effect needed before its turn is rendered at once.
-// Everything but the rendering runs on the caller's (main) thread.
+// A rendered clip is kept on disk (in a folder named after the recipes' version and the rate) and read from
+// there the next time, so a game renders each clip once, not once a start.
+// Everything but the rendering and the disk runs on the caller's (main) thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -22,8 +25,9 @@ class ClipCache {
 public:
     enum class Status { Ready, Pending, Missing };
 
-    // `audioDir` holds replacement files (it need not exist); `rate` is the device's sample rate.
-    ClipCache(std::filesystem::path audioDir, int rate);
+    // `audioDir` holds replacement files (it need not exist); `rate` is the device's sample rate; rendered
+    // clips are kept under `diskCache` (empty: nowhere).
+    ClipCache(std::filesystem::path audioDir, int rate, std::filesystem::path diskCache = {});
     ~ClipCache();
     ClipCache(const ClipCache&) = delete;
     ClipCache& operator=(const ClipCache&) = delete;
@@ -45,16 +49,29 @@ public:
     // Frees every chunk. The caller halts the channels playing them first.
     void Clear();
 
+    // Where a built-in clip rendered at this rate is kept on disk (empty without a disk cache).
+    std::filesystem::path DiskFile(const std::string& name) const;
+    // How many clips were rendered from their recipes so far (the rest came from files).
+    int rendered() const { return rendered_.load(); }
+
 private:
     struct Entry {
         Status status = Status::Missing;
         Mix_Chunk* chunk = nullptr;
     };
+    // Makes the clip known: a replacement file loaded, or a built-in clip pending (queued for the worker
+    // when `queue`), or missing.
+    void Known(const std::string& name, bool queue);
     Mix_Chunk* FromWav(const std::vector<uint8_t>& wav);
+    // The WAV image of a built-in clip: the one kept on disk when it is whole, else rendered (and kept).
+    // Called from the worker and the main thread.
+    std::vector<uint8_t> Prepare(const std::string& name);
     void Work();
 
     std::filesystem::path audioDir_;
     int rate_;
+    std::filesystem::path diskDir_;
+    std::atomic<int> rendered_{0};
     std::map<std::string, Entry, std::less<>> entries_;
     std::string lastError_;
 

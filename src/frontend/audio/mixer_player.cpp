@@ -23,8 +23,8 @@ int MixVolume(float v) {
 }
 }  // namespace
 
-MixerPlayer::MixerPlayer(const std::string& assetsDir, int rate)
-    : cache_(std::filesystem::path(assetsDir) / "audio", rate) {
+MixerPlayer::MixerPlayer(const std::string& assetsDir, int rate, const std::filesystem::path& soundCache)
+    : cache_(std::filesystem::path(assetsDir) / "audio", rate, soundCache) {
     Mix_AllocateChannels(kChannels);
     Mix_ReserveChannels(kMusicLanes);
     Mix_GroupChannels(kMusicLanes, kChannels - 1, kEffectsTag);
@@ -45,17 +45,15 @@ void MixerPlayer::Attach(Engine& engine) {
     AudioManager& audio = engine.Service<AudioManager>();
     audio.SetSink(this);
     override_ = {};
-    // The playlist's tracks and every effect start rendering now, so they are ready before they are first
-    // heard. A world's music is rendered when its event first fires (it fades in meanwhile): rendering every
-    // loop up front would cost seconds of a core and tens of megabytes for tracks a session may never play.
+    // Only what is about to play is prepared: the playlist's tracks start rendering now (they fade in once
+    // ready). An effect is prepared when it first fires and a world's music when its event does; preparing
+    // every clip up front cost more than a second of a core at each start for sounds a session may never
+    // play. Clips rendered once are read from the disk cache after that.
     if (PlaylistController* p = PlaylistController::Find(engine)) {
         playlist_ = p;
         for (const AudioChannel& c : p->channels)
             if (!c.track.empty()) cache_.Request(c.track);
     }
-    if (const AudioEvents* table = audio.events())
-        for (const auto& [name, e] : table->events)
-            if (!e.clip.empty() && !ClipCache::IsLoop(e.clip)) cache_.Request(e.clip);
 }
 
 void MixerPlayer::Detach() {
@@ -252,7 +250,8 @@ void MixerPlayer::UpdateMusic(double realSeconds) {
     }
 }
 
-std::unique_ptr<AudioOutput> OpenAudioOutput(const std::string& assetsDir, std::string& error) {
+std::unique_ptr<AudioOutput> OpenAudioOutput(const std::string& assetsDir, std::string& error,
+                                             const std::filesystem::path& soundCache) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio: ") + SDL_GetError();
         return nullptr;
@@ -268,7 +267,7 @@ std::unique_ptr<AudioOutput> OpenAudioOutput(const std::string& assetsDir, std::
     int rate = 44100, channels = 2;
     Uint16 format = AUDIO_S16SYS;
     Mix_QuerySpec(&rate, &format, &channels);
-    return std::make_unique<MixerPlayer>(assetsDir, rate);
+    return std::make_unique<MixerPlayer>(assetsDir, rate, soundCache);
 }
 
 }  // namespace nb::fe

@@ -26,7 +26,7 @@ public:
     static constexpr double kFadeSeconds = 0.6;
 
     // Expects the audio device to be open (OpenAudioOutput does that); closes it when destroyed.
-    MixerPlayer(const std::string& assetsDir, int rate);
+    MixerPlayer(const std::string& assetsDir, int rate, const std::filesystem::path& soundCache = {});
     ~MixerPlayer() override;
 
     void Attach(Engine& engine) override;

@@ -20,6 +20,10 @@ struct ClipInfo {
     std::string_view signals;  // what a player should hear in it
 };
 
+// The recipes' version: part of the name of every rendered clip kept on disk, so a clip rendered from older
+// recipes is never played. Raise it with any change to what a recipe or the synthesizer sounds like.
+inline constexpr int kBuiltInClipsVersion = 1;
+
 // Every built-in clip, effects first, in the order the bank lists them.
 const std::vector<ClipInfo>& BuiltInClips();
 // The built-in clip of that name; nullptr when there is none.

@@ -17,21 +17,34 @@ std::string Number(float v) {
     return buf;
 }
 
-// A size field: a file may not make it negative (the error names the file and member; the value stays).
-template <class C>
-void AddSize(FieldTable<C>& f, std::string name, float C::*member) {
+// A field behind its getter and setter, so that a loaded value is an edit the Physics service hears of.
+template <class C, class V>
+void AddField(FieldTable<C>& f, std::string name, V (C::*get)() const, void (C::*set)(V)) {
     f.Custom(
         std::move(name),
-        [member](C& c, const DataNode& n, LoadContext& ctx) {
-            float v = c.*member;
+        [get, set](C& c, const DataNode& n, LoadContext& ctx) {
+            V v = (c.*get)();
+            DataTraits<V>::Read(n, v, ctx);
+            (c.*set)(v);
+        },
+        [get](const C& c, DataWriter& w, SaveContext& s) { DataTraits<V>::Write((c.*get)(), w, s); });
+}
+
+// A size field: a file may not make it negative (the error names the file and member; the value stays).
+template <class C>
+void AddSize(FieldTable<C>& f, std::string name, float (C::*get)() const, void (C::*set)(float)) {
+    f.Custom(
+        std::move(name),
+        [get, set](C& c, const DataNode& n, LoadContext& ctx) {
+            float v = (c.*get)();
             data::Read(n, v, ctx);
             if (!(v >= 0)) {
                 ctx.Error("expected a size of 0 or more, found " + Number(v));
                 return;
             }
-            c.*member = v;
+            (c.*set)(v);
         },
-        [member](const C& c, DataWriter& w, SaveContext&) { data::Write(c.*member, w); });
+        [get](const C& c, DataWriter& w, SaveContext&) { data::Write((c.*get)(), w); });
 }
 
 bool Finite(Vector3 v) {
@@ -104,8 +117,25 @@ Bounds Collider::bounds() const {
     return {s.bounds.min, s.bounds.max};
 }
 
+void Collider::SetTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    // Only the tag changes: the shape keeps its complaint, if it has one.
+    if (physics_) physics_->Edited(*this);
+}
+
+void Collider::SetCenter(Vector3 center) {
+    Set(center_, center);
+}
+
+void Collider::NoteEdit() {
+    edited_ = true;
+    if (physics_) physics_->Edited(*this);
+}
+
 void Collider::Fields(FieldTable<Collider>& f) {
-    f.Add("isTrigger", &Collider::isTrigger).Add("center", &Collider::center);
+    AddField(f, "isTrigger", &Collider::isTrigger, &Collider::SetTrigger);
+    AddField(f, "center", &Collider::center, &Collider::SetCenter);
 }
 
 bool BuildColliderShape(const Collider& c, physics::Shape& out, std::string* problem) {
@@ -122,46 +152,46 @@ bool SphereCollider::MakeShape(physics::Shape& out, std::string* problem) const 
     Pose p;
     if (!ReadPose(transform(), p, problem)) return false;
     out.kind = physics::ShapeKind::Sphere;
-    out.center = transform().TransformPoint(center);
-    out.radius = std::max(0.0f, radius) * std::max(MaxAbs(p.scale.x, p.scale.y), std::fabs(p.scale.z));
+    out.center = transform().TransformPoint(center());
+    out.radius = std::max(0.0f, radius_) * std::max(MaxAbs(p.scale.x, p.scale.y), std::fabs(p.scale.z));
     out.y0 = out.y1 = out.center.y;
     return true;
 }
 void SphereCollider::Fields(FieldTable<SphereCollider>& f) {
     f.Inherit<Collider>();
-    AddSize(f, "radius", &SphereCollider::radius);
+    AddSize(f, "radius", &SphereCollider::radius, &SphereCollider::SetRadius);
 }
 
 bool CapsuleCollider::MakeShape(physics::Shape& out, std::string* problem) const {
     Pose p;
     if (!ReadPose(transform(), p, problem)) return false;
     out.kind = physics::ShapeKind::Capsule;
-    out.center = transform().TransformPoint(center);
-    out.radius = std::max(0.0f, radius) * MaxAbs(p.scale.x, p.scale.z);
+    out.center = transform().TransformPoint(center());
+    out.radius = std::max(0.0f, radius_) * MaxAbs(p.scale.x, p.scale.z);
     // The end spheres sit inside the height; a capsule shorter than its width is a ball.
-    float core = std::max(0.0f, std::max(0.0f, height) * std::fabs(p.scale.y) * 0.5f - out.radius);
+    float core = std::max(0.0f, std::max(0.0f, height_) * std::fabs(p.scale.y) * 0.5f - out.radius);
     out.y0 = out.center.y - core;
     out.y1 = out.center.y + core;
     return true;
 }
 void CapsuleCollider::Fields(FieldTable<CapsuleCollider>& f) {
     f.Inherit<Collider>();
-    AddSize(f, "radius", &CapsuleCollider::radius);
-    AddSize(f, "height", &CapsuleCollider::height);
+    AddSize(f, "radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius);
+    AddSize(f, "height", &CapsuleCollider::height, &CapsuleCollider::SetHeight);
 }
 
 bool BoxCollider::MakeShape(physics::Shape& out, std::string* problem) const {
     Pose p;
     if (!ReadPose(transform(), p, problem)) return false;
     out.kind = physics::ShapeKind::Box;
-    out.center = transform().TransformPoint(center);
+    out.center = transform().TransformPoint(center());
     out.radius = 0;
     out.rotation = p.rotation;
     out.axis[0] = (p.rotation * Vector3::Right()).Normalized();
     out.axis[1] = (p.rotation * Vector3::Up()).Normalized();
     out.axis[2] = (p.rotation * Vector3::Forward()).Normalized();
-    out.half = {std::fabs(size.x * p.scale.x) * 0.5f, std::fabs(size.y * p.scale.y) * 0.5f,
-                std::fabs(size.z * p.scale.z) * 0.5f};
+    out.half = {std::fabs(size_.x * p.scale.x) * 0.5f, std::fabs(size_.y * p.scale.y) * 0.5f,
+                std::fabs(size_.z * p.scale.z) * 0.5f};
     out.y0 = out.y1 = out.center.y;
     return true;
 }
@@ -170,16 +200,16 @@ void BoxCollider::Fields(FieldTable<BoxCollider>& f) {
     f.Custom(
         "size",
         [](BoxCollider& c, const DataNode& n, LoadContext& ctx) {
-            Vector3 v = c.size;
+            Vector3 v = c.size();
             data::Read(n, v, ctx);
             if (!(v.x >= 0 && v.y >= 0 && v.z >= 0)) {
                 ctx.Error("expected sizes of 0 or more, found [" + Number(v.x) + ", " + Number(v.y) + ", " +
                           Number(v.z) + "]");
                 return;
             }
-            c.size = v;
+            c.SetSize(v);
         },
-        [](const BoxCollider& c, DataWriter& w, SaveContext&) { data::Write(c.size, w); });
+        [](const BoxCollider& c, DataWriter& w, SaveContext&) { data::Write(c.size(), w); });
 }
 
 bool PrismCollider::MakeShape(physics::Shape& out, std::string* problem) const {
@@ -200,22 +230,22 @@ bool PrismCollider::MakeShape(physics::Shape& out, std::string* problem) const {
     // A beam turns every frame the player does: its outline is rebuilt in storage kept from the last time.
     thread_local std::vector<Vector2> world;
     world.clear();
-    for (Vector2 q : points) {
-        float lx = p.scale.x * (center.x + q.x), lz = p.scale.z * (center.z + q.y);
+    for (Vector2 q : points_) {
+        float lx = p.scale.x * (center().x + q.x), lz = p.scale.z * (center().z + q.y);
         world.push_back({p.position.x + lx * cs + lz * sn, p.position.z - lx * sn + lz * cs});
     }
     physics::ConvexHullInto(world, out.outline);
-    out.y0 = p.position.y + p.scale.y * center.y;
-    out.y1 = out.y0 + std::fabs(p.scale.y) * std::max(0.0f, height);
+    out.y0 = p.position.y + p.scale.y * center().y;
+    out.y1 = out.y0 + std::fabs(p.scale.y) * std::max(0.0f, height_);
     if (out.outline.size() < 3) {
         if (problem) *problem = "it needs at least 3 points that are not all on one line";
         return false;
     }
     if (problem) {
         // The outline's shape only changes with its points: the answer is kept until they do.
-        if (points != convexChecked_) {
-            convexChecked_ = points;
-            convex_ = physics::IsConvex(points);
+        if (points_ != convexChecked_) {
+            convexChecked_ = points_;
+            convex_ = physics::IsConvex(points_);
         }
         if (!convex_) *problem = "its points do not outline a convex polygon; their convex hull is used";
     }
@@ -238,12 +268,12 @@ void PrismCollider::Fields(FieldTable<PrismCollider>& f) {
                 ctx.Error("the points do not outline a convex polygon");
                 return;
             }
-            c.points = std::move(v);
+            c.SetPoints(std::move(v));
         },
         [](const PrismCollider& c, DataWriter& w, SaveContext& s) {
-            DataTraits<std::vector<Vector2>>::Write(c.points, w, s);
+            DataTraits<std::vector<Vector2>>::Write(c.points(), w, s);
         });
-    AddSize(f, "height", &PrismCollider::height);
+    AddSize(f, "height", &PrismCollider::height, &PrismCollider::SetHeight);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -76,12 +76,6 @@ struct Physics::Impl {
         Collider* collider = nullptr;  // nullptr for a free slot
         const Transform* own = nullptr;
         uint64_t builtAt = 0;  // the engine's change clock when the shape was built
-        uint32_t sweptAt = 0;  // index in its kind's list of swept colliders
-    };
-    // Every registered collider, by shape kind, for the per-sync pass over their fields.
-    struct Swept {
-        Collider* collider;
-        uint32_t slot;
     };
     // A trigger contact. Each side is told of the end only if it was told of the start.
     struct Contact {
@@ -103,7 +97,7 @@ struct Physics::Impl {
     std::vector<physics::Shape> shapes;
     std::vector<const GameObject*> objects;
     std::vector<Watch> watch;     // by slot
-    std::vector<Swept> swept[4];  // by Collider::Kind
+    std::vector<uint32_t> edited;  // slots whose colliders' fields changed since the last sync
     // World bounds, layer and trigger flag by slot, side by side, so that queries reject most candidates
     // without touching the colliders. Refreshed by every sync.
     std::vector<physics::Aabb> boxes;
@@ -157,8 +151,8 @@ struct Physics::Impl {
         watch[slot].builtAt = engine.changeClock();
         e.ancestors.clear();
         for (const Transform* t = c.transform().parent(); t; t = t->parent()) e.ancestors.push_back(t);
-        if (c.SizesEdited()) {
-            c.KeepSizes();
+        if (c.edited_) {
+            c.edited_ = false;
             e.problemLogged = false;  // a new set of fields deserves its own complaint
         }
         bodyOf[slot].known = 0;
@@ -195,45 +189,26 @@ struct Physics::Impl {
     void Retag(uint32_t slot) {
         Collider& c = *watch[slot].collider;
         tags[slot].layer = static_cast<uint8_t>(c.gameObject().layer());
-        tags[slot].trigger = c.keptTrigger_ = c.isTrigger;
+        tags[slot].trigger = c.isTrigger_;
     }
 
-    // Transforms are looked at only when one of them changed since the last sync. The fields are plain
-    // members that nothing reports edits of, so those are compared every time, one kind after another.
+    // Transforms are looked at only when one of them changed since the last sync; fields only of the
+    // colliders whose setters reported an edit.
     void Sync() {
         const uint64_t now = engine.changeClock();
         if (now != syncedAt)
             for (uint32_t slot = 0; slot < watch.size(); ++slot)
                 if (watch[slot].collider && Moved(slot)) Rebuild(slot);
-        Sweep<SphereCollider>(Collider::Kind::Sphere);
-        Sweep<CapsuleCollider>(Collider::Kind::Capsule);
-        Sweep<BoxCollider>(Collider::Kind::Box);
-        Sweep<PrismCollider>(Collider::Kind::Prism);
-        syncedAt = now;
-    }
-
-    template <class C>
-    void Sweep(Collider::Kind kind) {
-        for (const Swept& s : swept[static_cast<int>(kind)]) {
-            const C& c = static_cast<const C&>(*s.collider);
-            if (c.Edited())
-                Rebuild(s.slot);
-            else if (c.isTrigger != c.keptTrigger_)
-                Retag(s.slot);
+        // A rebuild may log nothing and call nothing, so the list cannot grow while it is walked; a slot
+        // freed since its edit (or taken by a newer collider, built when registered) is passed over.
+        for (uint32_t slot : edited) {
+            Collider* c = watch[slot].collider;
+            if (!c || !c->queued_) continue;
+            c->queued_ = false;
+            Rebuild(slot);
         }
-    }
-
-    void AddSwept(uint32_t slot) {
-        auto& list = swept[static_cast<int>(watch[slot].collider->kind_)];
-        watch[slot].sweptAt = static_cast<uint32_t>(list.size());
-        list.push_back({watch[slot].collider, slot});
-    }
-    void RemoveSwept(uint32_t slot) {
-        auto& list = swept[static_cast<int>(watch[slot].collider->kind_)];
-        const uint32_t at = watch[slot].sweptAt;
-        list[at] = list.back();
-        watch[list[at].slot].sweptAt = at;
-        list.pop_back();
+        edited.clear();
+        syncedAt = now;
     }
 
     const GameObject* Body(uint32_t slot) {
@@ -420,7 +395,7 @@ struct Physics::Impl {
         for (uint32_t slot = 0; slot < entries.size(); ++slot) {
             const Entry& e = entries[slot];
             if (!e.serial || !e.valid) continue;
-            Color color = !e.collider->isTrigger     ? kSolidColor
+            Color color = !e.collider->isTrigger()     ? kSolidColor
                           : touching.count(e.serial) ? kContactColor
                                                      : kTriggerColor;
             Draw(shapes[slot], color);
@@ -459,7 +434,6 @@ void Physics::Register(Collider& c) {
     }
     m.watch[slot].collider = &c;
     m.objects[slot] = &c.gameObject();
-    m.AddSwept(slot);
     Impl::Entry& e = m.entries[slot];
     e.collider = &c;
     e.serial = m.nextSerial++;
@@ -467,9 +441,9 @@ void Physics::Register(Collider& c) {
     e.problemLogged = false;
     c.physics_ = this;
     c.slot_ = slot;
+    c.queued_ = false;
     ++m.registered;
     // Built at once, so a query right after the collider appears already finds it.
-    c.KeepSizes();
     m.Rebuild(slot);
 }
 
@@ -479,7 +453,7 @@ void Physics::Unregister(Collider& c, bool notify) {
     const uint32_t slot = c.slot_;
     const uint32_t serial = m.entries[slot].serial;
     m.grid.Remove(slot);
-    m.RemoveSwept(slot);
+    c.queued_ = false;
     Impl::Entry& e = m.entries[slot];
     e.collider = nullptr;
     e.serial = 0;
@@ -501,6 +475,12 @@ void Physics::Unregister(Collider& c, bool notify) {
     });
     if (notify)
         for (const Impl::Contact& k : ending) m.SendExit(k);
+}
+
+void Physics::Edited(Collider& c) {
+    if (c.physics_ != this || c.queued_) return;
+    c.queued_ = true;
+    impl_->edited.push_back(c.slot_);
 }
 
 void Physics::AddBody(Rigidbody& body) {

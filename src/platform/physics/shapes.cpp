@@ -261,8 +261,40 @@ float Distance(const Shape& a, const Shape& b) {
     return std::max(0.0f, core - a.radius - b.radius);
 }
 
+// An upright capsule (or ball) against a box that stands upright, turned about y at most: the distance is
+// that of a point to the box's rectangle in its own horizontal frame, and of two height ranges. A box tilted
+// by a hair makes that an estimate; `slack` bounds how far off it can be. False for a box that leans more.
+bool UprightBoxGap(const Shape& box, const Shape& upright, float& gap, float& slack) {
+    const float up = std::fabs(box.axis[1].y);
+    if (up < 0.999f) return false;
+    const float tilt = std::sqrt(std::max(0.0f, 1 - up * up));
+    const float midY = std::clamp(box.center.y, upright.y0, upright.y1);
+    const Vector3 d = Vector3{upright.center.x, midY, upright.center.z} - box.center;
+    const float du = std::max(0.0f, std::fabs(Vector3::Dot(d, box.axis[0])) - box.half.x);
+    const float dw = std::max(0.0f, std::fabs(Vector3::Dot(d, box.axis[2])) - box.half.z);
+    const float dy = Gap(upright.y0, upright.y1, box.center.y - box.half.y, box.center.y + box.half.y);
+    gap = std::sqrt(du * du + dw * dw + dy * dy) - upright.radius;
+    // The lean moves each corner and the segment's ends by at most tilt times their reach, twice over for
+    // safety; the rest covers float rounding.
+    const float reach = box.half.x + box.half.y + box.half.z + (upright.y1 - upright.y0) + std::fabs(d.y);
+    slack = 2 * tilt * reach + 1e-4f * (1 + reach);
+    return true;
+}
+
 bool Overlaps(const Shape& a, const Shape& b) {
-    return a.bounds.Overlaps(b.bounds, kTouch) && Distance(a, b) <= kTouch;
+    if (!a.bounds.Overlaps(b.bounds, kTouch)) return false;
+    // A crowd of capsules walking through box triggers: most pairs are settled without GJK, which then
+    // decides only those within the estimate's slack of touching.
+    const Shape* box = a.kind == ShapeKind::Box ? &a : b.kind == ShapeKind::Box ? &b : nullptr;
+    const Shape* other = box == &a ? &b : &a;
+    if (box && other->kind == ShapeKind::Capsule) {
+        float gap, slack;
+        if (UprightBoxGap(*box, *other, gap, slack)) {
+            if (gap > kTouch + slack) return false;
+            if (gap < kTouch - slack) return true;
+        }
+    }
+    return Distance(a, b) <= kTouch;
 }
 
 bool OverlapsSphere(const Shape& s, Vector3 c, float r) {

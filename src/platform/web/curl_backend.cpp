@@ -171,12 +171,11 @@ void Run(const std::shared_ptr<WebRequest>& request) {
 
 class CurlBackend : public WebBackend {
 public:
-    CurlBackend() {
-        std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    }
     ~CurlBackend() override { Shutdown(); }
 
     void Start(std::shared_ptr<WebRequest> request) override {
+        // On the first transfer, not at start: libcurl is loaded only by a run that downloads.
+        std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         Reap();
         auto& w = workers_.emplace_back();
         w.request = request;
