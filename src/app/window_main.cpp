@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "flow/scene_loader.h"
+#include "frontend/frame_times.h"
 #include "frontend/game_window.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -190,6 +191,10 @@ int RunWindow(WindowRunOptions o, std::string& error) {
         if (frame + 1 == o.screenshotAtFrame) pressF12();
         if (o.screenshotEvery > 0 && (frame + 1) % o.screenshotEvery == 0) pressF12();
     });
+    if (o.quitAfterFrames > 0) {
+        std::printf("%s\n", fe::FrameTimeLine(fe::SummarizeFrameTimes(window->frameTimes())).c_str());
+        std::fflush(stdout);
+    }
     window.reset();  // before the engine it draws
     return 0;
 }

@@ -233,11 +233,16 @@ void GameWindow::Run(long long maxFrames, const std::function<void(long long)>& 
     bool capped = !window_->vsync();
     double probeTime = 0;
     int probeFrames = 0;
+    frameTimes_.clear();
+    if (maxFrames > 0) frameTimes_.reserve(static_cast<std::size_t>(std::min(maxFrames, 1LL << 20)));
     for (long long frame = 1; maxFrames <= 0 || frame <= maxFrames; ++frame) {
         auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         if (!Frame(dt)) break;
+        // Only timed runs keep them: an endless one would grow without bound.
+        if (maxFrames > 0)
+            frameTimes_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());
         UpdateFigures(dt);
         if (afterFrame) afterFrame(frame);
         if (!capped && probeFrames < 60) {

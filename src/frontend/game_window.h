@@ -62,6 +62,8 @@ public:
     // Frames at the real frame time until the window closes (or `maxFrames` are drawn, when above 0), paced
     // by vsync or the frame cap. `afterFrame`, when given, runs after each frame with its number from 1.
     void Run(long long maxFrames = 0, const std::function<void(long long frame)>& afterFrame = {});
+    // How long each frame of the last Run took to step, draw and present (ms), the cap's wait left out.
+    const std::vector<double>& frameTimes() const { return frameTimes_; }
 
     // Holds or resumes the game as focus loss and regain do (also what the window's events call).
     void SetHeld(bool held);
@@ -80,6 +82,7 @@ public:
     long long framesDrawn() const { return frames_; }
 
 private:
+    std::vector<double> frameTimes_;
     explicit GameWindow(Engine& engine);
     void HandleEvent(const SDL_Event& e, bool& quit);
     void UpdateLayout();

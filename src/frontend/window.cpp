@@ -85,6 +85,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string& error)
         return nullptr;
     }
     SDL_GL_MakeCurrent(win->window_, static_cast<SDL_GLContext>(win->context_));
+    const char* driver = SDL_GetCurrentVideoDriver();
+    win->offscreen_ = driver && std::string(driver) == "offscreen";
     win->vsync_ = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
     win->description_ = std::string(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) + " | " +
@@ -116,6 +118,9 @@ void Window::WindowSize(int& w, int& h) const {
 
 void Window::Swap() {
     SDL_GL_SwapWindow(window_);
+    // Offscreen nothing is shown, so no display paces the presents: unfinished frames would queue up in the
+    // driver without bound (and a frame's time would be only its submitting). One frame in flight at most.
+    if (offscreen_) glFinish();
 }
 
 bool Window::fullscreen() const {

@@ -46,6 +46,7 @@ private:
     void* context_ = nullptr;
     GlDialect dialect_ = GlDialect::Core33;
     bool vsync_ = false;
+    bool offscreen_ = false;  // SDL's offscreen driver: presents reach no display
     std::string description_;
 };
 

@@ -70,17 +70,20 @@ private:
     float aspect_ = 0;  // 0 = the screen's
 };
 
-enum class LightType { Spot, Directional, Point };
-NB_ENUM_NAMES(LightType, "Spot", "Directional", "Point");
+enum class LightType { Spot, Directional, Point, Ambient };
+NB_ENUM_NAMES(LightType, "Spot", "Directional", "Point", "Ambient");
 
-// A light at the object's transform, shining along its forward axis (spot and directional).
+// A light at the object's transform, shining along its forward axis (spot and directional). An ambient light
+// lights every surface evenly, wherever it stands; its range is the distance across the ground from the
+// viewing camera at which the night's light (ambient and directional) has faded out, so what lies beyond the
+// player's surroundings sinks into the dark (0: no fading).
 class Light : public Component {
 public:
     ~Light() override;
 
     LightType lightType = LightType::Point;  // ("type" names the component in files)
     float spotAngle = 30;                    // full cone angle, degrees (spot)
-    float range = 10;                        // world units (spot and point)
+    float range = 10;                        // world units (spot, point and ambient)
     float intensity = 1;
     Color color = Color::White();
 

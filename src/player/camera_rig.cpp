@@ -2,6 +2,7 @@
 // field of view that keeps the reference screen's width on any aspect.
 #include "player/camera_rig.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render.h"
@@ -108,7 +109,19 @@ Routine CameraMovement::SetNormalPosition() {
 
 void CameraConstantWidth::Fields(FieldTable<CameraConstantWidth>& f) {
     f.Add("DefaultResolution", &CameraConstantWidth::DefaultResolution)
-        .Add("WidthOrHeight", &CameraConstantWidth::WidthOrHeight);
+        .Add("WidthOrHeight", &CameraConstantWidth::WidthOrHeight)
+        .Add("Reach", &CameraConstantWidth::Reach)
+        .Add("Distance", &CameraConstantWidth::Distance)
+        .Add("KeepClear", &CameraConstantWidth::KeepClear);
+}
+
+float CameraConstantWidth::FitFov(float aspectRatio) const {
+    if (Reach <= 0 || Distance <= 0 || aspectRatio <= 0) return 0;
+    // The view is centred on the player, so the wider of the two rows bounds both halves of the height.
+    const float clearHeight = 1 - 2 * std::max(KeepClear.x, KeepClear.y);
+    const float shortSide = std::min(aspectRatio, clearHeight);
+    if (shortSide <= 0) return 0;
+    return 2 * std::atan(Reach / (Distance * shortSide)) * 57.29578f;
 }
 
 float CameraConstantWidth::CalcVerticalFov(float hFovInDeg, float aspectRatio) {
@@ -135,7 +148,8 @@ void CameraConstantWidth::Update() {
         camera->orthographicSize =
             mathf::Lerp(initialSize * (targetAspect / aspect), initialSize, WidthOrHeight);
     else
-        camera->fieldOfView = mathf::Lerp(CalcVerticalFov(horizontalFov, aspect), initialFov, WidthOrHeight);
+        camera->fieldOfView = std::max(
+            mathf::Lerp(CalcVerticalFov(horizontalFov, aspect), initialFov, WidthOrHeight), FitFov(aspect));
 }
 
 }  // namespace nb

@@ -51,9 +51,17 @@ public:
     float targetAspect = 0;
     float initialFov = 0;
     float horizontalFov = 120;
+    // The framing's floor: the ground within Reach of the point under the camera, Distance below it, stays
+    // on screen clear of the interface's top and bottom rows (KeepClear: their shares of the screen's
+    // height), on any aspect. Reach 0 leaves the width rule alone.
+    float Reach = 0;
+    float Distance = 20;
+    Vector2 KeepClear{0, 0};
 
     // The vertical field of view (degrees) that shows `hFovInDeg` across a screen of `aspectRatio`.
     static float CalcVerticalFov(float hFovInDeg, float aspectRatio);
+    // The least vertical field of view (degrees) that keeps the Reach in view on a screen of `aspectRatio`.
+    float FitFov(float aspectRatio) const;
 
     static void Fields(FieldTable<CameraConstantWidth>& f);
 

@@ -2,7 +2,11 @@
 // enemies in and out of it, the battery bar, labels in every language, the placeholder of a missing sprite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "frontend/ui/text.h"
@@ -70,6 +74,127 @@ TEST(WindowPicture, ThePlayerCanBeSeenWhereTheyStandLampLitOrDark) {
                                    << seen << " vs " << dark << ")";
     }
 }
+
+// The framebuffer rows between the HUD's top row and its buttons, where the level plays: [top, bottom).
+std::pair<int, int> PlayfieldRows(WindowWorld& w, const WindowWorld::Picture& pic) {
+    Screen& screen = w.engine().Service<Screen>();
+    float sy = static_cast<float>(pic.height) / static_cast<float>(screen.height());
+    float topRow = static_cast<float>(screen.height()), buttons = 0;
+    for (const char* path : {"HUD/Content/Battery", "HUD/Content/LevelInfo", "HUD/Content/PointsBox"})
+        if (GameObject* g = w.engine().Find(path))
+            topRow = std::min(topRow, g->GetComponent<RectTransform>()->GetWorldRect().yMin());
+    for (const char* path : {"HUD/Content/RotateLeft", "HUD/Content/RotateRight", "HUD/Content/LampButton"})
+        if (GameObject* g = w.engine().Find(path))
+            buttons = std::max(buttons, g->GetComponent<RectTransform>()->GetWorldRect().yMax());
+    return {static_cast<int>((static_cast<float>(screen.height()) - topRow) * sy),
+            static_cast<int>((static_cast<float>(screen.height()) - buttons) * sy)};
+}
+
+double Luma(const uint8_t* p) {
+    return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+}
+
+// With the lamp off the moon and the night's ambient show the ground and props around the player, fading
+// towards the edge of the screen; the beam stays the bright thing, and what the lamp has not revealed stays
+// unseen.
+TEST(WindowPicture, TheNightIsReadableWithTheLampOffAndTheBeamStillOutshinesIt) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    w.Frames(10);
+    Player& p = *w.run->player();
+    Lamp& lamp = *w.run->lamp();
+    auto lit = w.Capture();
+    lamp.ItsOff = true;
+    lamp.ToggleLamp();
+    w.Frames(2);
+    auto off = w.Capture();
+
+    auto [top, bottom] = PlayfieldRows(w, off);
+    ASSERT_LT(top, bottom);
+    long seen = 0, all = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < off.width; ++x, ++all) seen += Luma(off.At(x, y)) >= 18;
+    double share = static_cast<double>(seen) / static_cast<double>(all);
+    EXPECT_GE(share, 0.30) << "with the lamp off the night is black: " << share * 100 << "% of the playfield shows";
+    std::printf("lamp off: %.1f%% of the playfield at luma >= 18\n", share * 100);
+
+    // The beam's wedge, lit and dark.
+    double inLit = 0, inOff = 0;
+    const float halfWidth = std::tan(25 * kDeg2Rad);
+    for (float d : {2.0f, 3.0f, 4.0f, 5.0f})
+        for (float across : {-0.5f, 0.0f, 0.5f}) {
+            Vector2 at = w.PixelOf(Ahead(p, d) + p.transform().right() * (across * halfWidth * d));
+            inLit += lit.Brightness(static_cast<int>(at.x), static_cast<int>(at.y), 4);
+            inOff += off.Brightness(static_cast<int>(at.x), static_cast<int>(at.y), 4);
+        }
+    EXPECT_GE(inLit, 2.5 * inOff) << "the beam's area lit " << inLit / 12 << ", dark " << inOff / 12;
+    std::printf("the beam's area: lit %.1f, dark %.1f (%.1fx)\n", inLit / 12, inOff / 12, inLit / inOff);
+
+    // Near the player the ground shows; far out, at the playfield's edge, it has sunk into the dark.
+    Vector3 farAt = Ahead(p, 9) + p.transform().right() * 6;
+    Vector2 near = w.PixelOf(Ahead(p, -3)), far = w.PixelOf(farAt);
+    ASSERT_TRUE(far.y > top && far.y < bottom && far.x > 0 && far.x < off.width) << "the far ground is off screen";
+    double nearSeen = off.Brightness(static_cast<int>(near.x), static_cast<int>(near.y), 6),
+           farSeen = off.Brightness(static_cast<int>(far.x), static_cast<int>(far.y), 6);
+    EXPECT_LT(farSeen, nearSeen / 2) << "no fall-off: near " << nearSeen << ", far " << farSeen;
+    std::printf("ground with the lamp off: near %.1f, far %.1f\n", nearSeen, farSeen);
+
+    // The moonlight reveals no enemy: where the beam would be and beside the player.
+    Vector3 ahead = Ahead(p, 3), beside = Ahead(p, 0) + p.transform().right() * 2.5f;
+    Vector2 a = w.PixelOf(ahead + Vector3{0, 1.2f, 0}), b = w.PixelOf(beside + Vector3{0, 1.2f, 0});
+    w.PlaceEnemy(ahead);
+    w.PlaceEnemy(beside);
+    w.Frames(240);
+    auto after = w.Capture();
+    for (auto [name, at] : {std::pair{"ahead", a}, std::pair{"beside", b}}) {
+        double before = off.Brightness(static_cast<int>(at.x), static_cast<int>(at.y), 8),
+               now = after.Brightness(static_cast<int>(at.x), static_cast<int>(at.y), 8);
+        EXPECT_LT(std::abs(now - before), 2) << "the unrevealed enemy " << name << " shows in the moonlight";
+    }
+}
+
+// On every aspect from tall portrait to wide landscape the beam's whole reach, whichever way the player faces,
+// lies in the playfield, and the lit beam shows out to its far end.
+struct Aspect {
+    const char* name;
+    int width, height;
+};
+
+void PrintTo(const Aspect& a, std::ostream* os) {
+    *os << a.name << " " << a.width << "x" << a.height;
+}
+
+class FramingTest : public ::testing::TestWithParam<Aspect> {};
+
+TEST_P(FramingTest, TheBeamsReachStaysInThePlayfield) {
+    const Aspect a = GetParam();
+    WindowWorld w(a.width, a.height);
+    ASSERT_TRUE(w.started) << w.startError;
+    w.Frames(30);
+    Player& p = *w.run->player();
+    auto pic = w.Capture();
+    auto [top, bottom] = PlayfieldRows(w, pic);
+    const float reach = 7.5f;  // the lamp's range
+    Vector3 centre = Ahead(p, 0);
+    auto inPlayfield = [&](Vector2 px) { return px.x >= 0 && px.x < pic.width && px.y >= top && px.y < bottom; };
+    EXPECT_TRUE(inPlayfield(w.PixelOf(p.transform().position()))) << a.name << ": the player is under the HUD";
+    for (int deg = 0; deg < 360; deg += 30) {
+        float r = static_cast<float>(deg) * kDeg2Rad;
+        Vector2 px = w.PixelOf(centre + Vector3{std::sin(r), 0, std::cos(r)} * reach);
+        EXPECT_TRUE(inPlayfield(px)) << a.name << ": the beam's reach at " << deg << " degrees shows at (" << px.x
+                                     << ", " << px.y << "), the playfield is rows " << top << "-" << bottom;
+    }
+    // The beam's far end is lit on screen, not cut off.
+    Vector2 end = w.PixelOf(Ahead(p, reach - 1.5f));
+    ASSERT_TRUE(inPlayfield(end)) << a.name;
+    EXPECT_GT(pic.Brightness(static_cast<int>(end.x), static_cast<int>(end.y), 3), 40) << a.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, FramingTest,
+                         ::testing::Values(Aspect{"Portrait9x21", 360, 840}, Aspect{"Portrait9x16", 720, 1280},
+                                           Aspect{"Landscape16x9", 1280, 720}, Aspect{"Landscape16x9Large", 1600, 900},
+                                           Aspect{"Landscape21x9", 1680, 720}),
+                         [](const ::testing::TestParamInfo<Aspect>& param) { return param.param.name; });
 
 TEST(WindowPicture, AnEnemyInTheBeamShowsAndOneInTheDarkDoesNot) {
     WindowWorld w;

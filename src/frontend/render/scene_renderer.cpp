@@ -19,6 +19,8 @@ namespace {
 
 // The soft edge of a spot's wedge, as a share of its half-angle's tangent.
 constexpr float kSpotSoftEdge = 0.22f;
+// Where the sky starts to fade, as a share of the distance where it has faded out.
+constexpr float kSkyFadeStart = 0.6f;
 
 bool Starts(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
@@ -85,6 +87,8 @@ void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world) {
                     &pointColor_, &dirDirection_, &dirColor_})
         v->clear();
     spots_ = points_ = directionals_ = 0;
+    ambient_[0] = ambient_[1] = ambient_[2] = 0;
+    skyReach_ = 0;
     for (Light* l : engine.FindObjectsOfType<Light>()) {
         if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
         const Mat4& w = world.Of(l->transform());
@@ -96,7 +100,10 @@ void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world) {
         auto put = [](std::vector<float>& v, float a, float b, float cc, float d) {
             v.insert(v.end(), {a, b, cc, d});
         };
-        if (l->lightType == LightType::Spot && spots_ < shaders::kMaxSpotLights) {
+        if (l->lightType == LightType::Ambient) {
+            for (int i = 0; i < 3; ++i) ambient_[i] += c[i];
+            skyReach_ = std::max(skyReach_, std::max(l->range, 0.0f));
+        } else if (l->lightType == LightType::Spot && spots_ < shaders::kMaxSpotLights) {
             float half = mathf::Clamp(l->spotAngle, 1, 179) * 0.5f * kDeg2Rad;
             put(spotPosition_, p.x, p.y, p.z, 0);
             put(spotDirection_, f.x, f.y, f.z, std::tan(half));
@@ -148,7 +155,10 @@ ShaderProgram* SceneRenderer::ProgramFor(bool unlit) {
 void SceneRenderer::SetFrameUniforms(ShaderProgram& p) {
     glUniformMatrix4fv(p.Uniform("uViewProjection"), 1, GL_FALSE, viewProjection_->m.data());
     glUniform3f(p.Uniform("uCameraPosition"), cameraPosition_.x, cameraPosition_.y, cameraPosition_.z);
-    glUniform3f(p.Uniform("uAmbient"), kAmbient.r, kAmbient.g, kAmbient.b);
+    glUniform3f(p.Uniform("uAmbient"), ambient_[0], ambient_[1], ambient_[2]);
+    // No reach: a fade so far out that nothing is ever in it.
+    float reach = skyReach_ > 0 ? skyReach_ : 1e9f;
+    glUniform2f(p.Uniform("uSkyFade"), reach * kSkyFadeStart, reach);
     glUniform1f(p.Uniform("uLocalGain"), kLocalLightGain);
     auto set = [&](const char* name, const std::vector<float>& v) {
         if (!v.empty()) glUniform4fv(p.Uniform(name), static_cast<GLsizei>(v.size() / 4), v.data());

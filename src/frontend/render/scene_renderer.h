@@ -23,8 +23,6 @@ namespace nb::fe {
 class MeshLibrary;
 struct Mesh;
 
-// The night's ambient light: what a surface shows with no lamp on it.
-inline constexpr Color kAmbient{0.045f, 0.05f, 0.07f, 1};
 // How much brighter the lamp and other local lights draw than their intensity says: the content's colours are
 // dark night colours, and the beam must be the one bright thing on screen.
 inline constexpr float kLocalLightGain = 2.0f;
@@ -89,6 +87,8 @@ private:
     std::vector<float> pointPosition_, pointColor_;
     std::vector<float> dirDirection_, dirColor_;
     int spots_ = 0, points_ = 0, directionals_ = 0;
+    float ambient_[3] = {0, 0, 0};
+    float skyReach_ = 0;  // the ambient lights' range: where the sky has faded out (0: it never does)
     std::map<int, std::unique_ptr<ShaderProgram>> programs_;  // by variant key
     std::map<int, uint64_t> uniformsFrame_;                   // the frame each program last got the uniforms
     uint64_t frame_ = 0;

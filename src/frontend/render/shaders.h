@@ -6,7 +6,7 @@ namespace nb::fe::shaders {
 // The most lights of each kind a frame lights with (more are left out, the farthest first).
 inline constexpr int kMaxSpotLights = 4, kMaxPointLights = 4, kMaxDirectionalLights = 2;
 
-// Models: per-instance model matrix and tint, lit per pixel by the frame's lights and a dim ambient.
+// Models: per-instance model matrix and tint, lit per pixel by the frame's lights and the night's ambient.
 //
 // Each program is built for the frame's light counts (NUM_SPOT, NUM_POINT, NUM_DIRECTIONAL) and UNLIT (0 or
 // 1): a software rasteriser runs every branch of a shader for every pixel, so loops and switches decided per
@@ -16,7 +16,8 @@ inline constexpr int kMaxSpotLights = 4, kMaxPointLights = 4, kMaxDirectionalLig
 // distance, the spot's wedge and soft edge, and the fall-off. Spots: position, direction (w: tangent of the
 // half angle), right (w: the soft edge as a share of that tangent), up, colour (w: range). A spot lights a
 // wedge: its angle is measured across the light's own horizontal plane, so the ground it lights matches the
-// beam's volume, which is that wedge extruded upwards.
+// beam's volume, which is that wedge extruded upwards. The sky fades out across the ground away from the camera
+// (uSkyFade: the distances where the fading starts and ends), so only the local lights reach the far dark.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -45,6 +46,7 @@ uniform vec4 uDirectionalDirection[NUM_DIRECTIONAL];
 uniform vec4 uDirectionalColor[NUM_DIRECTIONAL];
 #endif
 out vec3 vSky;
+out vec2 vGround;  // the offset across the ground from the camera
 out vec4 vColor;
 // The depth pass and the colour pass must land every vertex on the same depth.
 invariant gl_Position;
@@ -59,6 +61,7 @@ void main() {
     vec3 n = normalize(mat3(model) * aNormal);
     if (dot(n, uCameraPosition - world.xyz) < 0.0) n = -n;
     vSky = uAmbient;
+    vGround = world.xz - uCameraPosition.xz;
 #if NUM_DIRECTIONAL > 0
     for (int i = 0; i < NUM_DIRECTIONAL; ++i)
         vSky += uDirectionalColor[i].rgb * max(dot(n, -uDirectionalDirection[i].xyz), 0.0);
@@ -77,14 +80,17 @@ void main() {
 #endif
 #else
     vSky = vec3(1.0);
+    vGround = vec2(0.0);
 #endif
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
 in vec3 vSky;
+in vec2 vGround;
 in vec4 vColor;
 uniform float uLocalGain;
+uniform vec2 uSkyFade;
 #if NUM_SPOT > 0
 uniform vec4 uSpotDirection[NUM_SPOT];
 uniform vec4 uSpotRight[NUM_SPOT];
@@ -101,7 +107,7 @@ void main() {
 #if UNLIT
     fragColor = vColor;
 #else
-    vec3 light = vSky;
+    vec3 light = vSky * (1.0 - smoothstep(uSkyFade.x, uSkyFade.y, length(vGround)));
 #if NUM_SPOT > 0
     for (int i = 0; i < NUM_SPOT; ++i) {
         vec4 s = vSpot[i];
@@ -175,7 +181,11 @@ void main() {
     vec4 c = vColor;
 #endif
 #if MASK != 0
-    float a = texture(uMask, vMask.xy / max(vMask.z, 1e-6)).a * step(1e-6, vMask.z);
+    // Outside its rectangle the mask is transparent: sampled there, the clamped edge texels would streak
+    // across the screen (the beam's apex as a lit stripe behind the player).
+    vec2 m = vMask.xy / max(vMask.z, 1e-6);
+    vec2 inside = step(vec2(0.0), m) * step(m, vec2(1.0));
+    float a = texture(uMask, m).a * step(1e-6, vMask.z) * inside.x * inside.y;
 #if MASK == 1
     c.a *= a;
 #else
