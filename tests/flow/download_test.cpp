@@ -279,7 +279,7 @@ TEST_F(DownloadTest, ABundleThatIsNotThePlannedContentIsNeverCached) {
         server.Serve(kScenes, c.bundle);
         auto w = Start(server.Base());
         ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
-        EXPECT_FALSE(GameManager::Asset1Loaded);
+        EXPECT_FALSE(Mounted(*w));
         EXPECT_TRUE(FlowWorld::Shown(w->assets->CanNotReadData));
         EXPECT_EQ(w->settings().GetInt("Asset1Loaded"), 0);
         EXPECT_TRUE(w->Logged(LogLevel::Error, c.because)) << "the reason is not in the log";
@@ -292,7 +292,7 @@ TEST_F(DownloadTest, ABundleThatIsNotThePlannedContentIsNeverCached) {
         server.Serve(kScenes, BuiltBundle(kScenes));
         ASSERT_TRUE(w->Tap("RetryDownload"));
         ASSERT_TRUE(w->Until([&] { return Finished(*w) && !FlowWorld::Shown(w->assets->CanNotReadData); }));
-        EXPECT_TRUE(GameManager::Asset1Loaded);
+        EXPECT_TRUE(Mounted(*w));
         EXPECT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu"); }));
         EXPECT_NE(w->engine.Find("MainMenu"), nullptr) << "the built-in menu is gone";
         EXPECT_FALSE(w->engine.LoadSceneAsync("Cemetery")->failed());
@@ -305,7 +305,7 @@ TEST_F(DownloadTest, ACachedBundleThatFailsItsCheckIsFetchedAgain) {
     {
         auto first = Start(server.Base());
         ASSERT_TRUE(first->Until([&] { return Finished(*first); }));
-        ASSERT_TRUE(GameManager::Asset1Loaded);
+        ASSERT_TRUE(Mounted(*first));
     }
     std::filesystem::path cached;
     for (const auto& f : std::filesystem::directory_iterator(cache()))
@@ -316,7 +316,7 @@ TEST_F(DownloadTest, ACachedBundleThatFailsItsCheckIsFetchedAgain) {
                               {"scenes/Cemetery.json", "not a scene"}})));
     auto w = Start(server.Base());
     ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
-    EXPECT_TRUE(GameManager::Asset1Loaded);
+    EXPECT_TRUE(Mounted(*w));
     EXPECT_EQ(server.Hits(kScenes), 2);
     EXPECT_TRUE(w->Logged(LogLevel::Warning, "downloading it again"));
     EXPECT_TRUE(w->Until([&] { return w->SceneLoaded("MainMenu"); }));
@@ -337,7 +337,7 @@ TEST_F(DownloadTest, ARecordedDigestMustMatchTheBundle) {
         std::filesystem::create_directories(data.path());
         auto w = Start(server.Base(), [&](FlowWorld& fw) { fw.assets->SceneSha256 = {c.digest}; });
         ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
-        EXPECT_EQ(GameManager::Asset1Loaded, c.taken);
+        EXPECT_EQ(Mounted(*w), c.taken);
         EXPECT_EQ(w->engine.Service<BundleCache>().IsCached(server.Url(kScenes), 1), c.taken);
         if (!c.taken) EXPECT_TRUE(w->Logged(LogLevel::Error, "SHA-256"));
     }
@@ -351,7 +351,7 @@ TEST_F(DownloadTest, BundlesOfAnAddressNoLongerUsedAreRemoved) {
     for (ContentServer* s : {&server, &other}) {
         auto w = Start(s->Base());
         ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
-        ASSERT_TRUE(GameManager::Asset1Loaded);
+        ASSERT_TRUE(Mounted(*w));
     }
     EXPECT_EQ(CacheFiles(cache(), ".bundle"), 2);
     auto w = Start(other.Base());

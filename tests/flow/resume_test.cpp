@@ -11,6 +11,7 @@
 
 #include "app/runner.h"
 #include "flow_world.h"
+#include "hud/game_ui.h"
 #include "level/enemy.h"
 #include "platform/data.h"
 #include "platform/files.h"
@@ -292,8 +293,9 @@ TEST(ResumeTest, ASnapshotIsTrustedOnlyAsFarAsItsRunCanReach) {
              ASSERT_TRUE(w.Until([&] { return s.EnableSpawner; }));
              EXPECT_EQ(s.CurentWave, INT_MAX);
              EXPECT_FALSE(w.engine.FindObjectOfType<LevelController>()->IsCompleted);
-             ASSERT_TRUE(s.UI && s.UI->WaveNumber);
-             EXPECT_EQ(s.UI->WaveNumber->text, "2147483647");
+             auto* ui = dynamic_cast<GameUI*>(s.UI.get());
+             ASSERT_TRUE(ui && ui->WaveNumber);
+             EXPECT_EQ(ui->WaveNumber->text, "2147483647");
          }},
         {"twenty thousand enemies",
          [](SaveSceneData& d) {
