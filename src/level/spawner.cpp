@@ -330,8 +330,8 @@ void Spawner::SpawnLoadedEnemies(const std::vector<SpawnedEnemie>& saved) {
             if (t) engine().log().Error("Spawner: template 'Enemies/" + s.prefabName + "' carries no Enemie");
             continue;
         }
-        GameObject* made = CreateEnemy(*prototype, s.Position);
-        if (auto* e = made ? made->GetComponent<Enemie>() : nullptr) {
+        GameObject* enemy = CreateEnemy(*prototype, s.Position);
+        if (auto* e = enemy ? enemy->GetComponent<Enemie>() : nullptr) {
             e->Health = s.CurentHealth;
             e->PrefabName = s.prefabName;
         }

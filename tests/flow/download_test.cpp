@@ -339,7 +339,9 @@ TEST_F(DownloadTest, ARecordedDigestMustMatchTheBundle) {
         ASSERT_TRUE(w->Until([&] { return Finished(*w); }));
         EXPECT_EQ(Mounted(*w), c.taken);
         EXPECT_EQ(w->engine.Service<BundleCache>().IsCached(server.Url(kScenes), 1), c.taken);
-        if (!c.taken) EXPECT_TRUE(w->Logged(LogLevel::Error, "SHA-256"));
+        if (!c.taken) {
+            EXPECT_TRUE(w->Logged(LogLevel::Error, "SHA-256"));
+        }
     }
 }
 

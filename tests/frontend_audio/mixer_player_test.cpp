@@ -139,7 +139,9 @@ TEST_F(MixerTest, ARenderedClipIsKeptOnDiskAndADamagedOneIsRenderedAgain) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ClipCache cache(dir / "no-audio", 44100, dir);
-        if (c.damage) ASSERT_TRUE(Files::WriteAtomic(cache.DiskFile(clip), c.damage(first)));
+        if (c.damage) {
+            ASSERT_TRUE(Files::WriteAtomic(cache.DiskFile(clip), c.damage(first)));
+        }
         ClipCache::Status status;
         Mix_Chunk* chunk = cache.Get(clip, true, status);
         ASSERT_NE(chunk, nullptr);
