@@ -50,6 +50,13 @@ const char* curl_easy_strerror(CURLcode code) {
     return fn ? fn(code) : "libcurl could not be loaded";
 }
 
+// The signatures are libcurl's own, whose last named parameters are enums; clang warns that va_start after
+// a promoted type is undefined, but these enums are int-sized, so they pass as the int they promote to.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 // An option's value is one argument whose type the option's number range says: long, curl_off_t, or a
 // pointer (object, function or blob).
 CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
@@ -79,5 +86,9 @@ CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
     va_end(args);
     return rc;
 }
+
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 }  // extern "C"
