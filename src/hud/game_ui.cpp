@@ -4,6 +4,7 @@
 
 #include "platform/setup_errors.h"
 
+#include <algorithm>
 #include <string>
 
 #include "flow/scene_loader.h"
@@ -184,8 +185,7 @@ void GameUI::ShowKillGoal(int goal, int kills, bool survival) {
     Show(TimeLeftObj, false);
     Show(KilledEnemiesObj, true);
     NeedToKill = goal;
-    SetText(KilledEnemies,
-            survival ? std::to_string(kills) : std::to_string(kills) + "/" + std::to_string(goal));
+    SetText(KilledEnemies, survival ? std::to_string(kills) : GoalText(kills, goal));
     IsLevelPause = false;
 }
 
@@ -539,7 +539,14 @@ int GameUI::RunPoints() const {
 }
 
 std::string GameUI::KillsText() const {
-    return std::to_string(player ? player->KilledEnemies : 0) + "/" + std::to_string(NeedToKill);
+    return GoalText(player ? player->KilledEnemies : 0, NeedToKill);
+}
+
+std::string GameUI::GoalText(int kills, int goal) {
+    // Kills that land after the goal is met (the wave's last enemies still falling) count for nothing more:
+    // the counter stops at its goal instead of reading "11/10".
+    const int shown = goal > 0 ? std::min(kills, goal) : kills;
+    return std::to_string(shown) + "/" + std::to_string(goal);
 }
 
 SceneLoader* GameUI::Loader() {

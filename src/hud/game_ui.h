@@ -144,6 +144,8 @@ private:
     void BankRun();
     int RunPoints() const;
     std::string KillsText() const;  // the player's kills "/" NeedToKill
+    // "kills/goal", the kills never shown past the goal.
+    static std::string GoalText(int kills, int goal);
     SceneLoader* Loader();
     const GameLevels* Levels();
     const WorldData* StoryWorld(int worldId);  // none (and an error logged) outside the content

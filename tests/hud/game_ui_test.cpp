@@ -96,7 +96,19 @@ TEST_F(GameUITest, KillTextFollowsTheGoalKind) {
     w.ui->SetKilledText();
     EXPECT_EQ(HudWorld::Str(w.ui->KilledEnemies), "2/5");
 
+    // Kills landing after the goal is met leave the counter at its goal.
+    for (int kills : {5, 6, 11}) {
+        w.player->KilledEnemies = kills;
+        w.ui->SetKilledText();
+        EXPECT_EQ(HudWorld::Str(w.ui->KilledEnemies), "5/5") << kills << " kills";
+    }
+    w.ui->ShowKillGoal(10, 11, /*survival=*/false);
+    EXPECT_EQ(HudWorld::Str(w.ui->KilledEnemies), "10/10");
+
     // A hold-out goal leaves the kill text alone.
+    w.ui->NeedToKill = 5;
+    w.player->KilledEnemies = 2;
+    w.ui->SetKilledText();
     w.controller->levelType = LevelType::hold_out;
     w.player->KilledEnemies = 3;
     w.ui->SetKilledText();
