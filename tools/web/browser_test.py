@@ -11,12 +11,13 @@ import json
 import os
 import shutil
 import socket
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art"))
+import png  # noqa: E402  (tools/art/png.py)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -131,46 +132,15 @@ class Browser:
 
 
 def png_luminance(data):
-    """Luminance values (0..255) of an 8-bit RGB or RGBA PNG, as Chromium writes its screenshots."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, idat, width, height, kind = 8, b"", 0, 0, 0
-    while pos < len(data):
-        length, tag = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if tag == b"IHDR":
-            width, height, depth, kind = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and kind in (2, 6), f"unexpected PNG format {depth}/{kind}"
-        elif tag == b"IDAT":
-            idat += body
-        pos += 12 + length
-    channels = 3 if kind == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    previous = bytearray(stride)
-    values = []
+    """Luminance values (0..255) of the play field of an 8-bit RGB or RGBA PNG, as Chromium writes its
+    screenshots (the art tools' decoder reads it)."""
+    width, height, channels, rows = png.decode(data, "screenshot")
     # The play field only: the interface's bars and buttons above and below are bright by design.
     first_row, last_row = int(height * 0.15), int(height * 0.7)
-    for row in range(height):
-        start = row * (stride + 1)
-        filter_type, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = previous[i]
-            c = previous[i - channels] if i >= channels else 0
-            if filter_type == 1:
-                line[i] = (line[i] + a) & 255
-            elif filter_type == 2:
-                line[i] = (line[i] + b) & 255
-            elif filter_type == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif filter_type == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        if first_row <= row < last_row:
-            for i in range(0, stride, channels * 4):  # every fourth pixel is plenty
-                values.append((299 * line[i] + 587 * line[i + 1] + 114 * line[i + 2]) // 1000)
-        previous = line
+    values = []
+    for line in rows[first_row:last_row]:
+        for i in range(0, width * channels, channels * 4):  # every fourth pixel is plenty
+            values.append((299 * line[i] + 587 * line[i + 1] + 114 * line[i + 2]) // 1000)
     return width, height, values
 
 
