@@ -1,6 +1,6 @@
 // The tutorial's panels on every screen shape from a tall phone to a wide desktop, laid out as the window
 // lays the HUD out: each panel's box stays on the screen and below the HUD's top row (the counters and the
-// pause button stay readable and tappable), and a frame around a round control is round.
+// pause button stay readable and tappable), and a frame around a round control is round (in the menu too).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -158,7 +158,7 @@ bool Round(const std::string& sprite) {
 // A frame has its control's outline: a round button gets a ring, a rectangular one a rounded rectangle.
 TEST_F(TutorialFramesTest, AFrameHasTheOutlineOfItsControl) {
     int framed = 0, round = 0;
-    for (const char* scene : {"Tutorial", "neighborhood"}) {
+    for (const char* scene : {"Tutorial", "neighborhood", "MainMenu"}) {
         SCOPED_TRACE(scene);
         Load(scene);
         for (GameObject* g : world.engine.AllObjects())
