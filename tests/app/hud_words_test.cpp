@@ -195,19 +195,25 @@ TEST(HudWordsTest, SurvivalShowsItsWavesOwnGoal) {
 }
 
 // The "+points" of a won level stands while the player walks to the next point, and goes as that level
-// starts.
+// starts: in a world and in the tutorial.
 TEST(HudWordsTest, AWonLevelsPointsGoAtTheNextLevel) {
-    auto r = Start(Options(Levels({LevelOf(0, 0, {WaveOf("Weak", 2)}), LevelOf(1, 1, {WaveOf("Weak", 2)}),
-                                   LevelOf(2, 2, {WaveOf("Weak", 2)})}),
-                           true));
-    ASSERT_TRUE(StepUntil(*r, [&] { return r->levelController() && r->levelController()->LevelId == 1; }));
-    const auto walking = Shown(*r);
-    ASSERT_TRUE(Text(walking, kWonPoints));
-    EXPECT_EQ(Text(walking, kWonPoints)->front(), '+');
-    // Arrived: the new level's first wave is up.
-    ASSERT_TRUE(
-        StepUntil(*r, [&] { return !r->ui()->Completed && r->ui()->KilledEnemiesObj->activeSelf(); }));
-    EXPECT_FALSE(Text(Shown(*r), kWonPoints));
+    for (const bool tutorial : {false, true}) {
+        SCOPED_TRACE(tutorial ? "the tutorial" : "a world");
+        Json levels = Json::parse(Levels({LevelOf(0, 0, {WaveOf("Weak", 2)}), LevelOf(1, 1, {WaveOf("Weak", 2)}),
+                                          LevelOf(2, 2, {WaveOf("Weak", 2)})}));
+        // The tutorial's levels stand at points of their own too, so there is a walk between them.
+        for (int i = 0; i < 3; ++i) levels["TutorialWorld"]["Levels"][i]["LevelPoint"] = i;
+        RunOptions o = Options(levels.dump(), true);
+        o.tutorial = tutorial;
+        auto r = Start(std::move(o));
+        ASSERT_TRUE(StepUntil(*r, [&] { return r->levelController() && r->levelController()->LevelId == 1; }));
+        const auto walking = Shown(*r);
+        ASSERT_TRUE(Text(walking, kWonPoints));
+        EXPECT_EQ(Text(walking, kWonPoints)->front(), '+');
+        // Arrived: the new level has begun.
+        ASSERT_TRUE(StepUntil(*r, [&] { return !r->ui()->Completed && !r->levelController()->IsCompleted; }));
+        EXPECT_FALSE(Text(Shown(*r), kWonPoints));
+    }
 }
 
 // A world's end puts the level's wave back to 0; that is the world's close, never a new wave's line.
