@@ -77,6 +77,8 @@ public:
     void LoadLevel();
     void LoadSurvival();
     void RestartSurvival();
+    // The selected world again from its selected level, its scene loaded afresh (a story defeat's Retry).
+    void RetryLevel();
     void LoadNextLevel();
     // Hides the message of a failed load (its OK control).
     void CloseLoadError();

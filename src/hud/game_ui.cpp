@@ -51,6 +51,7 @@ void GameUI::Fields(FieldTable<GameUI>& f) {
         .Add("CompletedWorldPanel", &GameUI::CompletedWorldPanel)
         .Add("UpgradesSurvival", &GameUI::UpgradesSurvival)
         .Add("RestartSurvival", &GameUI::RestartSurvival)
+        .Add("RetryLevel", &GameUI::RetryLevel)
         .Add("UpgradesSrtartLevel", &GameUI::UpgradesSrtartLevel)
         .Add("spawner", &GameUI::spawner)
         .Add("Content", &GameUI::Content)
@@ -86,6 +87,7 @@ void GameUI::Methods(MethodTable<GameUI>& m) {
         .Add("OpenUpgradesSrtartLevel", &GameUI::OpenUpgradesSrtartLevel)
         .Add("CloseUpgradesSrtartLevel", &GameUI::CloseUpgradesSrtartLevel)
         .Add("RestartLevel", &GameUI::RestartLevel)
+        .Add("Retry", &GameUI::Retry)
         .Add("MainMenu", &GameUI::MainMenu)
         .Add("StartRateMe", &GameUI::StartRateMe)
         .Add("StopRateMe", &GameUI::StopRateMe)
@@ -135,7 +137,10 @@ void GameUI::Initialize() {
                                  ? StoryWorld(loader->SelectedWorld->WorldId)
                                  : (Levels() ? &Levels()->TutorialWorld : nullptr);
     if (world) LevelsInScene = static_cast<int>(world->Levels.size());
-    SetText(LevelNumber, std::to_string(level.LevelId + 1) + "/" + std::to_string(LevelsInScene));
+    if (level.IsSurvival())
+        ShowSurvivalGoal();
+    else
+        SetText(LevelNumber, std::to_string(level.LevelId + 1) + "/" + std::to_string(LevelsInScene));
     EnablePowerButtons();
 }
 
@@ -157,6 +162,8 @@ void GameUI::ShowNextLevelStart(int levelNumber) {
         t->text = std::to_string(levelNumber) + "/" + std::to_string(LevelsInScene);
     if (Text* t = _setupErrors.Need(*this, KilledEnemies, "KilledEnemies text on the HUD")) t->text.clear();
     if (Text* t = _setupErrors.Need(*this, TimeLeft, "TimeLeft text on the HUD")) t->text.clear();
+    // The won level's "+points" stood for the walk here; the new level starts without it.
+    SetText(PointsLevel, "");
     ResetRoutines();
 }
 
@@ -187,6 +194,7 @@ void GameUI::ShowKillGoal(int goal, int kills, bool survival) {
     NeedToKill = goal;
     SetText(KilledEnemies, survival ? std::to_string(kills) : GoalText(kills, goal));
     IsLevelPause = false;
+    if (survival) ShowSurvivalGoal();
 }
 
 void GameUI::ShowHoldOut(int seconds) {
@@ -204,10 +212,6 @@ void GameUI::SetKillGoal(int goal) {
 
 void GameUI::SetHoldOutSeconds(int seconds) {
     time = seconds;
-}
-
-void GameUI::ShowWaveBanner(int number) {
-    SetText(WaveNumber, std::to_string(number));
 }
 
 void GameUI::ShowWaveBanner(int number, const std::string& title) {
@@ -237,6 +241,7 @@ void GameUI::SetKilledText() {
     Player* p = Have(player, "player");
     if (survival) {
         if (p) SetText(KilledEnemies, std::to_string(p->KilledEnemies));
+        ShowSurvivalGoal();
     } else if (LevelController* lc = Have(levelController, "levelController");
                lc && lc->levelType == LevelType::kill_enemies) {
         if (p) SetText(KilledEnemies, KillsText());
@@ -266,8 +271,28 @@ void GameUI::StartTimeLeft() {
     _countdown = StartRoutine(SetTimeLeft());
 }
 
-Routine GameUI::SetTimeLeft() {
+void GameUI::ShowClock() {
     SetText(TimeLeft, ToTime(time));
+    if (InSurvival()) ShowSurvivalGoal();
+}
+
+void GameUI::ShowSurvivalGoal() {
+    // Survival has no level number to show: its headline is the wave's own goal, the kills this wave
+    // still needs or the clock it must be held out for (the kill row keeps the run's count).
+    LevelController* lc = levelController.get();
+    if (lc && lc->levelType == LevelType::hold_out)
+        SetText(LevelNumber, TimeLeft ? TimeLeft->text : ToTime(time));  // the countdown's second, as shown
+    else
+        SetText(LevelNumber, GoalText(spawner ? spawner->SpawnKill : 0, NeedToKill));
+}
+
+bool GameUI::InSurvival() {
+    SceneLoader* loader = sceneLoader ? sceneLoader.get() : engine().FindObjectOfType<SceneLoader>();
+    return loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
+}
+
+Routine GameUI::SetTimeLeft() {
+    ShowClock();
     if (time <= 0) co_return;
     for (;;) {
         // The spawner raises IsLevelPause as the timed wave ends. In the frame where the wave's last second
@@ -275,7 +300,7 @@ Routine GameUI::SetTimeLeft() {
         while (!IsLevelPause && time > 0) {
             time -= 1;
             co_await Wait::Seconds(1);
-            SetText(TimeLeft, ToTime(time));
+            ShowClock();
         }
         while (IsLevelPause) co_await Wait::Frame();
         if (time <= 0) co_return;
@@ -327,6 +352,7 @@ void GameUI::ShowResult() {
             engine().analytics().ReportEvent(event);
             engine().log().Info(event);
             BankRun();
+            Show(RetryLevel, true);
             const std::size_t worlds = Levels() ? Levels()->Worlds.size() : 0;
             engine().log().Info("_gameLevels.Worlds.Count = " + std::to_string(worlds) +
                                 " | sceneLoader.SelectedWorld.WorldId =" + std::to_string(worldId + 1));
@@ -510,6 +536,12 @@ void GameUI::CloseUpgradesSrtartLevel() {
 
 void GameUI::RestartLevel() {
     if (SceneLoader* loader = Loader()) loader->RestartSurvival();
+}
+
+void GameUI::Retry() {
+    // The defeat banked the run and dropped its snapshot: the level starts afresh, with nothing to resume.
+    engine().time().SetTimeScale(1);
+    if (SceneLoader* loader = Loader()) loader->RetryLevel();
 }
 
 void GameUI::MainMenu() {

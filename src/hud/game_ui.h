@@ -49,7 +49,8 @@ public:
     Ref<Animator> WaveNumberAnimator;  // the animation controller on WaveNumber
     Ref<GameObject> PauseWindow, DefeatPanel, CompletedWorldPanel, UpgradesSurvival, RestartSurvival,
         UpgradesSrtartLevel;
-    Ref<Spawner> spawner;  // editor-set
+    Ref<GameObject> RetryLevel;  // a story defeat's way back into the same level
+    Ref<Spawner> spawner;        // editor-set
     Ref<GameObject> Content;
     Ref<GameObject> BrokenButton;
     std::array<Ref<GameObject>, 4> PowerButtons;
@@ -84,7 +85,6 @@ public:
     void ShowHoldOut(int seconds) override;
     void SetKillGoal(int goal) override;
     void SetHoldOutSeconds(int seconds) override;
-    void ShowWaveBanner(int number) override;
     void ShowWaveBanner(int number, const std::string& title) override;
     bool PlayWaveBanner() override;
     void ShowSecondChance() override;
@@ -123,6 +123,8 @@ public:
     void CloseUpgradesSrtartLevel();
     // Restarts the survival scene.
     void RestartLevel();
+    // A story defeat's Retry: the world starts again at the level that was lost, as a fresh start of it.
+    void Retry();
     // Leaves the level for the menu without banking; the snapshot is no longer offered.
     void MainMenu();
     // Starts / stops the scene's rate-me window, when it has one.
@@ -146,6 +148,12 @@ private:
     std::string KillsText() const;  // the player's kills "/" NeedToKill
     // "kills/goal", the kills never shown past the goal.
     static std::string GoalText(int kills, int goal);
+    // The countdown's text, and survival's headline with it.
+    void ShowClock();
+    // Survival's headline (where a story level shows its number): the wave's kills "/" its goal, or its
+    // clock.
+    void ShowSurvivalGoal();
+    bool InSurvival();
     SceneLoader* Loader();
     const GameLevels* Levels();
     const WorldData* StoryWorld(int worldId);  // none (and an error logged) outside the content

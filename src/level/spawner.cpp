@@ -379,15 +379,16 @@ void Spawner::ShowKillWave(int i, const Wave& w) {
     if (levelController) levelController->levelType = w.type;
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI")) return;
     UI->ShowKillGoal(w.Length, player ? player->KilledEnemies : 0, IsSurvival());
+    ShowWaveTitle(i);
+}
 
-    if (IsSurvival()) {
-        UI->ShowWaveBanner(mathf::AddSaturated(i, 1));
-        return;
-    }
-    // The first wave is titled with the level's number, the later ones with their own.
+void Spawner::ShowWaveTitle(int i) {
+    // A story level opens with its own number; every later wave, and every wave of survival, with the
+    // wave's. The title is written each time: a banner keeps whatever word it was last given.
+    const bool opening = !IsSurvival() && i == 0;
     const int levelId = levelController ? levelController->LevelId : 0;
-    UI->ShowWaveBanner(i == 0 ? levelId + 1 : mathf::AddSaturated(i, 1),
-                       Localized(i == 0 ? "ID_LEVEL" : "ID_WAVE"));
+    UI->ShowWaveBanner(opening ? mathf::AddSaturated(levelId, 1) : mathf::AddSaturated(i, 1),
+                       Localized(opening ? "ID_LEVEL" : "ID_WAVE"));
 }
 
 void Spawner::ShowHoldOutWave(int i, const Wave& w) {
@@ -395,7 +396,7 @@ void Spawner::ShowHoldOutWave(int i, const Wave& w) {
     if (levelController) levelController->levelType = w.type;
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI")) return;
     UI->ShowHoldOut(w.Length);
-    UI->ShowWaveBanner(mathf::AddSaturated(i, 1));
+    ShowWaveTitle(i);
 }
 
 void Spawner::EndWave(int i) {

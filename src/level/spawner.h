@@ -121,6 +121,8 @@ private:
     std::vector<int> BuildWeightedList() const;
     int DefaultSpawnWeight();
     void FireWaveNumberStart();
+    // The wave banner's number and word for wave i ("Level 5" opening a story level, "Wave 2" after).
+    void ShowWaveTitle(int i);
     GameObject* CreateEnemy(Enemie& prototype, Vector3 position);
 
     RoutineHandle _wave, _spawn;

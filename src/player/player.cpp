@@ -52,6 +52,7 @@ void Player::Fields(FieldTable<Player>& f) {
         .Add("PlayerAnimator", &Player::PlayerAnimator)
         .Add("LampAnimator", &Player::LampAnimator)
         .Add("SecondChanceLight", &Player::SecondChanceLight)
+        .Add("BiteLight", &Player::BiteLight)
         .Add("KilAllLight", &Player::KilAllLight)
         .Add("RadarImage", &Player::RadarImage)
         .Add("BeamImage", &Player::BeamImage)
@@ -111,6 +112,9 @@ void Player::Update() {
     LiftDarknessForFlashes();
 }
 
+// How much of the night's darkness a bite lifts: enough to see the enemy and the player, not the whole street.
+constexpr float kBiteLift = 0.5f;
+
 void Player::LiftDarknessForFlashes() {
     // The flashes are lit shapes drawn under the night's darkness; unlifted, a flash reads as a grey ghost.
     // Hidden enemies stay unseen: the lift shows what is drawn, and they are not drawn.
@@ -118,9 +122,16 @@ void Player::LiftDarknessForFlashes() {
     for (const Ref<Animator>& a : {SecondChanceLight, KilAllLight})
         if (Animator* fx = a.get(); fx && fx->gameObject().activeInHierarchy())
             if (auto* g = fx->gameObject().GetComponent<CanvasGroup>()) flash = std::max(flash, g->alpha);
+    if (BiteLight && BiteLight->activeSelf()) flash = std::max(flash, kBiteLift);
     const Transform* darkness = BeamImage ? BeamImage->transform().parent() : nullptr;
     if (auto* g = darkness ? darkness->gameObject().GetComponent<CanvasGroup>() : nullptr)
         g->alpha = 1 - mathf::Clamp01(flash);
+}
+
+void Player::ShowBite(bool shown) {
+    // Optional: a rig without one shows the bite as the night has it.
+    if (GameObject* light = BiteLight.get()) light->SetActive(shown);
+    LiftDarknessForFlashes();
 }
 
 void Player::FireAtPlayer(const char* event) {

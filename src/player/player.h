@@ -46,6 +46,7 @@ public:
     Ref<GameObject> RadarObj;
     Ref<Animator> RadarAnimator, PlayerAnimator, LampAnimator, SecondChanceLight, KilAllLight;
     Ref<GameObject> RadarImage, BeamImage;
+    Ref<GameObject> BiteLight;  // lights the player and the biting enemy while the lamp is down
 
     bool StartEnemyAttack = false;
 
@@ -94,6 +95,9 @@ public:
     void RotateToEnemy(Vector3 position);
     // Kills (without combo credit) every enemy within the second chance's radius.
     void SecondChanceKill();
+    // An enemy's bite is under way (true) or over with a rescue (false): the bite's own light, the
+    // night's darkness lifted, so the player sees what happened and not a dim smudge.
+    void ShowBite(bool shown);
     // Shows the arrows of a marker within 1 unit, if there is one.
     void ShowArrows();
     // Counts a kill worth `points` for the combo chain, starting the chain if none runs.
