@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "level/level_data.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "progress/level_selection.h"
 
 namespace nb {
 
@@ -24,13 +24,11 @@ class AssetsManager;
 class Text;
 struct SaveSceneData;
 
-class SceneLoader : public Component {
+// The selection it holds (LevelSelection) is what the player, the level and the HUD read.
+class SceneLoader : public LevelSelection {
 public:
-    Asset<GameLevels> LevelsEditor;  // editor-set
     float OpenLevelSpeed = 2;
     std::string SceneName = "Old Gas Station";
-    std::shared_ptr<LevelData> SelectedLevel;  // none until a level is chosen
-    const WorldData* SelectedWorld = nullptr;  // points into LevelsEditor
     Ref<Image> LoadingLine;
     Ref<GameObject> LoadingUI, LoadingBar, Logo, Terms;
     Ref<GameObject> LoadingObj, WorldsMenu;
@@ -107,9 +105,6 @@ public:
     Routine RestartSurvivalScene();
     // Swaps the world scene for the selected world's; the level is not started.
     Routine LoadNextLevelScene();
-
-    // The level content asset; none when the scene did not name one.
-    const GameLevels* Levels() const { return LevelsEditor.get(); }
 
     // The stored current world ("CurentSelectedWorldId" with its scene name "CurentSelectedWorld"), made
     // consistent: an id outside the worlds or beyond those opened is clamped, the scene name is always

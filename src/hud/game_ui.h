@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "level/level_data.h"
 #include "level/level_hud.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "progress/level_data.h"
 
 namespace nb {
 

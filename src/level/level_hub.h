@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "level/level_data.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "progress/level_data.h"
 
 namespace nb {
 
@@ -18,7 +18,7 @@ class Player;
 class Lamp;
 class Camera;
 class Enemie;
-class SceneLoader;
+class LevelSelection;
 
 // Not registered itself: each variant registers its own name, so a look-up of LevelController (the
 // story's) never finds the tutorial's hub.
@@ -36,7 +36,7 @@ public:
     Ref<Lamp> lamp;
     Ref<Camera> TextureCamera;  // editor-set: the menu's preview camera
     Ref<Camera> MainCamera;     // editor-set: the play camera
-    Ref<SceneLoader> _sceneLoader;
+    Ref<LevelSelection> _sceneLoader;
     // Level-design aids: the world and wave whose spawn rings are drawn, and the layers that block points.
     int EditWorldID = 0;
     int WaveEdit = 0;

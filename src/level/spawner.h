@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "level/level_data.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "progress/level_data.h"
 
 namespace nb {
 
@@ -16,10 +16,18 @@ class Player;
 class Lamp;
 class LevelController;
 class LevelHud;
-class SceneLoader;
+class LevelSelection;
 class CharacterManager;
 class SaveSceneManager;
 struct SpawnedEnemie;
+class Enemie;
+
+// The run-time pairing of a loaded enemy template with its weight, for the wave being played.
+struct Enemies {
+    Ref<Enemie> enemie;
+    int Weight = 0;
+    Enemies(Enemie* e, int weight);
+};
 
 // On weighting volumes: a spawn point inside one enters the pool Weight times.
 class DirectionWeight : public Component {
@@ -44,7 +52,7 @@ public:
     bool KeepStartVave = false;  // set by the resume: the next level start begins at startVave, even in survival
     float _timeToSpawn = 0;
     std::shared_ptr<const GameLevels> _gameLevels;
-    Ref<SceneLoader> _sceneLoader;
+    Ref<LevelSelection> _sceneLoader;
     Ref<CharacterManager> _characterManager;
     Ref<SaveSceneManager> SaveManager;
     int _record = 0;

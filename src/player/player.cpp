@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "flow/scene_loader.h"
 #include "level/enemy.h"
 #include "level/level_controller.h"
 #include "level/spawner.h"
@@ -21,6 +20,7 @@
 #include "player/localized.h"
 #include "player/player_hud.h"
 #include "progress/character.h"
+#include "progress/level_selection.h"
 #include "progress/snapshot.h"
 #include "progress/upgrades.h"
 
@@ -97,7 +97,7 @@ void Player::LookUp() {
     if (!UI) UI = e.FindObjectOfType<PlayerHud>();
     if (!_levelController) _levelController = e.FindObjectOfType<LevelController>();
     if (!_spawner) _spawner = e.FindObjectOfType<Spawner>();
-    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<SceneLoader>();
+    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<LevelSelection>();
     if (!SaveManager) SaveManager = e.FindObjectOfType<SaveSceneManager>();
 }
 
@@ -158,7 +158,7 @@ void Player::SetHeadshotCooldown() {
 void Player::SetNextPoint() {
     LookUp();
     LevelController* level = errors_.Need(*this, _levelController, "LevelController in the scene");
-    SceneLoader* loader = errors_.Need(*this, _sceneLoader, "SceneLoader in the scene");
+    LevelSelection* loader = errors_.Need(*this, _sceneLoader, "SceneLoader in the scene");
     if (!level || !loader) return;
     if (!loader->SelectedLevel) {
         errors_.Report(*this, "no level is selected");
@@ -332,7 +332,7 @@ Routine Player::GoToNextPoint() {
     }
 
     // Arrived: the next level starts here.
-    SceneLoader* loader = errors_.Need(*this, _sceneLoader, "SceneLoader in the scene");
+    LevelSelection* loader = errors_.Need(*this, _sceneLoader, "SceneLoader in the scene");
     const LevelData* selected = loader ? loader->SelectedLevel.get() : nullptr;
     if (level && selected) level->levelType = selected->type;
     if (Animator* a = PlayerAnimator.get()) a->SetTrigger("Idle");

@@ -18,7 +18,7 @@ class CharacterManager;
 class PlayerHud;
 class LevelController;
 class Spawner;
-class SceneLoader;
+class LevelSelection;
 class SaveSceneManager;
 
 enum class Rotation : int { left = 0, right = 1 };
@@ -55,7 +55,7 @@ public:
     Ref<PlayerHud> UI;
     Ref<LevelController> _levelController;
     Ref<Spawner> _spawner;
-    Ref<SceneLoader> _sceneLoader;
+    Ref<LevelSelection> _sceneLoader;
     Ref<SaveSceneManager> SaveManager;
 
     // --- movement and queries
