@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "player/player_level.h"
 #include "progress/level_data.h"
 
 namespace nb {
@@ -36,7 +37,7 @@ public:
     static void Fields(FieldTable<DirectionWeight>& f);
 };
 
-class Spawner : public Component {
+class Spawner : public PlayerSpawner {
 public:
     bool EnableSpawner = true;
     Ref<Player> player;
@@ -46,8 +47,6 @@ public:
     std::vector<std::shared_ptr<Wave>> waves;
     Ref<LevelHud> UI;  // editor-set
     float MinSeconds = 0, MaxSeconds = 0;
-    int Spawn = 0;
-    int SpawnKill = 0;
     int startVave = 0;
     bool KeepStartVave = false;  // set by the resume: the next level start begins at startVave, even in survival
     float _timeToSpawn = 0;
@@ -57,7 +56,6 @@ public:
     Ref<SaveSceneManager> SaveManager;
     int _record = 0;
     int CurentWave = 0;
-    Vector3 SpawnPoint;
     bool FirstWave = true;
     std::vector<Vector3> SpavnerPoints;
     LayerMask NoSpawnMask;
@@ -72,10 +70,8 @@ public:
     std::array<int, 3> abilityItemsGenerated{};
     float pointLength = 1.5f;
 
-    // Starts the level: the wave routine, then the spawn routine; reports the level start event.
-    void StartNewLevel();
-    // Stops both routines (and any other routine of the spawner).
-    void StopSpawner();
+    void StartNewLevel() override;
+    void StopSpawner() override;
     // Rebuilds the spawn-point pool on a ring of `radius` around SpawnPoint.
     void SetSpawnPoints(float radius);
     // Rebuilds `enemies` from the kinds of waves[wave].

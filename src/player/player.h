@@ -16,8 +16,8 @@ class Animator;
 class UpgradesManager;
 class CharacterManager;
 class PlayerHud;
-class LevelController;
-class Spawner;
+class PlayerLevel;
+class PlayerSpawner;
 class LevelSelection;
 class SaveSceneManager;
 
@@ -53,8 +53,8 @@ public:
     Ref<UpgradesManager> _upgrades;
     Ref<CharacterManager> _characterManager;
     Ref<PlayerHud> UI;
-    Ref<LevelController> _levelController;
-    Ref<Spawner> _spawner;
+    Ref<PlayerLevel> _levelController;
+    Ref<PlayerSpawner> _spawner;
     Ref<LevelSelection> _sceneLoader;
     Ref<SaveSceneManager> SaveManager;
 
