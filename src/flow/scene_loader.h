@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "hud/level_flow.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
-#include "progress/level_selection.h"
 
 namespace nb {
 
@@ -24,8 +24,9 @@ class AssetsManager;
 class Text;
 struct SaveSceneData;
 
-// The selection it holds (LevelSelection) is what the player, the level and the HUD read.
-class SceneLoader : public LevelSelection {
+// The selection it holds (LevelSelection) is what the player, the level and the HUD read; the HUD moves it
+// on and leaves the level through LevelFlow.
+class SceneLoader : public LevelFlow {
 public:
     float OpenLevelSpeed = 2;
     std::string SceneName = "Old Gas Station";
@@ -65,7 +66,7 @@ public:
     // activates the world scene, then Player, LevelController, Spawner and GameUI start in that order.
     void InitializeLevel();
     // Goes to the main menu (LoadMainMenuScene), or hands over to onMainMenuRequested when it is set.
-    void LoadMainMenu();
+    void LoadMainMenu() override;
     // Each starts the routine of the same name below.
     void LoadTutorial();
     void LoadTutorialDebug();
@@ -74,8 +75,10 @@ public:
     void DebugLoadLevel(int world, int level);
     void LoadLevel();
     void LoadSurvival();
-    void RestartSurvival();
-    void LoadNextLevel();
+    void RestartSurvival() override;
+    void LoadNextLevel() override;
+    // The world scene loaded now: SceneName.
+    const std::string& LoadedScene() const override { return SceneName; }
     // Hides the message of a failed load (its OK control).
     void CloseLoadError();
     // Opens an address in the browser.

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "flow/scene_loader.h"
+#include "hud/level_flow.h"
 #include "level/level_controller.h"
 #include "level/spawner.h"
 #include "platform/analytics.h"
@@ -105,7 +105,7 @@ void GameUI::Start() {
     _abilityWindow = e.resources().LoadTemplate("Level/SelectAbilityWindow");
     _gameLevels = e.resources().Load<GameLevels>("LevelsEditor");
     _upgradesManager = e.FindObjectOfType<UpgradesManager>();
-    _sceneLoader = e.FindObjectOfType<SceneLoader>();
+    _sceneLoader = e.FindObjectOfType<LevelFlow>();
     sceneLoader = _sceneLoader;
     player = e.FindObjectOfType<Player>();
     PlayerLamp = e.FindObjectOfType<Lamp>();
@@ -120,7 +120,7 @@ void GameUI::Update() {
 // Display
 
 void GameUI::Initialize() {
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     if (!loader || !loader->SelectedLevel || !loader->SelectedWorld) {
         engine().log().Error("GameUI.Initialize: no level is selected");
         return;
@@ -232,7 +232,7 @@ void GameUI::ShowTutorialReward(int points) {
 }
 
 void GameUI::SetKilledText() {
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     const bool survival = loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
     Player* p = Have(player, "player");
     if (survival) {
@@ -314,7 +314,7 @@ void GameUI::BankRun() {
 void GameUI::ShowResult() {
     GameOver = true;
     Show(DefeatPanel, true);
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     const bool survival = loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
     const std::string runText = "+ " + std::to_string(RunPoints());
     if (!survival) {
@@ -346,7 +346,7 @@ void GameUI::ShowResult() {
 void GameUI::ShowResultCompleted() {
     if (Spawner* s = Have(spawner, "spawner")) s->StopSpawner();
     Completed = true;
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     if (!loader || !loader->SelectedLevel || !loader->SelectedWorld) {
         engine().log().Error("GameUI.ShowResultCompleted: no level is selected");
         return;
@@ -401,7 +401,7 @@ void GameUI::ShowResultCompleted() {
 void GameUI::ShowResultTutorial() {
     if (Spawner* s = Have(spawner, "spawner")) s->StopSpawner();
     Completed = true;
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     if (!loader || !loader->SelectedLevel || !Levels()) {
         engine().log().Error("GameUI.ShowResultTutorial: no level is selected");
         return;
@@ -422,7 +422,7 @@ void GameUI::ShowResultTutorial() {
 }
 
 void GameUI::NextLevel() {
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     const GameLevels* levels = loader ? loader->Levels() : nullptr;
     if (!levels || !loader->SelectedLevel || !loader->SelectedWorld) {
         engine().log().Error("GameUI.NextLevel: no level is selected");
@@ -447,7 +447,7 @@ void GameUI::NextLevel() {
     }
     loader->SelectedLevel = std::make_shared<LevelData>(*target);
 
-    if (loader->SceneName != loader->SelectedWorld->SceneName) {
+    if (loader->LoadedScene() != loader->SelectedWorld->SceneName) {
         loader->LoadNextLevel();
         return;
     }
@@ -509,14 +509,14 @@ void GameUI::CloseUpgradesSrtartLevel() {
 }
 
 void GameUI::RestartLevel() {
-    if (SceneLoader* loader = Loader()) loader->RestartSurvival();
+    if (LevelFlow* loader = Loader()) loader->RestartSurvival();
 }
 
 void GameUI::MainMenu() {
     // The run's points are not banked: leaving for the menu gives them up, and the snapshot with them.
     engine().time().SetTimeScale(1);
     record::DropRun(engine().settings());
-    if (SceneLoader* loader = Loader()) loader->LoadMainMenu();
+    if (LevelFlow* loader = Loader()) loader->LoadMainMenu();
 }
 
 void GameUI::StartRateMe() {
@@ -549,8 +549,8 @@ std::string GameUI::GoalText(int kills, int goal) {
     return std::to_string(shown) + "/" + std::to_string(goal);
 }
 
-SceneLoader* GameUI::Loader() {
-    if (!sceneLoader) sceneLoader = engine().FindObjectOfType<SceneLoader>();
+LevelFlow* GameUI::Loader() {
+    if (!sceneLoader) sceneLoader = engine().FindObjectOfType<LevelFlow>();
     if (!sceneLoader) ReportMissing("sceneLoader");
     return sceneLoader.get();
 }

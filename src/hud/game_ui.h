@@ -14,7 +14,7 @@
 
 namespace nb {
 
-class SceneLoader;
+class LevelFlow;
 class LevelController;
 class Lamp;
 class Player;
@@ -30,7 +30,7 @@ class PowerRewardWindow;
 class GameUI : public LevelHud {
 public:
     // --- references
-    Ref<SceneLoader> sceneLoader;
+    Ref<LevelFlow> sceneLoader;
     Ref<LevelController> levelController;  // editor-set
     Ref<Lamp> PlayerLamp;
     Ref<Player> player;
@@ -66,7 +66,7 @@ public:
     // --- found on first frame
     GameObject* _abilityWindow = nullptr;  // "Level/SelectAbilityWindow"
     Ref<UpgradesManager> _upgradesManager;
-    Ref<SceneLoader> _sceneLoader;
+    Ref<LevelFlow> _sceneLoader;
     std::shared_ptr<const GameLevels> _gameLevels;
 
     // Shows the HUD for the selected level: survival title, level number, power-up buttons.
@@ -146,7 +146,7 @@ private:
     std::string KillsText() const;  // the player's kills "/" NeedToKill
     // "kills/goal", the kills never shown past the goal.
     static std::string GoalText(int kills, int goal);
-    SceneLoader* Loader();
+    LevelFlow* Loader();
     const GameLevels* Levels();
     const WorldData* StoryWorld(int worldId);  // none (and an error logged) outside the content
     void SendToRateMe(const char* method);
