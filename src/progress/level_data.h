@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/data.h"
-#include "platform/scene.h"
 
 namespace nb {
 
