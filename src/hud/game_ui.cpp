@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "flow/scene_loader.h"
+#include "hud/level_flow.h"
 #include "level/level_controller.h"
 #include "level/spawner.h"
 #include "platform/analytics.h"
@@ -107,7 +107,7 @@ void GameUI::Start() {
     _abilityWindow = e.resources().LoadTemplate("Level/SelectAbilityWindow");
     _gameLevels = e.resources().Load<GameLevels>("LevelsEditor");
     _upgradesManager = e.FindObjectOfType<UpgradesManager>();
-    _sceneLoader = e.FindObjectOfType<SceneLoader>();
+    _sceneLoader = e.FindObjectOfType<LevelFlow>();
     sceneLoader = _sceneLoader;
     player = e.FindObjectOfType<Player>();
     PlayerLamp = e.FindObjectOfType<Lamp>();
@@ -122,7 +122,7 @@ void GameUI::Update() {
 // Display
 
 void GameUI::Initialize() {
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     if (!loader || !loader->SelectedLevel || !loader->SelectedWorld) {
         engine().log().Error("GameUI.Initialize: no level is selected");
         return;
@@ -236,7 +236,7 @@ void GameUI::ShowTutorialReward(int points) {
 }
 
 void GameUI::SetKilledText() {
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     const bool survival = loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
     Player* p = Have(player, "player");
     if (survival) {
@@ -287,7 +287,7 @@ void GameUI::ShowSurvivalGoal() {
 }
 
 bool GameUI::InSurvival() {
-    SceneLoader* loader = sceneLoader ? sceneLoader.get() : engine().FindObjectOfType<SceneLoader>();
+    LevelFlow* loader = sceneLoader ? sceneLoader.get() : engine().FindObjectOfType<LevelFlow>();
     return loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
 }
 
@@ -339,7 +339,7 @@ void GameUI::BankRun() {
 void GameUI::ShowResult() {
     GameOver = true;
     Show(DefeatPanel, true);
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     const bool survival = loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
     const std::string runText = "+ " + std::to_string(RunPoints());
     if (!survival) {
@@ -372,7 +372,7 @@ void GameUI::ShowResult() {
 void GameUI::ShowResultCompleted() {
     if (Spawner* s = Have(spawner, "spawner")) s->StopSpawner();
     Completed = true;
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     if (!loader || !loader->SelectedLevel || !loader->SelectedWorld) {
         engine().log().Error("GameUI.ShowResultCompleted: no level is selected");
         return;
@@ -427,7 +427,7 @@ void GameUI::ShowResultCompleted() {
 void GameUI::ShowResultTutorial() {
     if (Spawner* s = Have(spawner, "spawner")) s->StopSpawner();
     Completed = true;
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     if (!loader || !loader->SelectedLevel || !Levels()) {
         engine().log().Error("GameUI.ShowResultTutorial: no level is selected");
         return;
@@ -448,7 +448,7 @@ void GameUI::ShowResultTutorial() {
 }
 
 void GameUI::NextLevel() {
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     const GameLevels* levels = loader ? loader->Levels() : nullptr;
     if (!levels || !loader->SelectedLevel || !loader->SelectedWorld) {
         engine().log().Error("GameUI.NextLevel: no level is selected");
@@ -473,7 +473,7 @@ void GameUI::NextLevel() {
     }
     loader->SelectedLevel = std::make_shared<LevelData>(*target);
 
-    if (loader->SceneName != loader->SelectedWorld->SceneName) {
+    if (loader->LoadedScene() != loader->SelectedWorld->SceneName) {
         loader->LoadNextLevel();
         return;
     }
@@ -535,20 +535,20 @@ void GameUI::CloseUpgradesSrtartLevel() {
 }
 
 void GameUI::RestartLevel() {
-    if (SceneLoader* loader = Loader()) loader->RestartSurvival();
+    if (LevelFlow* loader = Loader()) loader->RestartSurvival();
 }
 
 void GameUI::Retry() {
     // The defeat banked the run and dropped its snapshot: the level starts afresh, with nothing to resume.
     engine().time().SetTimeScale(1);
-    if (SceneLoader* loader = Loader()) loader->RetryLevel();
+    if (LevelFlow* loader = Loader()) loader->RetryLevel();
 }
 
 void GameUI::MainMenu() {
     // The run's points are not banked: leaving for the menu gives them up, and the snapshot with them.
     engine().time().SetTimeScale(1);
     record::DropRun(engine().settings());
-    if (SceneLoader* loader = Loader()) loader->LoadMainMenu();
+    if (LevelFlow* loader = Loader()) loader->LoadMainMenu();
 }
 
 void GameUI::StartRateMe() {
@@ -581,8 +581,8 @@ std::string GameUI::GoalText(int kills, int goal) {
     return std::to_string(shown) + "/" + std::to_string(goal);
 }
 
-SceneLoader* GameUI::Loader() {
-    if (!sceneLoader) sceneLoader = engine().FindObjectOfType<SceneLoader>();
+LevelFlow* GameUI::Loader() {
+    if (!sceneLoader) sceneLoader = engine().FindObjectOfType<LevelFlow>();
     if (!sceneLoader) ReportMissing("sceneLoader");
     return sceneLoader.get();
 }

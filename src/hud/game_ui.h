@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "level/level_data.h"
 #include "level/level_hud.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "progress/level_data.h"
 
 namespace nb {
 
-class SceneLoader;
+class LevelFlow;
 class LevelController;
 class Lamp;
 class Player;
@@ -30,7 +30,7 @@ class PowerRewardWindow;
 class GameUI : public LevelHud {
 public:
     // --- references
-    Ref<SceneLoader> sceneLoader;
+    Ref<LevelFlow> sceneLoader;
     Ref<LevelController> levelController;  // editor-set
     Ref<Lamp> PlayerLamp;
     Ref<Player> player;
@@ -67,7 +67,7 @@ public:
     // --- found on first frame
     GameObject* _abilityWindow = nullptr;  // "Level/SelectAbilityWindow"
     Ref<UpgradesManager> _upgradesManager;
-    Ref<SceneLoader> _sceneLoader;
+    Ref<LevelFlow> _sceneLoader;
     std::shared_ptr<const GameLevels> _gameLevels;
 
     // Shows the HUD for the selected level: survival title, level number, power-up buttons.
@@ -154,7 +154,7 @@ private:
     // clock.
     void ShowSurvivalGoal();
     bool InSurvival();
-    SceneLoader* Loader();
+    LevelFlow* Loader();
     const GameLevels* Levels();
     const WorldData* StoryWorld(int worldId);  // none (and an error logged) outside the content
     void SendToRateMe(const char* method);

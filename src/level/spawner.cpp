@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "flow/scene_loader.h"
 #include "level/enemy.h"
 #include "level/level_controller.h"
 #include "level/level_hud.h"
@@ -20,11 +19,14 @@
 #include "player/lamp.h"
 #include "player/player.h"
 #include "progress/character.h"
+#include "progress/level_selection.h"
 #include "progress/snapshot.h"
 #include "progress/stored_record.h"
 #include "text/localization_manager.h"
 
 namespace nb {
+
+Enemies::Enemies(Enemie* e, int weight) : enemie(e), Weight(weight) {}
 
 namespace {
 
@@ -87,7 +89,7 @@ void Spawner::LookUp() {
     Engine& e = engine();
     if (!player) player = e.FindObjectOfType<Player>();
     if (!PlayerLamp) PlayerLamp = e.FindObjectOfType<Lamp>();
-    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<SceneLoader>();
+    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<LevelSelection>();
     if (!SaveManager) SaveManager = e.FindObjectOfType<SaveSceneManager>();
     if (!_characterManager) _characterManager = e.FindObjectOfType<CharacterManager>();
     if (!_gameLevels) _gameLevels = e.resources().Load<GameLevels>("LevelsEditor");

@@ -16,9 +16,9 @@ class Animator;
 class UpgradesManager;
 class CharacterManager;
 class PlayerHud;
-class LevelController;
-class Spawner;
-class SceneLoader;
+class PlayerLevel;
+class PlayerSpawner;
+class LevelSelection;
 class SaveSceneManager;
 
 enum class Rotation : int { left = 0, right = 1 };
@@ -54,9 +54,9 @@ public:
     Ref<UpgradesManager> _upgrades;
     Ref<CharacterManager> _characterManager;
     Ref<PlayerHud> UI;
-    Ref<LevelController> _levelController;
-    Ref<Spawner> _spawner;
-    Ref<SceneLoader> _sceneLoader;
+    Ref<PlayerLevel> _levelController;
+    Ref<PlayerSpawner> _spawner;
+    Ref<LevelSelection> _sceneLoader;
     Ref<SaveSceneManager> SaveManager;
 
     // --- movement and queries
