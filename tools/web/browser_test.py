@@ -2,7 +2,8 @@
 """The browser build in headless Chromium: serves build/web on 127.0.0.1 (time-bounded), drives Chromium over
 its DevTools pipe (stdlib only) and checks that the page boots, a script plays world 1 level 1 with the lamp
 lit and quits, the report has the result and the stored value, a screenshot shows the beam brighter than the
-dark, and a reload keeps the stored value (IndexedDB). Prints the figures it measured. Exit status 0 only
+dark, the sound worker renders the clips without holding the page, sound waits for the first touch, and a
+reload keeps the stored value (IndexedDB). Prints the figures it measured. Exit status 0 only
 when every check passes."""
 import argparse
 import base64
@@ -33,8 +34,9 @@ class Browser:
             raise SystemExit("chromium is not installed (./dev web installs it)")
         args = [chromium, "--headless=new", "--remote-debugging-pipe", "--no-first-run", "--no-default-browser-check",
                 f"--user-data-dir={profile}", f"--window-size={width},{height}", "--use-angle=swiftshader",
-                "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--autoplay-policy=no-user-gesture-required",
-                "--disable-background-timer-throttling", "--disable-renderer-backgrounding", "--mute-audio"]
+                "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+                # The default autoplay policy: sound must wait for the first touch, click or key.
+                "--autoplay-policy=document-user-activation-required", "--disable-background-timer-throttling", "--disable-renderer-backgrounding", "--mute-audio"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")
         args += list(extra)
@@ -161,6 +163,7 @@ def touches(browser, base, timeout, width, height, check):
         return
     browser.pump(2)
     before = field(browser)
+    untouched = browser.evaluate("nbPage.audioState()")
     browser.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [rotate]})
     browser.pump(1.5)
     turned = field(browser)
@@ -169,6 +172,11 @@ def touches(browser, base, timeout, width, height, check):
     browser.send("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [rotate]})
     browser.pump(0.5)
     browser.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+    browser.pump(0.5)
+    # A browser lets sound start when a touch ends (not as it begins): by then it must be playing.
+    touched = browser.evaluate("nbPage.audioState()")
+    print(f"      the browser's audio: {untouched} before the first touch, {touched} after it")
+    check(untouched == "suspended" and touched == "running", "sound starts with the first touch, not before")
     changed = sum(1 for a, b in zip(before, turned) if abs(a - b) > 40) / max(1, len(before))
     print(f"      {100 * changed:.1f}% of the field changed while a finger held the rotate button")
     check(changed >= 0.02, "a finger held on the rotate button turns the beam")
@@ -292,9 +300,19 @@ def main():
                 print(f"      {report['frames']} frames in {report['time']:.1f} s of play: "
                       f"{report['frames'] / report['time']:.1f} fps at {width}x{height}")
         print(f"      page run took {time.time() - started:.1f} s")
+        # The level's music and every effect are synthesized by the page's sound worker; this thread only
+        # turns each into a chunk (or renders an effect that fires before its turn).
+        sound = browser.evaluate("({held: nbPage.soundHeldMs, worker: nbPage.workerClips, now: nbPage.soundClips,"
+                                 " long: nbPage.longTasks.map(t => t.ms)})")
+        long_tasks = sorted(sound["long"], reverse=True)
+        print(f"      sound: {sound['worker']} clips from the worker, {sound['now']} rendered at once; the longest "
+              f"held the page for {sound['held']:.1f} ms. Long tasks over the run: {len(long_tasks)}, longest "
+              + ", ".join(f"{ms:.0f}" for ms in long_tasks[:5]) + " ms")
         for line in browser.console:
             if "held a frame" in line:
                 print("      " + line)
+        check(sound["worker"] >= 1, "the sound worker renders the level's clips")
+        check(sound["held"] < 50, "no clip holds the page's thread for 50 ms or more")
         if a.pictures:
             pictures(browser, base, shots, a.timeout)
 
@@ -370,7 +388,7 @@ def main():
         if failures:
             print("browser console (last lines):")
             for line in browser.console[-30:]:
-                print("  " + line)
+                print("  " + line[:300] + (" …" if len(line) > 300 else ""))
         if not a.shots:
             shutil.rmtree(profile, ignore_errors=True)
     print("browser test: " + ("passed" if not failures else f"{len(failures)} checks failed"))
