@@ -2,8 +2,10 @@
 """The browser build in headless Chromium: serves build/web on 127.0.0.1 (time-bounded), drives Chromium over
 its DevTools pipe (stdlib only) and checks that the page boots, a script plays world 1 level 1 with the lamp
 lit and quits, the report has the result and the stored value, a screenshot shows the beam brighter than the
-dark, the sound worker renders the clips without holding the page, sound waits for the first touch, and a
-reload keeps the stored value (IndexedDB). Prints the figures it measured. Exit status 0 only
+dark, the sound worker renders the clips without holding the page, sound waits for the first touch, two
+fingers work at once, the downloadable content comes through fetch, a hidden page holds the game, a reload
+keeps the stored value (IndexedDB), a first visit boots through the terms into the tutorial, survival plays,
+and a browser without WebGL 2 gets a message. Prints the figures it measured. Exit status 0 only
 when every check passes."""
 import argparse
 import base64
@@ -168,11 +170,11 @@ def touches(browser, base, timeout, width, height, check):
     browser.pump(1.5)
     turned = field(browser)
     browser.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [rotate, lamp]})
-    browser.pump(0.5)  # a few frames even when SwiftShader draws slowly
+    wait_frames(browser, 5, timeout)  # the game sees the second finger down, however slowly SwiftShader draws
     browser.send("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [rotate]})
-    browser.pump(0.5)
+    wait_frames(browser, 5, timeout)
     browser.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
-    browser.pump(0.5)
+    wait_frames(browser, 5, timeout)
     # A browser lets sound start when a touch ends (not as it begins): by then it must be playing.
     touched = browser.evaluate("nbPage.audioState()")
     print(f"      the browser's audio: {untouched} before the first touch, {touched} after it")
@@ -184,6 +186,21 @@ def touches(browser, base, timeout, width, height, check):
     lamp_state = json.loads(report_text).get("final", {}).get("lamp", {}) if report_text else {}
     check(lamp_state.get("ItsOff") is True, "a second finger's tap on the lamp, the first still held, turns it off")
     browser.send("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+
+def page_report(name, browser, url, scene, timeout, check):
+    """A page whose script plays into `scene` and quits, with nothing in the game's log as an error."""
+    browser.send("Page.navigate", {"url": url})
+    text = wait_for(browser, "window.nbPage && window.nbPage.report", timeout)
+    report = json.loads(text) if text else {}
+    settings = {s["key"]: s.get("int", s.get("string")) for s in report.get("settings", [])}
+    errors = [line["text"] for line in report.get("log", []) if line["level"] == "error"]
+    print(f"      {name}: result {report.get('result')!r}, scene {report.get('activeScene')!r}, "
+          f"{len(errors)} errors in the log")
+    check(report.get("result") == "quit" and report.get("activeScene") == scene and not errors,
+          f"the {name} page plays into {scene!r} and its script ends" + (f": {errors[:2]}" if errors else ""))
+    if name == "boot":
+        check(settings.get("TermsOfUse") == 1, "the boot's terms are accepted by a tap and stored")
 
 
 def pictures(browser, base, shots, timeout):
@@ -209,6 +226,14 @@ def wait_for_message(browser, seconds):
             return shown
         browser.pump(0.25)
     return ""
+
+
+def wait_frames(browser, count, seconds):
+    """Until the page has drawn `count` more frames (or `seconds` have passed)."""
+    until = browser.evaluate("nbPage.frames") + count
+    deadline = time.time() + seconds
+    while time.time() < deadline and browser.evaluate("nbPage.frames") < until:
+        browser.pump(0.05)
 
 
 def free_port():
@@ -362,13 +387,28 @@ def main():
         if reloaded:
             settings = {s["key"]: s.get("int", s.get("string")) for s in json.loads(reloaded).get("settings", [])}
             check(settings.get("WebProbe") == 7, "after a reload the stored value is still there")
+        # 6. The game's own start (logo, terms, into the tutorial) and survival, each as the page's address
+        # asks for it. The boot goes in a browser of its own: a first visit, nothing stored yet (this profile
+        # has a saved level by now, which the boot would resume instead of showing the terms).
+        first_profile = tempfile.mkdtemp(prefix="nb-chromium-")
+        first = Browser(width, height, first_profile)
+        try:
+            first.open_page()
+            first.viewport(width, height)
+            for name, page, query, scene in (
+                    ("boot", first, "?boot=1&script=scripts/boot.txt", "Tutorial"),
+                    ("survival", browser, "?survival=1&script=scripts/survival.txt&seed=3", "Old Gas Station")):
+                page_report(name, page, base + query, scene, a.timeout, check)
+        finally:
+            first.close()
+            shutil.rmtree(first_profile, ignore_errors=True)
         store_errors = browser.evaluate("window.nbPage ? window.nbPage.storeErrors : []")
         check(not store_errors, f"the store took every write ({store_errors})")
     except Exception as e:  # a page that does not load, a browser that does not answer
         check(False, f"the browser session: {e}")
     finally:
         browser.close()
-    # 6. A browser without WebGL gets a message instead of a black page.
+    # 7. A browser without WebGL gets a message instead of a black page.
     bare_profile = tempfile.mkdtemp(prefix="nb-chromium-")
     bare = None
     try:
