@@ -142,8 +142,8 @@ void ClipCache::Known(const std::string& name, bool queue) {
     e.status = Status::Pending;
     if (!queue) return;
 #ifdef __EMSCRIPTEN__
-    // Never from the disk cache here: in the browser that is IndexedDB, and reading a loop back is no
-    // quicker than the worker's render.
+    // Not read back from the disk cache here: that would be done on the page's one thread, while the
+    // worker renders the clip without holding it.
     std::string message = std::to_string(rate_) + " " + name;
     sent_.push_back(name);
     emscripten_call_worker(webWorker_, "nb_render_clip", message.data(), static_cast<int>(message.size()),
