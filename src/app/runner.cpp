@@ -185,7 +185,7 @@ bool HeadlessRun::Start(std::string& error) {
 #ifdef __EMSCRIPTEN__
         // The browser's transfers finish between frames, so a level of the downloadable content cannot wait
         // for them here: its download starts now and the level once the page's frames have brought it.
-        if (!engine_->GetSceneByName(w.SceneName) && !GameManager::Asset1Loaded &&
+        if (!engine_->GetSceneByName(w.SceneName) && !engine_->Service<DownloadedContent>().mounted() &&
             engine_->resources().IsBundled("scenes/" + w.SceneName + ".json")) {
             AssetsManager* assets = engine_->FindObjectOfType<AssetsManager>();
             if (!assets) {
