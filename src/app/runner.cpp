@@ -36,6 +36,7 @@
 #include "player/player.h"
 #include "player/powerups.h"
 #include "progress/stored_record.h"
+#include "text/text_localization.h"
 
 namespace nb {
 
@@ -401,6 +402,10 @@ void HeadlessRun::Finish(std::string result) {
 namespace {
 
 nlohmann::ordered_json LabelsOf(Engine& e) {
+    // A label shown in this very frame (the defeat's title at a run's last step) gets its words at its first
+    // Start, next frame; the list is of what the player reads, so its words are looked up now, which its
+    // Start then finds done.
+    for (TextLocalization* t : e.FindObjectsOfType<TextLocalization>()) t->CheckIfInitialized();
     nlohmann::ordered_json labels = nlohmann::ordered_json::array();
     for (const UISystem::ShownLabel& l : e.Service<UISystem>().ShownLabels())
         labels.push_back({{"path", l.path}, {"text", l.text}});

@@ -94,6 +94,12 @@ TEST(HudWordsTest, TheReportListsTheLabelsShownAtTheEnd) {
     EXPECT_FALSE(Text(labels, kClock));
     EXPECT_EQ(report.at("final").at("labels"), Json::parse(r->ShownLabelsJson()));
 
+    // A window opened in the run's last step is listed in the player's words, not by its text ids.
+    r->ui()->DefeatPanel->SetActive(true);
+    const auto opened = Shown(*r);
+    EXPECT_EQ(Text(opened, "HUD/Content/DefeatPanel/DefeatTitle"), "Defeat");
+    EXPECT_EQ(Text(opened, "HUD/Content/DefeatPanel/DefeatMenuButton/DefeatMenuButtonLabel"), "Main menu");
+
     // Once faded out the banner is gone from the list, though its object stays active.
     auto later = Start(Options(Levels({LevelOf(0, 0, {WaveOf("Idle", 3)})}), false, "wait 8 s\nquit\n"));
     ASSERT_EQ(later->Run(), "quit");
