@@ -2,6 +2,7 @@
 #include "frontend/render/scene_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -82,20 +83,36 @@ SceneRenderer::SceneRenderer(GlDialect dialect, MeshLibrary& meshes, std::string
 
 SceneRenderer::~SceneRenderer() = default;
 
-void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world) {
+void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world, Vector3 focus) {
     for (auto* v : {&spotPosition_, &spotDirection_, &spotRight_, &spotUp_, &spotColor_, &pointPosition_,
                     &pointColor_, &dirDirection_, &dirColor_})
         v->clear();
     spots_ = points_ = directionals_ = 0;
     ambient_[0] = ambient_[1] = ambient_[2] = 0;
     skyReach_ = 0;
+    const double now = engine.time().time();
+    // A street of lamps has more point lights than a program takes: keep those reaching nearest the focus
+    // (the player's own lights first), whatever order the scene lists them in.
+    lights_.clear();
     for (Light* l : engine.FindObjectsOfType<Light>()) {
         if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+        float reach = 0;
+        if (l->lightType == LightType::Point) {
+            const Mat4& w = world.Of(l->transform());
+            reach = std::hypot(w.at(0, 3) - focus.x, w.at(2, 3) - focus.z) - std::max(l->range, 0.0f);
+        }
+        lights_.push_back({l, reach});
+    }
+    std::stable_sort(lights_.begin(), lights_.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.reach < b.reach; });
+    for (const Ranked& ranked : lights_) {
+        const Light* l = ranked.light;
+        const float intensity = l->IntensityAt(now);
         const Mat4& w = world.Of(l->transform());
         Vector3 p{w.at(0, 3), w.at(1, 3), w.at(2, 3)};
         Vector3 f = w.TransformDirection({0, 0, 1}).Normalized(),
                 r = w.TransformDirection({1, 0, 0}).Normalized();
-        const float c[4] = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity,
+        const float c[4] = {l->color.r * intensity, l->color.g * intensity, l->color.b * intensity,
                             std::max(l->range, 0.01f)};
         auto put = [](std::vector<float>& v, float a, float b, float cc, float d) {
             v.insert(v.end(), {a, b, cc, d});

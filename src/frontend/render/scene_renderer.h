@@ -46,8 +46,9 @@ public:
     ~SceneRenderer();
     bool ok() const { return ok_; }
 
-    // Gathers the frame's lights (once per frame, before the cameras).
-    void CollectLights(Engine& engine, WorldMatrices& world);
+    // Gathers the frame's lights (once per frame, before the cameras). Of more point lights than a program
+    // takes, those whose reach comes nearest the focus (the main camera's spot over the ground) are kept.
+    void CollectLights(Engine& engine, WorldMatrices& world, Vector3 focus);
     // Draws the models on the camera's layers; the target is bound and cleared by the caller.
     void DrawModels(Engine& engine, const Camera& camera, const Mat4& viewProjection, Vector3 cameraPosition,
                     WorldMatrices& world);
@@ -83,6 +84,11 @@ private:
     bool ok_ = false;
     MeshLibrary& meshes_;
     // This frame's lights, by kind, four floats per vector.
+    struct Ranked {
+        const Light* light;
+        float reach;  // how far from the focus its light ends (point lights; 0 for the rest)
+    };
+    std::vector<Ranked> lights_;
     std::vector<float> spotPosition_, spotDirection_, spotRight_, spotUp_, spotColor_;
     std::vector<float> pointPosition_, pointColor_;
     std::vector<float> dirDirection_, dirColor_;
