@@ -9,6 +9,7 @@
 
 #include "frontend/render/gl.h"
 #include "frontend/render/meshes.h"
+#include "frontend/render/pose.h"
 #include "frontend/render/shaders.h"
 #include "frontend/ui/ui_renderer.h"
 #include "platform/animation.h"
@@ -234,6 +235,44 @@ void SceneRenderer::DrawInstances(const Mesh& mesh, bool unlit, std::size_t firs
     instances_ += count;
 }
 
+void SceneRenderer::DrawGroundBreaks(Engine& engine, const Camera& camera, Vector3 cameraPosition,
+                                     Vector3 forward, WorldMatrices& world) {
+    if (!camera.Draws(0)) return;  // the soil is part of the ground, on its layer
+    const Mesh &mound = meshes_.Get("fx_soil_mound"), &clods = meshes_.Get("fx_soil_clods"),
+               &dust = meshes_.Get("fx_dust");
+    for (Animator* a : engine.FindObjectsOfType<Animator>()) {
+        if (!a->isActiveAndEnabled()) continue;
+        const float t = GroundBreak(*a);
+        if (t < 0) continue;
+        const GroundBreakLook look = GroundBreakAt(t);
+        const Mat4& w = world.Of(a->transform());
+        float scale = Vector3(w.at(0, 0), w.at(1, 0), w.at(2, 0)).Magnitude();
+        Vector3 at{w.at(0, 3), w.at(1, 3), w.at(2, 3)};
+        Quaternion turn = Quaternion::LookRotation(w.TransformDirection({0, 0, 1}), {0, 1, 0});
+        auto add = [&](const Mesh& mesh, Vector3 offset, float size, Color tint, bool unlit) {
+            Mat4 m = TRS(at + offset, turn, Vector3::One() * (size * scale));
+            Instance inst;
+            std::memcpy(inst.data, m.m.data(), 16 * sizeof(float));
+            inst.data[16] = tint.r, inst.data[17] = tint.g, inst.data[18] = tint.b, inst.data[19] = tint.a;
+            if (tint.a < 0.999f) {
+                transparent_.push_back({Vector3::Dot(at - cameraPosition, forward), &mesh, unlit, inst});
+                return;
+            }
+            auto& b = buckets_[{&mesh, unlit}];
+            b.mesh = &mesh;
+            b.unlit = unlit;
+            float depth = Vector3::Dot(at - cameraPosition, forward);
+            if (b.instances.empty() || depth < b.nearest) b.nearest = depth;
+            b.instances.push_back(inst);
+        };
+        // Turned-up earth is paler than the trodden ground round it, and the dust paler still in the moonlight.
+        const Color soil{0.46f, 0.4f, 0.32f, 1};
+        add(mound, {}, look.mound, soil, false);
+        if (look.clodHeight > 0) add(clods, {0, look.clodHeight, 0}, look.clodSpread, soil, false);
+        if (look.dustAlpha > 0.01f) add(dust, {}, look.dust, {0.7f, 0.66f, 0.6f, look.dustAlpha}, false);
+    }
+}
+
 void SceneRenderer::DrawModels(Engine& engine, const Camera& camera, const Mat4& viewProjection,
                                Vector3 cameraPosition, WorldMatrices& world) {
     instances_ = drawCalls_ = 0;
@@ -266,6 +305,8 @@ void SceneRenderer::DrawModels(Engine& engine, const Camera& camera, const Mat4&
         if (b.instances.empty() || depth < b.nearest) b.nearest = depth;
         b.instances.push_back(inst);
     }
+
+    DrawGroundBreaks(engine, camera, cameraPosition, forward, world);
 
     // Each camera sets its view again in every program it uses.
     ++frame_;

@@ -89,6 +89,9 @@ private:
         float reach;  // how far from the focus its light ends (point lights; 0 for the rest)
     };
     std::vector<Ranked> lights_;
+    // The broken ground under every body climbing out of it, into this camera's draws.
+    void DrawGroundBreaks(Engine& engine, const Camera& camera, Vector3 cameraPosition, Vector3 forward,
+                          WorldMatrices& world);
     std::vector<float> spotPosition_, spotDirection_, spotRight_, spotUp_, spotColor_;
     std::vector<float> pointPosition_, pointColor_;
     std::vector<float> dirDirection_, dirColor_;
