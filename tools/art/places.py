@@ -48,7 +48,7 @@ def street_lamp(x, z, rot, name):
     a = math.radians(rot)
     hx, hz = x + math.sin(a) * 1.7, z + math.cos(a) * 1.7
     return [prop("street_lamp", x, z, rot, METAL_T), prop("street_lamp_glow", x, z, rot, GLOW_WARM, unlit=True),
-            light(round(hx, 2), 4.6, round(hz, 2), 5.0, 1.5, LAMP_LIGHT, name)]
+            light(round(hx, 2), 4.6, round(hz, 2), 7.0, 1.6, LAMP_LIGHT, name)]
 
 
 # Where each lit model's windows throw light on the ground: (x, z, facing) in the model's own frame.
@@ -71,6 +71,23 @@ def house(model, x, z, rot, tint, lit=True):
     if lit:
         out.append(prop(model + "_glow", x, z, rot, GLOW_WARM, unlit=True))
         out += spills(model, x, z, rot)
+    return out
+
+
+def near(point, forward_deg, items):
+    """Props given in a level point's own frame: (model or "lamp", ahead, right, turn, tint) with ahead and
+    right in metres from the point along its arc's heading, the turn relative to that heading."""
+    px, pz = point
+    a = math.radians(forward_deg)
+    fx, fz, rx, rz = math.sin(a), math.cos(a), math.cos(a), -math.sin(a)
+    out = []
+    for model, ahead, right, turn, tint in items:
+        x, z = round(px + fx * ahead + rx * right, 2), round(pz + fz * ahead + rz * right, 2)
+        rot = (forward_deg + turn) % 360
+        if model == "lamp":
+            out += street_lamp(x, z, rot, tint)
+        else:
+            out.append(prop(model, x, z, rot, tint))
     return out
 
 
@@ -105,6 +122,18 @@ def neighborhood():
     p += [prop("hedge_long", 40.0, 41.6, 0, HEDGE), prop("hedge_long", 40.0, 54.4, 0, HEDGE)]
     p += [prop("car_pickup", 37.5, 51.0, 90, CARS[0])]
     p += street_lamp(42.0, 42.6, 90, "Lamp4")
+    # Close round each point, where the moonlight reaches: the yards behind and beside the player, a lamp
+    # over the kerb, so every stand reads as its own stretch of the street.
+    p += near((0, 0), 0, [("lamp", -2.5, -8.6, 90, "LampNear0"), ("car_pickup", -1.5, 7.2, 0, CARS[0])])
+    p += near((0, 24), 0, [("lamp", -4.5, 5.6, -90, "LampNear1"), ("hedge_long", -6.0, -6.4, 90, HEDGE),
+                           ("car_hatchback", -6.5, 2.8, 180, CARS[2]), ("trash_bins", -3.2, -5.8, 90,
+                                                                        (0.3, 0.3, 0.3, 1))])
+    p += near((24, 24), 90, [("lamp", -4.0, -5.8, 90, "LampNear2"), ("car_hatchback", -6.0, 3.0, 0, CARS[3]),
+                             ("hedge_long", -8.5, 6.5, 0, HEDGE)])
+    p += near((24, 48), 0, [("lamp", -4.6, 5.8, -90, "LampNear3"), ("trash_bins", -4.6, -6.0, 0,
+                                                                       (0.3, 0.3, 0.3, 1)),
+                            ("car_pickup", -7.2, -3.0, 0, CARS[1])])
+    p += near((48, 48), 90, [("lamp", -4.5, 5.6, -90, "LampNear4"), ("hedge_long", -6.6, -6.0, 90, HEDGE)])
     return p
 
 
@@ -133,6 +162,15 @@ def cemetery():
     # Point 3: dead trees and the mausoleum's railing.
     p += [prop("tree_dead_small", -16.0, 41.0, 120, WOOD_T), prop("tree_dead_small", -32.0, 41.0, 60, WOOD_T)]
     p += [prop("iron_fence", -24.0, 63.0, 0, IRON_T), prop("graves_scattered", -11.5, 37.5, 30, STONE_T)]
+    # Close round each point, where the moonlight reaches: graves, a lantern and a dead tree behind and
+    # beside the player.
+    p += near((0, 24), 0, [("tree_dead_small", -4.5, -6.5, 0, WOOD_T)])
+    p += [prop("tree_dead_small", -18.5, 29.0, 30, WOOD_T), prop("grave_lantern", -19.0, 19.0, 0, STONE_T),
+          prop("grave_lantern_glow", -19.0, 19.0, 0, GLOW_WARM, True),
+          light(-19.0, 1.0, 19.0, 3.2, 1.2, LAMP_LIGHT, "Lantern2"), prop("iron_fence", -15.0, 16.5, 0, IRON_T)]
+    p += [prop("grave_lantern", -29.0, 42.5, 0, STONE_T),
+          prop("grave_lantern_glow", -29.0, 42.5, 0, GLOW_WARM, True),
+          light(-29.0, 1.0, 42.5, 3.2, 1.2, LAMP_LIGHT, "Lantern3")]
     return p
 
 

@@ -145,8 +145,12 @@ Pose Blend(const Pose& a, const Pose& b, float t) {
 }
 
 Pose PoseOf(const Animator& animator) {
-    // A controller says how heavy its body moves with a "Weight" parameter (0 to 1; none: 0).
-    const float weight = animator.GetFloat("Weight");
+    // A controller says how heavy its body moves with the default of a "Weight" parameter (0 to 1; none: 0).
+    // Read from the controller, not the animator, which warns of a parameter its controller lacks.
+    float weight = 0;
+    if (animator.controller)
+        for (const AnimatorParameter& param : animator.controller->parameters)
+            if (param.name == "Weight") weight = static_cast<float>(param.defaultValue);
     AnimatorStateInfo cur = animator.GetCurrentStateInfo(0);
     Pose p = PoseOf(cur.name, cur.normalizedTime, cur.loop, weight);
     if (animator.IsInTransition(0)) {
