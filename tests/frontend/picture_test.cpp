@@ -221,6 +221,28 @@ TEST(WindowPicture, AnEnemyInTheBeamShowsAndOneInTheDarkDoesNot) {
     EXPECT_LT(change(c), 2) << "the enemy in the dark beside the player shows";
 }
 
+// The street has more lamps than a frame shades with: the lamp in view by the player lights its pool of the
+// pavement, whatever the scene lists first, and the lamps far down the street (out of view) take no share.
+TEST(WindowPicture, TheLampInViewLightsItsPoolAmongManyLamps) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    w.Frames(10);
+    GameObject* lamp = w.engine().Find("Environment/Place/LampNear0");
+    ASSERT_NE(lamp, nullptr);
+    // The pavement under the lamp's head, at ground level.
+    Vector3 head = lamp->transform().position();
+    Vector2 pool = w.PixelOf({head.x, w.run->player()->transform().position().y - 1, head.z});
+    auto look = [&](const WindowWorld::Picture& pic) {
+        return pic.Brightness(static_cast<int>(pool.x), static_cast<int>(pool.y), 8);
+    };
+    double lit = look(w.Capture());
+    lamp->SetActive(false);
+    w.Frames(2);
+    double dark = look(w.Capture());
+    EXPECT_GT(lit, dark + 4) << "the lamp by the player lights nothing (" << lit << " lit, " << dark << " out)";
+    std::printf("under the lamp: %.1f lit, %.1f with it out\n", lit, dark);
+}
+
 // A zombie climbing out of the ground breaks it where it stands: the thrown earth and dust show in the
 // moonlight while its body, not yet revealed, stays unseen; once it is up the ground settles back.
 TEST(WindowPicture, ARisingZombieBreaksTheGroundBeforeTheBeamFindsIt) {

@@ -84,7 +84,7 @@ SceneRenderer::SceneRenderer(GlDialect dialect, MeshLibrary& meshes, std::string
 
 SceneRenderer::~SceneRenderer() = default;
 
-void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world, Vector3 focus) {
+void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world, Vector3 focus, const Frustum* view) {
     for (auto* v : {&spotPosition_, &spotDirection_, &spotRight_, &spotUp_, &spotColor_, &pointPosition_,
                     &pointColor_, &dirDirection_, &dirColor_})
         v->clear();
@@ -100,7 +100,13 @@ void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world, Vector3 
         float reach = 0;
         if (l->lightType == LightType::Point) {
             const Mat4& w = world.Of(l->transform());
-            reach = std::hypot(w.at(0, 3) - focus.x, w.at(2, 3) - focus.z) - std::max(l->range, 0.0f);
+            const float range = std::max(l->range, 0.0f);
+            bool seen = true;
+            if (view)
+                for (const auto& p : view->planes)
+                    if (p[0] * w.at(0, 3) + p[1] * w.at(1, 3) + p[2] * w.at(2, 3) + p[3] < -range) seen = false;
+            if (!seen) continue;
+            reach = std::hypot(w.at(0, 3) - focus.x, w.at(2, 3) - focus.z) - range;
         }
         lights_.push_back({l, reach});
     }

@@ -46,9 +46,10 @@ public:
     ~SceneRenderer();
     bool ok() const { return ok_; }
 
-    // Gathers the frame's lights (once per frame, before the cameras). Of more point lights than a program
-    // takes, those whose reach comes nearest the focus (the main camera's spot over the ground) are kept.
-    void CollectLights(Engine& engine, WorldMatrices& world, Vector3 focus);
+    // Gathers the frame's lights (once per frame, before the cameras). A point light whose reach lies wholly
+    // outside `view` (the main camera's, when there is one) shades nothing there and is left out; of more
+    // than a program takes, those whose reach comes nearest the focus (the main camera's spot) are kept.
+    void CollectLights(Engine& engine, WorldMatrices& world, Vector3 focus, const Frustum* view = nullptr);
     // Draws the models on the camera's layers; the target is bound and cleared by the caller.
     void DrawModels(Engine& engine, const Camera& camera, const Mat4& viewProjection, Vector3 cameraPosition,
                     WorldMatrices& world);
