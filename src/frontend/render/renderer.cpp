@@ -166,11 +166,10 @@ void Renderer::Render(Engine& engine, int pixelWidth, int pixelHeight) {
             upscale_.Use();
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, sceneTarget_.id);
-            // At half size each scene pixel covers two by two of the window's: doubled, they need no filtering
-            // (which costs a software rasteriser twice the stretch itself); other scales are filtered.
-            const GLint filter = renderScale_ <= 0.5f ? GL_NEAREST : GL_LINEAR;
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            // The scene's pixels are repeated, not filtered: on a software rasteriser filtering the stretch costs
+            // about as much again as drawing the scene at 3/4 saves (measured at 1080x1920 on llvmpipe).
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             glUniform1i(upscale_.Uniform("uScene"), 0);
             glBindVertexArray(upscaleVao_);
             glDrawArrays(GL_TRIANGLES, 0, 3);
