@@ -136,6 +136,10 @@ public:
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("LP_NUM_THREADS", "2", 0);
+        // Mesa's on-disk shader cache writes from a thread of its own that can still be running as the process
+        // ends, where LeakSanitizer's stop-the-world then crashes (seen on the window tests' sanitizer runs
+        // once the renderer built more shader variants); the tests also leave the user's cache alone.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         statics::ResetAll();
         RunOptions o;
         o.assetsDir = NB_TEST_ASSETS_DIR;

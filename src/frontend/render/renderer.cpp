@@ -53,8 +53,7 @@ std::unique_ptr<Renderer> Renderer::Create(GlDialect dialect, const std::filesys
     if (!r->ui_->ok()) return nullptr;
     r->lines_ = std::make_unique<DebugLines>(dialect, error);
     if (!error.empty()) return nullptr;
-    if (!r->upscale_.Build(dialect, shaders::kUpscaleVertex, shaders::kUpscaleFragment, error)) return nullptr;
-    glGenVertexArrays(1, &r->upscaleVao_);
+    r->dialect_ = dialect;
     return r;
 }
 
@@ -130,11 +129,16 @@ void Renderer::Render(Engine& engine, int pixelWidth, int pixelHeight) {
     if (renderScale_ < kFullScale) {
         sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(pixelWidth) * renderScale_)));
         sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(pixelHeight) * renderScale_)));
-        scaled = sceneTarget_.MakeTarget(sceneW, sceneH);
+        // The stretch's program is made when a scaled frame first needs it: a window drawn at its own size
+        // never holds it.
+        std::string why;
+        if (!upscaleVao_ && upscale_.Build(dialect_, shaders::kUpscaleVertex, shaders::kUpscaleFragment, why))
+            glGenVertexArrays(1, &upscaleVao_);
+        scaled = upscaleVao_ && sceneTarget_.MakeTarget(sceneW, sceneH);
         if (!scaled) {
             // No target of that size on this context: the window's own pixels still draw the picture.
             engine.log().Error("render scale: no " + std::to_string(sceneW) + "x" + std::to_string(sceneH) +
-                               " target; drawing at the window's size");
+                               " target" + (why.empty() ? "" : " (" + why + ")") + "; drawing at the window's size");
             renderScale_ = 1;
             sceneW = pixelWidth, sceneH = pixelHeight;
         }

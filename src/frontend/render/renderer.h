@@ -79,6 +79,7 @@ private:
     Texture sceneTarget_;  // the scaled 3D picture
     ShaderProgram upscale_;
     unsigned upscaleVao_ = 0;
+    GlDialect dialect_ = GlDialect::Core33;
     float renderScale_ = 1;
     FrameStats stats_;
     bool debug_ = false;
