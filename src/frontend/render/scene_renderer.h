@@ -66,8 +66,11 @@ public:
     ~SceneRenderer();
     bool ok() const { return ok_; }
 
-    // Gathers the frame's lights (once per frame, before the cameras).
-    void CollectLights(Engine& engine, WorldMatrices& world);
+    // Gathers the frame's lights (once per frame, before the cameras). A point light whose reach lies wholly
+    // outside `view` (the main camera's, when there is one) shades nothing there and is left out; of more
+    // than a frame keeps, those whose reach comes nearest the focus (the main camera's spot) are kept, and a
+    // program shading every light takes the nearest it can.
+    void CollectLights(Engine& engine, WorldMatrices& world, Vector3 focus, const Frustum* view = nullptr);
     // Draws the models on the camera's layers into the bound target of `width` × `height` pixels, which the
     // caller has cleared.
     void DrawModels(Engine& engine, const Camera& camera, const Mat4& viewProjection, Vector3 cameraPosition,
@@ -125,8 +128,17 @@ private:
     bool ok_ = false;
     bool cullLights_ = true;
     MeshLibrary& meshes_;
-    // This frame's local lights, spots first (the shaders' order), and its sky.
+    // This frame's local lights, spots first (the shaders' order), nearest the focus first within each kind,
+    // and its sky.
     std::vector<LocalLight> locals_;
+    struct Ranked {
+        const Light* light;
+        float reach;  // how far from the focus its light ends (point lights; 0 for the rest)
+    };
+    std::vector<Ranked> lights_;
+    // The broken ground under every body climbing out of it, into this camera's draws.
+    void DrawGroundBreaks(Engine& engine, const Camera& camera, Vector3 cameraPosition, Vector3 forward,
+                          WorldMatrices& world);
     std::vector<float> dirDirection_, dirColor_;
     int directionals_ = 0;
     float ambient_[3] = {0, 0, 0};
