@@ -14,6 +14,7 @@
 #include "app/runner.h"
 #ifndef NB_HEADLESS_ONLY
 #include "app/window_main.h"
+#include "frontend/render/quality.h"
 #endif
 #include "balance/balance.h"
 #include "game/register.h"
@@ -55,6 +56,8 @@ const char* kUsage =
     "  --fullscreen      start in desktop fullscreen (F11 or Alt+Enter toggles it)\n"
     "  --size WxH        the window's size (default: portrait 9:16 fitting the display)\n"
     "  --fps-cap N       frames per second when vsync is unavailable (default 60; 0 = no cap)\n"
+    "  --quality Q       low, medium, high or auto: the 3D picture's size (default: the stored setting\n"
+    "                    Graphics.Quality, else auto, chosen from the first frames' draw times)\n"
     "  --frames N        close after N frames and print when the first was drawn (tests, benchmarks)\n"
     "  --screenshot-at N with --frames: press F12 before frame N (pictures for the docs)\n"
     "  --screenshot-every N  press F12 before every Nth frame (looking through a run)\n"
@@ -133,6 +136,13 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             }
             o.window.window.window.width = static_cast<int>(w);
             o.window.window.window.height = static_cast<int>(h);
+        } else if (a == "--quality") {
+            if (!value()) return false;
+            if (v != "auto" && !nb::fe::QualityNamed(v)) {
+                error = "--quality needs low, medium, high or auto, not '" + v + "'";
+                return false;
+            }
+            o.window.window.quality = v;
         } else if (a == "--fps-cap") {
             if (!number(n, 0, 1000)) return false;
             o.window.window.fpsCap = n;

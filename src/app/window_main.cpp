@@ -14,6 +14,7 @@
 #include "flow/scene_loader.h"
 #include "frontend/frame_times.h"
 #include "frontend/game_window.h"
+#include "frontend/render/renderer.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "player/input_actions.h"
@@ -205,6 +206,9 @@ int RunWindow(WindowRunOptions o, std::string& error) {
     });
     if (o.quitAfterFrames > 0) {
         std::printf("%s\n", fe::FrameTimeLine(fe::SummarizeFrameTimes(window->frameTimes())).c_str());
+        const fe::FrameStats& s = window->renderer().stats();
+        std::printf("graphics quality: %s%s, 3D picture %dx%d\n", fe::QualityName(window->quality()),
+                    window->choosingQuality() ? " (still measuring)" : "", s.sceneWidth, s.sceneHeight);
         std::fflush(stdout);
     }
     window.reset();  // before the engine it draws

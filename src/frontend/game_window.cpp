@@ -11,11 +11,13 @@
 
 #include "frontend/audio_output.h"
 #include "frontend/input/input_router.h"
+#include "frontend/render/gl.h"
 #include "frontend/render/renderer.h"
 #include "frontend/screenshot.h"
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/render.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 
 namespace nb::fe {
@@ -61,6 +63,20 @@ std::unique_ptr<GameWindow> GameWindow::Open(const GameWindowOptions& options, E
     if (!gw->renderer_) {
         error = "the renderer cannot start: " + error;
         return nullptr;
+    }
+    // The command line's choice, else the stored one; without either the first frames choose.
+    std::string quality = options.quality;
+    const bool fromCommandLine = !quality.empty();
+    if (quality.empty()) quality = engine.settings().GetString(kQualitySetting);
+    if (auto q = QualityNamed(quality)) {
+        gw->SetQuality(*q);
+    } else {
+        if (!quality.empty() && quality != "auto")
+            engine.log().Warning(std::string("graphics quality '") + quality + "' (" +
+                                 (fromCommandLine ? "--quality" : kQualitySetting) +
+                                 ") is none of low, medium, high, auto; choosing from the first frames");
+        gw->chooser_.emplace(Quality::High);
+        gw->SetQuality(Quality::High);
     }
     gw->input_ = std::make_unique<InputRouter>(engine, options.actions);
     if (options.sound) {
@@ -176,10 +192,29 @@ bool GameWindow::Frame(double realSeconds) {
     return !quit;
 }
 
+void GameWindow::SetQuality(Quality quality) {
+    quality_ = quality;
+    renderer_->SetRenderScale(RenderScaleOf(quality));
+}
+
 void GameWindow::Draw() {
     auto start = std::chrono::steady_clock::now();
     renderer_->SetFocus(input_->FocusRect());
     renderer_->Render(engine_, pixelW_, pixelH_);
+    if (choosingQuality() && renderer_->stats().sceneWidth > 0) {
+        // What the drawing costs, the present's wait for the display left out.
+        glFinish();
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        Quality was = quality_;
+        if (chooser_->Add(ms)) SetQuality(chooser_->quality());
+        if (chooser_->settled() || quality_ != was) {
+            char line[160];
+            std::snprintf(line, sizeof line, "graphics quality: %s (%s drew in %.1f ms a frame at %dx%d)%s",
+                          QualityName(quality_), QualityName(was), chooser_->lastMedianMs(), pixelW_, pixelH_,
+                          chooser_->settled() ? "" : "; measuring again");
+            engine_.log().Info(line);
+        }
+    }
     if (screenshotWanted_) {
         screenshotWanted_ = false;
         SaveScreenshot();
@@ -220,9 +255,10 @@ void GameWindow::UpdateFigures(double realSeconds) {
     if (figureTime_ < 0.5) return;
     const FrameStats& s = renderer_->stats();
     char line[256];
-    std::snprintf(line, sizeof line, "%.0f fps  draw %.1f ms  models %d  calls %d  ui %d  %dx%d",
+    std::snprintf(line, sizeof line, "%.0f fps  draw %.1f ms  models %d  calls %d  lights %d  ui %d  %dx%d  3D %dx%d %s",
                   figureFrames_ / figureTime_, 1000 * drawSeconds_ / figureFrames_, s.modelInstances,
-                  s.drawCalls, s.graphics, pixelW_, pixelH_);
+                  s.drawCalls, s.lightDraws, s.graphics, pixelW_, pixelH_, s.sceneWidth, s.sceneHeight,
+                  QualityName(quality_));
     renderer_->SetOverlayText(line);
     figureTime_ = figureFrames_ = drawSeconds_ = 0;
 }

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "frontend/render/quality.h"
 #include "frontend/window.h"
 #include "platform/input.h"
 
@@ -42,6 +44,9 @@ struct GameWindowOptions {
     std::vector<InputAction> actions;
     // The action tapped when the window gets the focus back (the game's pause); empty: none.
     std::string focusReturnAction;
+    // "low", "medium", "high" or "auto" (chosen from the first frames' draw times); empty: the stored
+    // setting, and "auto" when there is none.
+    std::string quality;
 };
 
 // The interface's reference size: a screen this size lays the interface out 1:1; other sizes scale it so the
@@ -82,6 +87,9 @@ public:
     InputRouter& input() { return *input_; }
     AudioOutput* audio() { return audio_.get(); }
     long long framesDrawn() const { return frames_; }
+    // The quality drawn at, and whether the window is still measuring to choose it.
+    Quality quality() const { return quality_; }
+    bool choosingQuality() const { return chooser_ && !chooser_->settled(); }
 
 private:
     std::vector<double> frameTimes_;
@@ -90,6 +98,7 @@ private:
     void UpdateLayout();
     void Draw();
     void UpdateFigures(double realSeconds);
+    void SetQuality(Quality quality);
 
     Engine& engine_;
     GameWindowOptions options_;
@@ -104,6 +113,8 @@ private:
     std::filesystem::path lastScreenshot_;
     long long frames_ = 0;
     int pixelW_ = 0, pixelH_ = 0;
+    Quality quality_ = Quality::High;
+    std::optional<QualityChooser> chooser_;  // while the quality is the window's to choose
     // Frame figures for the overlay.
     double figureTime_ = 0, figureFrames_ = 0, drawSeconds_ = 0;
 };
