@@ -3,6 +3,7 @@
 
 #include "menus/main_menu_window.h"
 #include "menus/popup.h"
+#include "menus/privacy_policy.h"
 #include "menus/rate_me.h"
 #include "menus/select_world.h"
 #include "menus/settings_window.h"
@@ -27,6 +28,7 @@ void RegisterMenuComponents() {
     r.Register<VolumeUI>("VolumeUI");
     r.Register<RateMeWindow>("RateMeWindow");
     r.Register<PopApWindow>("PopApWindow");
+    r.Register<PrivacyPolicy>("PrivacyPolicy");
 }
 
 }  // namespace nb
