@@ -19,6 +19,7 @@ union SDL_Event;
 
 namespace nb {
 class Engine;
+class ReplayRecorder;
 }
 
 namespace nb::fe {
@@ -60,8 +61,11 @@ public:
     // (closed, the system's quit, or the game asked to quit).
     bool Frame(double realSeconds);
     // Frames at the real frame time until the window closes (or `maxFrames` are drawn, when above 0), paced
-    // by vsync or the frame cap. `afterFrame`, when given, runs after each frame with its number from 1.
+    // by vsync or the frame cap. `afterFrame`, when given, runs after each frame with its number from 1, the
+    // closing one included (closing() tells it).
     void Run(long long maxFrames = 0, const std::function<void(long long frame)>& afterFrame = {});
+    // True from the frame that closes the window on (Run's `afterFrame` still runs for that frame).
+    bool closing() const { return closing_; }
     // How long each frame of the last Run took to step, draw and present (ms), the cap's wait left out.
     const std::vector<double>& frameTimes() const { return frameTimes_; }
 
@@ -74,6 +78,9 @@ public:
     // that name), for scripts that picture the windows they walk through.
     void RequestScreenshot(const std::string& name);
     const std::filesystem::path& lastScreenshot() const { return lastScreenshot_; }
+    // From the next frame on, every input the window hands the engine, each frame's time, hold and screen
+    // size go to `recorder` (nullptr: stop), so the run can be played again without the window.
+    void SetRecorder(ReplayRecorder* recorder);
 
     Window& window() { return *window_; }
     Renderer& renderer() { return *renderer_; }
@@ -100,6 +107,8 @@ private:
     std::string screenshotName_;  // the requested file's name; empty: a dated one
     std::filesystem::path lastScreenshot_;
     long long frames_ = 0;
+    ReplayRecorder* recorder_ = nullptr;
+    bool closing_ = false;
     int pixelW_ = 0, pixelH_ = 0;
     // Frame figures for the overlay.
     double figureTime_ = 0, figureFrames_ = 0, drawSeconds_ = 0;

@@ -40,6 +40,11 @@ NB_ENUM_NAMES(Key, "Space", "Return", "Escape", "Backspace", "Tab", "LeftArrow",
 // The key with this name ("Space", "LeftArrow", "S"); nullopt when no key has it.
 std::optional<Key> KeyFromName(std::string_view name);
 
+// The kind of device the player used last: prompts name its controls ("Tap", "Click or press Enter",
+// "Press A").
+enum class InputDevice { Touch, MouseKeys, Controller };
+NB_ENUM_NAMES(InputDevice, "touch", "keys", "pad");
+
 // What a key or game-controller control means to the game: the game hands a table of these to the window,
 // which binds physical inputs to them ("Binding.<name>" in the stored settings, else `defaults`).
 enum class InputActionKind {
@@ -78,6 +83,11 @@ public:
     void PointerDown(Vector2 screenPoint, int pointerId = 0);
     void PointerUp(Vector2 screenPoint, int pointerId = 0);
 
+    // The device the player used last (touch until a front end says otherwise: a phone's, a headless run's).
+    InputDevice device() const { return device_; }
+    // Set by the front end as each input arrives; the change shows at once.
+    void SetDevice(InputDevice device) { device_ = device; }
+
     struct PointerEvent {
         Vector2 position;
         int pointerId;
@@ -102,6 +112,7 @@ private:
     std::array<bool, kKeys> held_{}, down_{}, up_{};
     std::vector<QueuedKey> keys_;
     std::vector<PointerEvent> pointers_, framePointers_;
+    InputDevice device_ = InputDevice::Touch;
 };
 
 }  // namespace nb

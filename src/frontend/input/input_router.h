@@ -9,6 +9,7 @@
 
 #include "frontend/input/bindings.h"
 #include "platform/math.h"
+#include "platform/replay.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -54,6 +55,8 @@ public:
     // The controls the focus can move among, in drawing order.
     std::vector<GameObject*> Focusables();
     int controllersOpen() const { return static_cast<int>(pads_.size()); }
+    // Every input the router hands the engine also goes to `recorder` (nullptr: none), for a replay.
+    void SetRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
 
 private:
     InputField* TypingField();  // the focused field that takes typing, or nullptr
@@ -66,6 +69,11 @@ private:
     bool Submit();
     void SetHeld(std::size_t action, bool down);
     int PointerFor(long long finger, bool create);
+    // The engine calls the router makes, each also recorded when a recorder is set.
+    void QueuePointer(Vector2 p, int id, bool down);
+    bool PressControl(GameObject& control);
+    void Record(ReplayInput::Kind kind, std::string text = {});
+    void UseDevice(InputDevice device);
 
     Engine& engine_;
     Bindings bindings_;
@@ -79,6 +87,7 @@ private:
     std::map<std::pair<int, int>, int> axes_;  // (pad, axis) → -1, 0, +1
     bool mouseDown_ = false;
     Ref<GameObject> focus_;
+    ReplayRecorder* recorder_ = nullptr;
 };
 
 }  // namespace nb::fe
