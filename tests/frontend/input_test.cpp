@@ -156,6 +156,39 @@ TEST(WindowInput, EnterContinuesAtThePromptAndOnlyThere) {
     EXPECT_EQ(lamp.ItsOff, wasOff) << "the press that continued also switched the lamp";
 }
 
+// The prompt between waves names the controls of the device used last: the window starts with the mouse and
+// keys, a finger makes it a touch screen's words, a controller's button its own.
+TEST(WindowInput, ThePromptSaysWhatToPressOnTheDeviceUsedLast) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    Spawner& s = *w.run->spawner();
+    s.Spawn = s.SpawnKill = 999;
+    for (int i = 0; i < 600 && !(s.TapToContinueObj && s.TapToContinueObj->activeInHierarchy()); ++i) w.Frame();
+    ASSERT_TRUE(s.TapToContinueObj->activeInHierarchy());
+    w.Frames(2);  // the label's first frame looks its words up
+    auto prompt = [&] {
+        GameObject* g = w.engine().Find("HUD/TapToContinue/BetweenWaves");
+        Text* t = g ? g->GetComponent<Text>() : nullptr;
+        return t ? t->text : std::string("<none>");
+    };
+    EXPECT_EQ(prompt(), "Click or press Enter to continue");
+    // A finger on empty ground (the prompt's cover takes it: the prompt goes on the release).
+    w.Finger(1, {20, 20}, true);
+    w.Frames(2);
+    EXPECT_EQ(w.engine().Service<Input>().device(), InputDevice::Touch);
+    EXPECT_EQ(prompt(), "Tap to continue");
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_BACK;  // bound to nothing: only the words change
+    SDL_PushEvent(&pad);
+    w.Frames(2);
+    EXPECT_EQ(prompt(), "Press A to continue");
+    w.Key(SDLK_LSHIFT, true);
+    w.Key(SDLK_LSHIFT, false);
+    w.Frames(2);
+    EXPECT_EQ(prompt(), "Click or press Enter to continue");
+}
+
 TEST(WindowInput, SpaceRepairsABrokenLampTapByTap) {
     WindowWorld w;
     ASSERT_TRUE(w.started) << w.startError;

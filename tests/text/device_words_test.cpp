@@ -1,0 +1,104 @@
+// Prompts in the words of the device in use: a string's "_KEYS" or "_PAD" variant after the mouse and keys or a
+// controller, the string itself after a touch or where the worksheet has no variant; labels follow a change of
+// device as they follow a change of language; and the game's worksheet says it in all four languages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/input.h"
+#include "platform/ui.h"
+#include "text/text_localization.h"
+#include "text_support.h"
+
+namespace nb {
+namespace {
+
+using test::Str;
+using test::Worksheet;
+
+TEST(DeviceWords, APromptNamesTheControlsOfTheDeviceUsedLast) {
+    test::TextWorld world;
+    LocalizationManager* m = world.Manager(Worksheet(
+        {{"UI", "en,ru",
+          Str("ID_GO", {{"en", "Tap to go"}, {"ru", "Коснись"}}) +
+              Str("ID_GO_KEYS", {{"en", "Click or press Enter to go"}, {"ru", "Щёлкни"}}) +
+              Str("ID_GO_PAD", {{"en", "Press A to go"}, {"ru", "Нажми A"}}) +
+              Str("ID_KEYS_ONLY", {{"en", "Tap"}, {"ru", "Коснись"}}) +
+              Str("ID_KEYS_ONLY_KEYS", {{"en", "Click"}, {"ru", "Щёлкни"}}) +
+              Str("ID_PLAIN", {{"en", "Settings"}, {"ru", "Настройки"}})}}));
+    GameObject* g = world.Object("Prompt");
+    auto* text = g->AddComponent<Text>();
+    text->text = "ID_GO";
+    g->AddComponent<TextLocalization>();
+    Input& input = world.engine.Service<Input>();
+    struct Case {
+        const char* label;
+        InputDevice device;
+        const char* lang;
+        const char* go;        // the label's text, and ID_GO's
+        const char* keysOnly;  // a string with a variant for the keys only
+    };
+    const Case cases[] = {
+        {"touch", InputDevice::Touch, "en", "Tap to go", "Tap"},
+        {"mouse and keys", InputDevice::MouseKeys, "en", "Click or press Enter to go", "Click"},
+        {"controller", InputDevice::Controller, "en", "Press A to go", "Tap"},
+        {"controller in Russian", InputDevice::Controller, "ru", "Нажми A", "Коснись"},
+        {"keys in Russian", InputDevice::MouseKeys, "ru", "Щёлкни", "Щёлкни"},
+        {"touch again", InputDevice::Touch, "ru", "Коснись", "Коснись"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        m->SetLanguage(c.lang);
+        input.SetDevice(c.device);
+        world.Frame();  // the manager notices the device; the label looks its id up again
+        EXPECT_EQ(text->text, c.go);
+        EXPECT_EQ(m->GetString("ID_GO")->stringValue(), c.go);
+        EXPECT_EQ(m->GetString("ID_KEYS_ONLY")->stringValue(), c.keysOnly);
+        EXPECT_EQ(m->GetString("ID_PLAIN")->stringValue(), std::string(c.lang) == "en" ? "Settings" : "Настройки");
+        // A language asked for by name is the worksheet's own string, whatever the device.
+        EXPECT_EQ(m->GetString("ID_GO", "en")->stringValue(), "Tap to go");
+    }
+    EXPECT_EQ(world.Warnings("string not found"), 0u);
+}
+
+TEST(DeviceWords, TheGamesPromptsSayItForEachDeviceInAllFourLanguages) {
+    test::TextWorld world;
+    LocalizationManager* m = CreateGameLocalizationManager(world.engine);
+    Input& input = world.engine.Service<Input>();
+    struct Prompt {
+        const char* id;
+        // The key it names with the mouse and keys, as every language's keyboards label it (French ones say
+        // "Entrée"); nullptr: none.
+        const char* key;
+    };
+    const Prompt prompts[] = {
+        {"ID_TAP_TO_CONTINUE", "Ent"}, {"ID_TAP_TO_FINISH_LEVEL", "Ent"}, {"ID_TAP_TO_REPAIR", nullptr},
+        {"ID_TERMS_TEXT", "Ent"},      {"ID_TUTORIAL_LAMP_SWITCH", nullptr}, {"ID_TUTORIAL_BROKEN_LAMP", nullptr},
+    };
+    for (const char* lang : {"en", "de", "fr", "ru"}) {
+        m->SetLanguage(lang);
+        for (const auto& [id, key] : prompts) {
+            SCOPED_TRACE(std::string(lang) + " " + id);
+            input.SetDevice(InputDevice::Touch);
+            world.Frame();
+            const std::string touch = m->GetString(id)->stringValue();
+            input.SetDevice(InputDevice::MouseKeys);
+            world.Frame();
+            const std::string keys = m->GetString(id)->stringValue();
+            input.SetDevice(InputDevice::Controller);
+            world.Frame();
+            const std::string pad = m->GetString(id)->stringValue();
+            EXPECT_NE(keys, touch);
+            EXPECT_NE(pad, touch);
+            EXPECT_NE(pad, keys);
+            if (key) {
+                EXPECT_NE(keys.find(key), std::string::npos) << keys;
+            }
+            EXPECT_NE(pad.find('A'), std::string::npos) << pad;
+        }
+    }
+    EXPECT_EQ(world.Warnings("string not found"), 0u);
+}
+
+}  // namespace
+}  // namespace nb
