@@ -3,6 +3,7 @@
 // device as they follow a change of language; and the game's worksheet says it in all four languages.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "platform/input.h"
@@ -61,6 +62,15 @@ TEST(DeviceWords, APromptNamesTheControlsOfTheDeviceUsedLast) {
     EXPECT_EQ(world.Warnings("string not found"), 0u);
 }
 
+// The button's letter stands as a word of its own ("Press A to", "нажми B."), not inside another word.
+bool NamesButton(const std::string& text, const std::string& button) {
+    for (std::size_t at = text.find(" " + button); at != std::string::npos; at = text.find(" " + button, at + 1)) {
+        const std::size_t after = at + 1 + button.size();
+        if (after >= text.size() || !std::isalpha(static_cast<unsigned char>(text[after]))) return true;
+    }
+    return false;
+}
+
 TEST(DeviceWords, TheGamesPromptsSayItForEachDeviceInAllFourLanguages) {
     test::TextWorld world;
     LocalizationManager* m = CreateGameLocalizationManager(world.engine);
@@ -68,16 +78,27 @@ TEST(DeviceWords, TheGamesPromptsSayItForEachDeviceInAllFourLanguages) {
     struct Prompt {
         const char* id;
         // The key it names with the mouse and keys, as every language's keyboards label it (French ones say
-        // "Entrée"); nullptr: none.
+        // "Entrée"); nullptr: none to check.
         const char* key;
+        const char* button;  // the controller's button it names; nullptr: none to check (a stick)
     };
     const Prompt prompts[] = {
-        {"ID_TAP_TO_CONTINUE", "Ent"}, {"ID_TAP_TO_FINISH_LEVEL", "Ent"}, {"ID_TAP_TO_REPAIR", nullptr},
-        {"ID_TERMS_TEXT", "Ent"},      {"ID_TUTORIAL_LAMP_SWITCH", nullptr}, {"ID_TUTORIAL_BROKEN_LAMP", nullptr},
+        {"ID_TAP_TO_CONTINUE", "Ent", "A"},
+        {"ID_TAP_TO_FINISH_LEVEL", "Ent", "A"},
+        {"ID_TAP_TO_REPAIR", nullptr, "A"},
+        {"ID_TERMS_TEXT", "Ent", "A"},
+        {"ID_TUTORIAL_TURNING", nullptr, nullptr},
+        {"ID_TUTORIAL_LAMP_SWITCH", nullptr, "A"},
+        {"ID_TUTORIAL_BROKEN_LAMP", nullptr, "A"},
+        {"ID_TUTORIAL_BACKLIGHT_USE", "2", "Y"},
+        {"ID_TUTORIAL_UPGRADE", "Ent", "A"},
+        {"ID_TUTORIAL_FINISHED", "Ent", "A"},
+        {"ID_TUTORIAL_MENU_BACK", nullptr, "B"},  // Escape is "Échap" on French keys
+        {"ID_TUTORIAL_MENU_PLAY", "Ent", "A"},
     };
     for (const char* lang : {"en", "de", "fr", "ru"}) {
         m->SetLanguage(lang);
-        for (const auto& [id, key] : prompts) {
+        for (const auto& [id, key, button] : prompts) {
             SCOPED_TRACE(std::string(lang) + " " + id);
             input.SetDevice(InputDevice::Touch);
             world.Frame();
@@ -94,7 +115,9 @@ TEST(DeviceWords, TheGamesPromptsSayItForEachDeviceInAllFourLanguages) {
             if (key) {
                 EXPECT_NE(keys.find(key), std::string::npos) << keys;
             }
-            EXPECT_NE(pad.find('A'), std::string::npos) << pad;
+            if (button) {
+                EXPECT_TRUE(NamesButton(pad, button)) << pad;
+            }
         }
     }
     EXPECT_EQ(world.Warnings("string not found"), 0u);
