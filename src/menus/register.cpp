@@ -1,6 +1,7 @@
 // Registration of the menu component types, so scene files can name them.
 #include "menus/register.h"
 
+#include "menus/controls_window.h"
 #include "menus/main_menu_window.h"
 #include "menus/popup.h"
 #include "menus/privacy_policy.h"
@@ -26,6 +27,7 @@ void RegisterMenuComponents() {
     r.Register<ShopWindow>("ShopWindow");
     r.Register<SettingsWindow>("SettingsWindow");
     r.Register<VolumeUI>("VolumeUI");
+    r.Register<ControlsWindow>("ControlsWindow");
     r.Register<RateMeWindow>("RateMeWindow");
     r.Register<PopApWindow>("PopApWindow");
     r.Register<PrivacyPolicy>("PrivacyPolicy");

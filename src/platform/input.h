@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,21 @@ public:
     // Set by the front end as each input arrives; the change shows at once.
     void SetDevice(InputDevice device) { device_ = device; }
 
+    // Binding a control: the game asks for the next key or controller control pressed, which then does
+    // nothing else; the front end hands its name ("Space", "Pad:a", "Pad:leftx-") back here.
+    void BeginCapture() { capturing_ = true; }
+    void CancelCapture() { capturing_ = false; }
+    bool capturing() const { return capturing_; }
+    void Captured(std::string name) {
+        capturing_ = false;
+        captured_ = std::move(name);
+    }
+    // The captured name, once; nullopt while none came.
+    std::optional<std::string> TakeCaptured() { return std::exchange(captured_, std::nullopt); }
+    // Told after the stored bindings ("Binding.<Action>") changed: the front end reads them again.
+    void BindingsChanged() { ++bindingsVersion_; }
+    uint64_t bindingsVersion() const { return bindingsVersion_; }
+
     struct PointerEvent {
         Vector2 position;
         int pointerId;
@@ -113,6 +129,9 @@ private:
     std::vector<QueuedKey> keys_;
     std::vector<PointerEvent> pointers_, framePointers_;
     InputDevice device_ = InputDevice::Touch;
+    bool capturing_ = false;
+    std::optional<std::string> captured_;
+    uint64_t bindingsVersion_ = 0;
 };
 
 }  // namespace nb

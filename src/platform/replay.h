@@ -17,6 +17,7 @@
 //   type TEXT | backspace | endtyping typing into the focused input field
 //   hold 1|0                          the game held (focus lost, minimised) or resumed
 //   device touch|keys|pad             the kind of device the player now uses (prompts name its controls)
+//   captured NAME                     the input pressed while the game waited for one to bind
 //   end FRAMES                        the last line: how many frames came before it
 #pragma once
 
@@ -35,13 +36,13 @@ namespace nb {
 class Engine;
 
 struct ReplayInput {
-    enum class Kind { Key, Pointer, Press, Type, Backspace, EndTyping, Hold, Device };
+    enum class Kind { Key, Pointer, Press, Type, Backspace, EndTyping, Hold, Device, Captured };
     Kind kind = Kind::Key;
     bool on = false;         // Key, Pointer, Press: down; Hold: held
     Key key = Key::Count;    // Key
     Vector2 point;           // Pointer, Press: screen units, origin bottom-left
     int pointerId = 0;       // Pointer, Press
-    std::string text;        // Type
+    std::string text;        // Type; Captured: the input's name
     InputDevice device = InputDevice::Touch;  // Device
 
     friend bool operator==(const ReplayInput&, const ReplayInput&) = default;

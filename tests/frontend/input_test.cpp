@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "platform/settings.h"
 #include "platform/time.h"
 #include "player/controls.h"
 #include "player/input_actions.h"
+#include "progress/stored_record.h"
 #include "window_world.h"
 
 namespace nb::test {
@@ -187,6 +190,45 @@ TEST(WindowInput, ThePromptSaysWhatToPressOnTheDeviceUsedLast) {
     w.Key(SDLK_LSHIFT, false);
     w.Frames(2);
     EXPECT_EQ(prompt(), "Click or press Enter to continue");
+}
+
+// Binding from the controls page: while the game waits for an input, a press names itself and does nothing
+// else; a binding stored then takes effect at once, the old key free again.
+TEST(WindowInput, APressWaitedForIsNamedAndANewBindingTakesEffectAtOnce) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    Lamp& lamp = *w.run->lamp();
+    Input& input = w.engine().Service<Input>();
+    ASSERT_FALSE(lamp.ItsOff);
+    struct Case {
+        const char* label;
+        std::function<void()> press;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a key", [&] { w.Key(SDLK_l, true); w.Key(SDLK_l, false); }, "L"},
+        {"the space bar", [&] { w.Key(SDLK_SPACE, true); w.Key(SDLK_SPACE, false); }, "Space"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        input.BeginCapture();
+        c.press();
+        w.Frames(2);
+        EXPECT_EQ(input.TakeCaptured(), std::optional<std::string>(c.name));
+        EXPECT_FALSE(input.capturing());
+        EXPECT_FALSE(lamp.ItsOff) << "the press waited for switched the lamp";
+    }
+    record::StoreBindings(w.engine().settings(), {{"Lamp", "L,Pad:a"}});
+    input.BindingsChanged();
+    w.Frames(1);
+    w.Key(SDLK_SPACE, true);
+    w.Key(SDLK_SPACE, false);
+    w.Frames(2);
+    EXPECT_FALSE(lamp.ItsOff) << "Space still switches the lamp";
+    w.Key(SDLK_l, true);
+    w.Key(SDLK_l, false);
+    w.Frames(2);
+    EXPECT_TRUE(lamp.ItsOff);
 }
 
 TEST(WindowInput, SpaceRepairsABrokenLampTapByTap) {

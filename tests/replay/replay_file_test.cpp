@@ -31,6 +31,8 @@ Replay Sample() {
         {K::Backspace, false, Key::Count, {}, 0, {}},
         {K::EndTyping, false, Key::Count, {}, 0, {}},
         {K::Hold, true, Key::Count, {}, 0, {}},
+        {K::Device, false, Key::Count, {}, 0, {}, InputDevice::Controller},
+        {K::Captured, false, Key::Count, {}, 0, "Pad:leftx-"},
     };
     r.frames.push_back(first);
     r.frames.push_back({0.0, true, 720, 1280, {}});
@@ -95,6 +97,7 @@ TEST(ReplayFile, ADamagedFileIsRefusedWithTheLineAndTheFault) {
         {"a setting without a key", head + "setting int 0: 1\nend 0\n", "without a key"},
         {"an int setting out of range", head + "setting int 1:x 4294967296\nend 0\n", "whole number"},
         {"a clock reading after the frames", head + "frame 0 0 720 1280\nclock 5\nend 1\n", "a clock reading after"},
+        {"no such device", head + "frame 0 0 720 1280\ndevice mouse\nend 1\n", "touch, keys or pad"},
         {"a clock before 1970", head + "clock -5\nend 0\n", "the clock reading"},
         {"an option name with spaces", head + "option a;b 1:x\nend 0\n", "plain word"},
     };

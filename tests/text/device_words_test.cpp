@@ -3,6 +3,7 @@
 // device as they follow a change of language; and the game's worksheet says it in all four languages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -121,6 +122,28 @@ TEST(DeviceWords, TheGamesPromptsSayItForEachDeviceInAllFourLanguages) {
         }
     }
     EXPECT_EQ(world.Warnings("string not found"), 0u);
+}
+
+// An id whose name happens to end in "_KEYS" or "_PAD" would stand in for another id with the mouse and keys
+// or a controller ("ID_CONTROLS" read "Keys" once "ID_CONTROLS_KEYS" named a column): every such pair in
+// the worksheet is a prompt's variant, and says so.
+TEST(DeviceWords, EveryIdThatStandsInForAnotherIsThatPromptsVariant) {
+    test::TextWorld world;
+    LocalizationManager* m = CreateGameLocalizationManager(world.engine);
+    std::vector<std::string> ids;
+    m->EnumStringsForLanguage("en", [&](const std::string& id, const std::string&) { ids.push_back(id); });
+    std::size_t variants = 0;
+    for (const std::string& id : ids)
+        for (const auto& [suffix, says] : {std::pair{std::string(LocalizationManager::kKeysSuffix), "with the mouse and keys"},
+                                           std::pair{std::string(LocalizationManager::kPadSuffix), "with a game controller"}}) {
+            if (id.size() <= suffix.size() || !id.ends_with(suffix)) continue;
+            const std::string base = id.substr(0, id.size() - suffix.size());
+            if (std::find(ids.begin(), ids.end(), base) == ids.end()) continue;
+            ++variants;
+            EXPECT_NE(m->GetString(id, "en")->description().find(says), std::string::npos)
+                << id << " stands in for " << base << " but its description does not say it is its variant";
+        }
+    EXPECT_GT(variants, 0u);
 }
 
 }  // namespace

@@ -215,6 +215,15 @@ void InputRouter::SetHeld(std::size_t action, bool down) {
 void InputRouter::Press(const InputId& id) {
     for (const auto& d : down_)
         if (d.first == id) return;  // already held (key repeat, a stick still past half way)
+    // The game waits for an input to bind: the press names it and does nothing else (its release finds
+    // nothing held).
+    if (Input& input = engine_.Service<Input>(); input.capturing()) {
+        const std::string name = InputName(id);
+        if (name.empty()) return;
+        if (recorder_) recorder_->Add({ReplayInput::Kind::Captured, false, Key::Count, {}, 0, name});
+        input.Captured(name);
+        return;
+    }
     std::vector<std::size_t> taken;
     for (std::size_t i : bindings_.ActionsOf(id)) {
         const Action& a = bindings_.actions()[i];
@@ -286,7 +295,19 @@ bool InputRouter::TypeKey(int key) {
     }
 }
 
+void InputRouter::ReloadBindingsIfChanged() {
+    const uint64_t version = engine_.Service<Input>().bindingsVersion();
+    if (version == bindingsVersion_) return;
+    bindingsVersion_ = version;
+    // Nothing held stays held under its old meaning.
+    ReleaseAll();
+    Log::HostLines host(engine_.log());  // a name SDL does not know is the machine's to report
+    bindings_.Load(engine_.settings(), engine_.log());
+    holds_.assign(bindings_.actions().size(), 0);
+}
+
 void InputRouter::SyncTextInput() {
+    ReloadBindingsIfChanged();
     // On a phone or tablet this brings up the on-screen keyboard while a field takes typing.
     bool typing = TypingField() != nullptr;
     if (typing != static_cast<bool>(SDL_IsTextInputActive())) {

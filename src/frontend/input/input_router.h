@@ -35,7 +35,8 @@ public:
     // text goes into it, Backspace deletes, Enter ends the typing, and the other printable keys are the
     // field's (not the game's); Escape ends the typing and goes on as Back.
     bool Handle(const SDL_Event& event);
-    // Starts or stops SDL's text input as an input field gains or loses the focus (called each frame).
+    // Starts or stops SDL's text input as an input field gains or loses the focus, and reads the bindings
+    // again when the game changed them (called each frame).
     void SyncTextInput();
     // Lets go of every held key, pointer and pad control (the window lost focus: nothing stays stuck down).
     void ReleaseAll();
@@ -74,6 +75,8 @@ private:
     bool PressControl(GameObject& control);
     void Record(ReplayInput::Kind kind, std::string text = {});
     void UseDevice(InputDevice device);
+    void ReloadBindingsIfChanged();
+    uint64_t bindingsVersion_ = 0;
 
     Engine& engine_;
     Bindings bindings_;

@@ -189,6 +189,10 @@ bool ReadInput(Reader& r, std::string_view kind, ReplayInput& in) {
         in.kind = K::EndTyping;
         return true;
     }
+    if (kind == "captured") {
+        in.kind = K::Captured;
+        return r.String(in.text, "the captured input");
+    }
     if (kind == "device") {
         in.kind = K::Device;
         std::string_view name;
@@ -294,6 +298,10 @@ std::string EncodeReplay(const Replay& replay) {
                 case K::Device:
                     out += "device ";
                     out += EnumName(in.device);
+                    break;
+                case K::Captured:
+                    out += "captured ";
+                    PutString(out, in.text);
                     break;
             }
             out += '\n';
@@ -432,6 +440,9 @@ void ApplyReplayFrame(Engine& engine, const ReplayFrame& frame) {
                 break;
             case K::Device:
                 input.SetDevice(in.device);
+                break;
+            case K::Captured:
+                if (input.capturing()) input.Captured(in.text);
                 break;
         }
     }
