@@ -17,6 +17,7 @@
 #include "platform/ui.h"
 #include "player/input_actions.h"
 #include "player/lamp.h"
+#include "window_world.h"
 
 namespace nb {
 namespace {
@@ -69,6 +70,7 @@ Recorded PlayInTheWindow() {
         w.actions = GameInputActions();
         w.focusReturnAction = kFocusReturnAction;
         window = fe::GameWindow::Open(w, e, error);
+        test::PinGraphicsModules();  // what Mesa keeps for good stays nameable (tests/lsan.supp)
         if (window) {
             BeginReplay(replay, o, /*startAtLevel*/ true, e);
             window->SetRecorder(&recorder);
