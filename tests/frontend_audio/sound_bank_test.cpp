@@ -107,6 +107,33 @@ TEST(SoundBank, CuesHeardOftenSitUnderTheMix) {
     }
 }
 
+// Where a cue sits against a button's click: loud enough to be heard over the fight, never louder than it
+// should be. One row per cue whose place in the mix was set by ear and measured.
+struct MixPlace {
+    const char* clip;
+    double lowestDb, highestDb;  // RMS, against ui_click's
+    float highestPeak;
+};
+
+TEST(SoundBank, CuesSitAtTheirPlaceInTheMix) {
+    auto click = RenderBuiltInClip("ui_click", kRate);
+    ASSERT_TRUE(click);
+    const double clickDb = Measure(*click).rmsDb;
+    const MixPlace places[] = {
+        // Told once per fall under a fifth of the charge, beside the fight: heard, but a murmur.
+        {"battery_low", -6, 0, 0.6f},
+    };
+    for (const MixPlace& p : places) {
+        SCOPED_TRACE(p.clip);
+        auto clip = RenderBuiltInClip(p.clip, kRate);
+        ASSERT_TRUE(clip);
+        const double db = Measure(*clip).rmsDb - clickDb;
+        EXPECT_GE(db, p.lowestDb) << "lost under the mix";
+        EXPECT_LE(db, p.highestDb) << "over the mix";
+        EXPECT_LE(clip->Peak(), p.highestPeak);
+    }
+}
+
 TEST(LoopMix, WhatRingsPastTheEndCarriesOnAtTheStart) {
     // A tone struck 0.1 s before the end of a 1 s loop and lasting 0.3 s: its last 0.2 s must open the loop,
     // sample for sample, so the repeat is seamless.
