@@ -17,6 +17,7 @@
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/render.h"
+#include "platform/replay.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 
@@ -51,6 +52,7 @@ GameWindow::~GameWindow() {
 
 std::unique_ptr<GameWindow> GameWindow::Open(const GameWindowOptions& options, Engine& engine,
                                              std::string& error) {
+    Log::HostLines host(engine.log());
     std::unique_ptr<GameWindow> gw(new GameWindow(engine));
     gw->options_ = options;
     WindowOptions wo = options.window;
@@ -110,6 +112,7 @@ void GameWindow::SetHeld(bool held) {
     if (held == held_) return;
     held_ = held;
     if (held) input_->ReleaseAll();
+    if (recorder_) recorder_->Add({ReplayInput::Kind::Hold, held, Key::Count, {}, 0, {}});
     engine_.SetApplicationPaused(held);
     if (audio_) audio_->SetPaused(held);
     // Back from the background mid-level, the player finds the pause window rather than a game already
@@ -176,16 +179,28 @@ void GameWindow::HandleEvent(const SDL_Event& e, bool& quit) {
     if (!held_) input_->Handle(e);
 }
 
+void GameWindow::SetRecorder(ReplayRecorder* recorder) {
+    recorder_ = recorder;
+    input_->SetRecorder(recorder);
+}
+
 bool GameWindow::Frame(double realSeconds) {
     bool quit = false;
     SDL_Event e;
+    if (recorder_) recorder_->BeginFrame();
     while (SDL_PollEvent(&e)) HandleEvent(e, quit);
     input_->SyncTextInput();
     UpdateLayout();
+    const double step = std::clamp(realSeconds, 0.0, kLongestFrame);
+    if (recorder_) {
+        const Screen& screen = engine_.Service<Screen>();
+        recorder_->EndFrame(held_ ? 0.0 : step, held_, screen.width(), screen.height());
+    }
     if (!held_) {
         renderer_->BeginStep();
-        engine_.Step(std::clamp(realSeconds, 0.0, kLongestFrame));
+        engine_.Step(step);
     }
+    Log::HostLines host(engine_.log());  // no game code runs while sounds play and the frame is drawn
     if (audio_) audio_->Update(held_ ? 0.0 : realSeconds);
     if (!minimized_) Draw();
     if (engine_.app().QuitRequested()) quit = true;
@@ -280,7 +295,12 @@ void GameWindow::Run(long long maxFrames, const std::function<void(long long)>& 
         auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
-        if (!Frame(dt)) break;
+        if (!Frame(dt)) {
+            // The closing frame was played too: whoever tracks the game's frames sees it.
+            closing_ = true;
+            if (afterFrame) afterFrame(frame);
+            break;
+        }
         // Only timed runs keep them: an endless one would grow without bound.
         if (maxFrames > 0)
             frameTimes_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());

@@ -21,6 +21,7 @@ union SDL_Event;
 
 namespace nb {
 class Engine;
+class ReplayRecorder;
 }
 
 namespace nb::fe {
@@ -65,8 +66,11 @@ public:
     // (closed, the system's quit, or the game asked to quit).
     bool Frame(double realSeconds);
     // Frames at the real frame time until the window closes (or `maxFrames` are drawn, when above 0), paced
-    // by vsync or the frame cap. `afterFrame`, when given, runs after each frame with its number from 1.
+    // by vsync or the frame cap. `afterFrame`, when given, runs after each frame with its number from 1, the
+    // closing one included (closing() tells it).
     void Run(long long maxFrames = 0, const std::function<void(long long frame)>& afterFrame = {});
+    // True from the frame that closes the window on (Run's `afterFrame` still runs for that frame).
+    bool closing() const { return closing_; }
     // How long each frame of the last Run took to step, draw and present (ms), the cap's wait left out.
     const std::vector<double>& frameTimes() const { return frameTimes_; }
 
@@ -81,6 +85,9 @@ public:
     void RequestScreenshot(const std::string& name,
                            std::function<void(const std::filesystem::path&)> written = {});
     const std::filesystem::path& lastScreenshot() const { return lastScreenshot_; }
+    // From the next frame on, every input the window hands the engine, each frame's time, hold and screen
+    // size go to `recorder` (nullptr: stop), so the run can be played again without the window.
+    void SetRecorder(ReplayRecorder* recorder);
 
     Window& window() { return *window_; }
     Renderer& renderer() { return *renderer_; }
@@ -112,6 +119,8 @@ private:
     std::function<void(const std::filesystem::path&)> screenshotWritten_;
     std::filesystem::path lastScreenshot_;
     long long frames_ = 0;
+    ReplayRecorder* recorder_ = nullptr;
+    bool closing_ = false;
     int pixelW_ = 0, pixelH_ = 0;
     Quality quality_ = Quality::High;
     std::optional<QualityChooser> chooser_;  // while the quality is the window's to choose
