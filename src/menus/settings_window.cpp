@@ -10,6 +10,8 @@
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "platform/volume.h"
+#include "progress/stored_record.h"
+#include "progress/stored_record.h"
 #include "progress/character.h"
 
 namespace nb {
@@ -94,7 +96,7 @@ void SettingsWindow::OnLanguage(const std::string& lang) {
     }
     MarkLanguage(lang);
     ResetKey = MenuText("ID_RESET_PROGRESS_WORD");
-    engine().settings().SetString("Lang", lang);
+    record::StoreLanguage(engine().settings(), lang);
     ResetAbout();
 }
 

@@ -209,4 +209,10 @@ bool StoreBindings(Settings& s, const std::vector<std::pair<std::string, std::st
     return batch.Commit();
 }
 
+bool StoreLanguage(Settings& s, std::string_view lang) {
+    SettingsBatch batch(s);
+    s.SetString("Lang", std::string(lang));
+    return batch.Commit();
+}
+
 }  // namespace nb::record

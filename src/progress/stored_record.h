@@ -129,5 +129,8 @@ std::string BindingKey(std::string_view action);
 // action to its defaults are stored whole or not at all.
 bool StoreBindings(Settings& s, const std::vector<std::pair<std::string, std::string>>& bindings);
 
+// The language the player chose in the settings ("Lang"); the main menu puts it in force over the start one.
+bool StoreLanguage(Settings& s, std::string_view lang);
+
 }  // namespace record
 }  // namespace nb
