@@ -202,6 +202,8 @@ void Enemie::Update() {
     }
 
     if (Health <= 0) Death();
+    // A dead enemy's bar would stand empty over the falling body until it is removed.
+    if (_death) ShowHealthBar(false);
     if (Health > 0)
         transform().SetPosition(Vector3::MoveTowards(transform().position(), _playerPosition, _speed * dt));
     // The level's end clears the field, but an attacker finishes its attack: its routine is what ends the
