@@ -188,7 +188,8 @@ void Enemie::Update() {
 
     PlayerDistance = Vector3::Distance(player->transform().position(), transform().position());
 
-    if (PlayerDistance <= kLampReach && _hitTheBeam && LampOn() && LevelRunning() && !_startAttack) {
+    _burning = PlayerDistance <= kLampReach && _hitTheBeam && LampOn() && LevelRunning() && !_startAttack;
+    if (_burning) {
         Health -= PlayerLamp->Power * dt;
         ShowHealthBar(true);
         if (HealthLine) HealthLine->SetFillAmount(Health / _maxHealth);
@@ -434,8 +435,14 @@ Routine Enemie::StartAttack() {
             if (const AnimationScenario* s = other->Scenario()) other->StartScenario(s->DefoultAction);
 }
 
+bool Enemie::Paralyzed() const {
+    return !_death && engine().time().time() < paralyzedUntil_;
+}
+
 Routine Enemie::SetParalyze() {
     PlayIdleAnimation();
+    // A second paralysis inside the first does not hold it longer: the first one's end restarts the walk.
+    if (!Paralyzed()) paralyzedUntil_ = engine().time().time() + 5;
     co_await Wait::Seconds(5);
     const AnimationScenario* s = Scenario();
     if (!s) co_return;

@@ -147,8 +147,8 @@ private:
     bool enabled_ = false;
 };
 
-// Registers the rendering components (Camera, Light, ModelRenderer) so files can name them. Linking any of
-// them registers them too; calling this again is harmless.
+// Registers the rendering components (Camera, Light, ModelRenderer, ParticleEmitter) so files can name
+// them. Linking any of them registers them too; calling this again is harmless.
 void RegisterRenderComponents();
 
 }  // namespace nb

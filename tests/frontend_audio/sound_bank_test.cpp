@@ -107,6 +107,40 @@ TEST(SoundBank, CuesHeardOftenSitUnderTheMix) {
     }
 }
 
+// The cues of a kill come with every kill, several a second when the horde is thick: each sits at or
+// under a cue of its kind the mix already carries, and none tops the loudest effect of the bank.
+TEST(SoundBank, EveryKillsCuesStayInsideTheMix) {
+    struct Row {
+        const char* clip;
+        const char* beside;  // a cue heard as often, of the same kind
+        double overDb;       // how much louder than it the clip may be
+        float maxPeak;
+    } rows[] = {
+        {"points_pop", "ui_click", 0, 0.65f},
+        {"zombie_burn_out", "zombie_hiss", 0, 0.85f},
+    };
+    double loudest = -200;
+    for (const ClipInfo& info : BuiltInClips()) {
+        if (info.kind != ClipKind::Effect) continue;
+        bool isNew = false;
+        for (const Row& r : rows) isNew = isNew || info.name == r.clip;
+        if (isNew) continue;
+        auto clip = RenderBuiltInClip(info.name, kRate);
+        ASSERT_TRUE(clip);
+        loudest = std::max(loudest, Measure(*clip).rmsDb);
+    }
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.clip);
+        auto clip = RenderBuiltInClip(r.clip, kRate), beside = RenderBuiltInClip(r.beside, kRate);
+        ASSERT_TRUE(clip && beside);
+        const ClipMeasure m = Measure(*clip);
+        EXPECT_LE(m.rmsDb, Measure(*beside).rmsDb + r.overDb);
+        EXPECT_LE(m.rmsDb, loudest);
+        EXPECT_LE(clip->Peak(), r.maxPeak);
+        EXPECT_LT(std::fabs(m.dc), 0.002);
+    }
+}
+
 TEST(LoopMix, WhatRingsPastTheEndCarriesOnAtTheStart) {
     // A tone struck 0.1 s before the end of a 1 s loop and lasting 0.3 s: its last 0.2 s must open the loop,
     // sample for sample, so the repeat is seamless.

@@ -95,6 +95,14 @@ Pose Blend(const Pose& a, const Pose& b, float t) {
 }
 
 Pose PoseOf(const Animator& animator) {
+    // A held pose (a frozen zombie) stands as it was at that moment, whatever plays underneath.
+    if (const Animator::HeldPose* held = animator.heldPose()) {
+        Pose p = PoseOf(held->current.name, held->current.normalizedTime, held->current.loop);
+        if (held->transition.active)
+            p = Blend(p, PoseOf(held->next.name, held->next.normalizedTime, held->next.loop),
+                      held->transition.progress);
+        return p;
+    }
     AnimatorStateInfo cur = animator.GetCurrentStateInfo(0);
     Pose p = PoseOf(cur.name, cur.normalizedTime, cur.loop);
     if (animator.IsInTransition(0)) {

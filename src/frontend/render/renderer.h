@@ -23,6 +23,7 @@ class TextRenderer;
 class SceneRenderer;
 class UiRenderer;
 class DebugLines;
+class ParticleRenderer;
 
 // What the last frame drew (for tests and the overlay).
 struct FrameStats {
@@ -30,6 +31,7 @@ struct FrameStats {
     int modelInstances = 0;
     int drawCalls = 0;
     int graphics = 0;
+    int particles = 0;
 };
 
 class Renderer {
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<DebugLines> lines_;
+    std::unique_ptr<ParticleRenderer> particles_;
     WorldMatrices world_;
     FrameStats stats_;
     bool debug_ = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/particles.h"
 #include "platform/render.h"
 
 namespace nb {
@@ -57,6 +58,7 @@ void RegisterRenderComponents() {
     r.Register<Camera>("Camera");
     r.Register<Light>("Light");
     r.Register<ModelRenderer>("ModelRenderer");
+    RegisterParticleComponents();
 }
 
 namespace {
