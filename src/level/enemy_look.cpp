@@ -53,7 +53,7 @@ void EnemyLook::Collect() {
     if (collected_ || !enemy || !enemy->_model) return;
     collected_ = true;
     for (ModelRenderer* r : enemy->_model->GetComponentsInChildren<ModelRenderer>(true))
-        parts_.emplace_back(Ref<ModelRenderer>(r), r->tint);
+        parts_.push_back({Ref<ModelRenderer>(r), r->tint, r->unlit});
 }
 
 void EnemyLook::Layer(int layer) {
@@ -93,13 +93,16 @@ void EnemyLook::Tint(float heat, float charred, float alpha) {
     const float now[4] = {heat, charred, alpha, frost_};
     if (std::equal(now, now + 4, shown_)) return;
     std::copy(now, now + 4, shown_);
-    for (auto& [part, made] : parts_) {
-        if (!part) continue;
-        Color c = Mix(made, FrostTint, FrostShare * frost_);
+    // Ice shines in its own pale colour whatever the light: under the beam a lit tint would wash out to white.
+    const bool icy = frost_ > 0.5f;
+    for (Part& part : parts_) {
+        if (!part.renderer) continue;
+        Color c = Mix(part.tint, FrostTint, FrostShare * frost_);
         c = Mix(c, HeatTint, heat);
         c = Mix(c, CharTint, charred);
-        c.a = made.a * alpha;
-        part->tint = c;
+        c.a = part.tint.a * alpha;
+        part.renderer->tint = c;
+        part.renderer->unlit = part.unlit || icy;
     }
 }
 

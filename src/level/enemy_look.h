@@ -2,7 +2,6 @@
 // a charring collapse into ash when it dies; frost and a still pose while the paralyzer holds it.
 #pragma once
 
-#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -48,8 +47,13 @@ private:
     void Tint(float heat, float charred, float alpha);
     void Layer(int layer);
 
-    // Each part of the model with the tint it was made with.
-    std::vector<std::pair<Ref<ModelRenderer>, Color>> parts_;
+    // Each part of the model with the tint and lighting it was made with.
+    struct Part {
+        Ref<ModelRenderer> renderer;
+        Color tint;
+        bool unlit = false;
+    };
+    std::vector<Part> parts_;
     bool collected_ = false;
     bool died_ = false;
     bool seeded_ = false;

@@ -124,6 +124,7 @@ TEST_F(EnemyLookTest, AParalyzedZombieLooksFrozenAndStandsStillUntilItThaws) {
     EXPECT_TRUE(e->Paralyzed());
     const Color frozen = Mesh(e)->tint;
     EXPECT_GT(frozen.b, frozen.r + 0.2f);
+    EXPECT_TRUE(Mesh(e)->unlit);  // ice keeps its colour under the beam
     // The pose stays what it was, whatever plays underneath meanwhile.
     const Animator::HeldPose* held = e->animator->heldPose();
     ASSERT_NE(held, nullptr);
@@ -141,6 +142,7 @@ TEST_F(EnemyLookTest, AParalyzedZombieLooksFrozenAndStandsStillUntilItThaws) {
     EXPECT_EQ(e->animator->heldPose(), nullptr);
     world.Seconds(0.6);
     EXPECT_EQ(Mesh(e)->tint, kMade);
+    EXPECT_FALSE(Mesh(e)->unlit);
 }
 
 }  // namespace
