@@ -97,8 +97,9 @@ void EnemyLook::Tint(float heat, float charred, float alpha) {
     const bool icy = frost_ > 0.5f;
     for (Part& part : parts_) {
         if (!part.renderer) continue;
-        Color c = Mix(part.tint, FrostTint, FrostShare * frost_);
-        c = Mix(c, HeatTint, heat);
+        // Frost over heat: a frozen zombie reads frozen even while the beam still burns it.
+        Color c = Mix(part.tint, HeatTint, heat);
+        c = Mix(c, FrostTint, FrostShare * frost_);
         c = Mix(c, CharTint, charred);
         c.a = part.tint.a * alpha;
         part.renderer->tint = c;
