@@ -46,7 +46,8 @@ Vector2 PointsCounter::Target() const {
     const auto* own = gameObject().GetComponent<RectTransform>();
     if (!own || !Area) return {};
     const Rect r = own->GetWorldRect(), area = Area->GetWorldRect();
-    return Vector2{r.x + r.width * 0.75f, r.y + r.height * 0.5f} - Vector2{area.x, area.y};
+    // The digits stand at the label's right edge.
+    return Vector2{r.x + r.width * 0.85f, r.y + r.height * 0.5f} - Vector2{area.x, area.y};
 }
 
 void PointsCounter::NoteKills(double now) {
@@ -86,6 +87,7 @@ bool PointsCounter::Launch(Flight& f) {
     slotBusy_[static_cast<std::size_t>(slot)] = true;
     Text& label = *Flights[static_cast<std::size_t>(slot)];
     label.text = "+" + std::to_string(f.points);
+    label.color.a = 1;
     label.gameObject().SetActive(true);
     // The "+N" leaves the ground for the counter: it is no longer over the kill.
     f.from->Value->gameObject().SetActive(false);
@@ -120,13 +122,16 @@ void PointsCounter::LateUpdate() {
             it = flights_.erase(it);
             continue;
         }
-        // A gentle arc up and over towards the counter, shrinking as it goes.
+        // Up first, then across to the counter, shrinking as it goes: the rise keeps it clear of the
+        // buttons under the counter.
         const float e = EaseIn(u);
-        Vector2 at = f.start + (target - f.start) * e;
-        at.x += 40 * std::sin(kPi * e);
+        const float up = 1 - (1 - e) * (1 - e);
+        const Vector2 at{f.start.x + (target.x - f.start.x) * e * e, f.start.y + (target.y - f.start.y) * up};
         if (auto* rt = label.gameObject().GetComponent<RectTransform>()) rt->anchoredPosition = at;
-        const float scale = mathf::Lerp(1.25f, 0.7f, e);
+        const float scale = mathf::Lerp(1.25f, 0.55f, e);
         label.transform().SetLocalScale({scale, scale, 1});
+        // Absorbed by the counter rather than written over its digits.
+        label.color.a = 1 - mathf::Clamp01((u - 0.65f) / 0.35f);
         ++it;
     }
 
