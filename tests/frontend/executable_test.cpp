@@ -65,7 +65,9 @@ TEST(WindowExecutable, WithoutADisplayItSaysSoAndPlaysHeadless) {
 }
 
 // A script walks the menu in the window and pictures it by name; --dev reaches the developer panel (the run's
-// own fresh start must not switch the command line's choice back off).
+// own fresh start must not switch the command line's choice back off). The script quits once it has its
+// picture, so the frame cap is only a guard against a hang: the menu loads over wall time while an offscreen
+// window draws frames as fast as it can, and on a loaded machine 1500 frames passed before the menu was up.
 TEST(WindowExecutable, AScriptPicturesTheDeveloperPanelItOpened) {
     fs::path data = Scratch("shots");
     fs::create_directories(data);
@@ -77,7 +79,7 @@ TEST(WindowExecutable, AScriptPicturesTheDeveloperPanelItOpened) {
     }
     Result r = Launch("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 XDG_PICTURES_DIR='" +
                           (data / "pictures").string() + "' ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
-                      "--dev --frames 1500 --size 360x640 --script '" + script.string() + "' --data-dir '" +
+                      "--dev --frames 60000 --size 360x640 --script '" + script.string() + "' --data-dir '" +
                           (data / "player").string() + "'",
                       /*errors=*/true);
     EXPECT_EQ(r.exitCode, 0) << r.out;
