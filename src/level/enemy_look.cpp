@@ -118,9 +118,11 @@ void EnemyLook::LateUpdate() {
         uint32_t k = 0;
         for (ParticleEmitter* emitter : {Embers.get(), Smoke.get(), Ash.get()})
             if (emitter) emitter->Reseed(s + 97 * ++k);
+        enemyLayer_ = e.LayerIndex("Enemy");
+        invisLayer_ = e.LayerIndex("Invis");
     }
     Collect();
-    Layer(e.LayerIndex(enemy->IsShown() ? "Enemy" : "Invis"));
+    Layer(enemy->IsShown() ? enemyLayer_ : invisLayer_);
 
     const float maxHealth = enemy->_maxHealth > 0 ? enemy->_maxHealth : 1;
     const float burnt = 1 - mathf::Clamp01(enemy->Health / maxHealth);

@@ -61,6 +61,7 @@ private:
     float frost_ = 0;
     float heat_ = 0;
     int layer_ = -1;
+    int enemyLayer_ = -1, invisLayer_ = -1;
     float shown_[4] = {-1, -1, -1, -1};  // the last heat, char, alpha and frost written
 };
 
