@@ -5,10 +5,10 @@
 
 #include "fuzz_support.h"
 #include "game/register.h"
-#include "level/level_data.h"
 #include "platform/animation.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "progress/level_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace nb;

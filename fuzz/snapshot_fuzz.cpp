@@ -5,6 +5,7 @@
 
 #include "fuzz_support.h"
 #include "game/register.h"
+#include "level/level_snapshot.h"
 #include "platform/scene.h"
 #include "progress/snapshot.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Require(SaveSceneManager::Encode(json) == rest, "Encode(Decode(bytes)) == bytes");
 
     Engine engine(fuzz::Config());
-    auto* manager = engine.CreateObject("Save")->AddComponent<SaveSceneManager>();
+    auto* manager = engine.CreateObject("Save")->AddComponent<LevelSnapshot>();
     const bool loaded = data[0] % 2 == 0 ? manager->LoadSave(rest) : manager->LoadState(rest);
     if (loaded) {
         // What was read writes back and reads again to the same record.

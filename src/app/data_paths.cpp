@@ -42,7 +42,10 @@ DataPaths FindDataPaths(const fs::path& exe, const fs::path& buildDir, const Dat
 }
 
 DataPaths DefaultDataPaths() {
-#if defined(NB_BUILD_DIR) && defined(NB_BUILT_ASSETS_DIR) && defined(NB_BUILT_CONTENT_DIR)
+#if defined(__EMSCRIPTEN__)
+    // The page's packed file system holds the content folder; the bundles come from the page's server.
+    return DataPaths{"/assets", {}};
+#elif defined(NB_BUILD_DIR) && defined(NB_BUILT_ASSETS_DIR) && defined(NB_BUILT_CONTENT_DIR)
     return FindDataPaths(ExecutablePath(), NB_BUILD_DIR,
                          DataPaths{NB_BUILT_ASSETS_DIR, NB_BUILT_CONTENT_DIR});
 #else

@@ -36,6 +36,7 @@
 #include "player/player.h"
 #include "player/powerups.h"
 #include "progress/stored_record.h"
+#include "text/text_localization.h"
 
 namespace nb {
 
@@ -185,7 +186,7 @@ bool HeadlessRun::Start(std::string& error) {
 #ifdef __EMSCRIPTEN__
         // The browser's transfers finish between frames, so a level of the downloadable content cannot wait
         // for them here: its download starts now and the level once the page's frames have brought it.
-        if (!engine_->GetSceneByName(w.SceneName) && !GameManager::Asset1Loaded &&
+        if (!engine_->GetSceneByName(w.SceneName) && !engine_->Service<DownloadedContent>().mounted() &&
             engine_->resources().IsBundled("scenes/" + w.SceneName + ".json")) {
             AssetsManager* assets = engine_->FindObjectOfType<AssetsManager>();
             if (!assets) {
@@ -300,6 +301,9 @@ void HeadlessRun::TrackWaves() {
     int world = loader->SelectedWorld->WorldId, level = lc->LevelId, wave = s->CurentWave;
     // A new level takes its id before its first wave is set up; wait for that wave.
     bool newLevel = world != lastWorld_ || level != lastLevel_;
+    // A won level puts its wave back to 0 before the next level takes its id; at a world's end no next
+    // level comes, and that is the world's close, not a new wave.
+    if (!newLevel && lc->IsCompleted) return;
     if (wave != lastWave_ || (newLevel && wave == 0)) {
         if (lastWave_ >= 0 && !waves_.empty() && options_.printWaves) {
             const WaveLine& w = waves_.back();
@@ -384,9 +388,35 @@ void HeadlessRun::Finish(std::string result) {
                     w.level < 0 ? 0 : w.level + 1, w.wave + 1, w.kills, w.points,
                     static_cast<int>(w.battery * 100 + 0.5f));
     }
+    if (result_ == "completed" && !waves_.empty()) {
+        closing_ = waves_.back();
+        if (options_.printWaves)
+            std::printf("world %d completed: points %d, battery %d%%\n", closing_->world + 1,
+                        closing_->points, static_cast<int>(closing_->battery * 100 + 0.5f));
+    }
     if (options_.printWaves)
         std::printf("result: %s after %.1f s\n", result_.c_str(), engine_->time().unscaledTime());
     if (!loadError_.empty()) std::fprintf(stderr, "nightbeam: %s\n", loadError_.c_str());
+}
+
+namespace {
+
+nlohmann::ordered_json LabelsOf(Engine& e) {
+    // A label shown in this very frame (the defeat's title at a run's last step) gets its words at its first
+    // Start, next frame; the list is of what the player reads, so its words are looked up now, which its
+    // Start then finds done.
+    for (TextLocalization* t : e.FindObjectsOfType<TextLocalization>()) t->CheckIfInitialized();
+    nlohmann::ordered_json labels = nlohmann::ordered_json::array();
+    for (const UISystem::ShownLabel& l : e.Service<UISystem>().ShownLabels())
+        labels.push_back({{"path", l.path}, {"text", l.text}});
+    return labels;
+}
+
+}  // namespace
+
+std::string HeadlessRun::ShownLabelsJson() const {
+    if (!engine_) return "[]";
+    return LabelsOf(*engine_).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string HeadlessRun::ReportJson() const {
@@ -456,6 +486,11 @@ std::string HeadlessRun::ReportJson() const {
                          {"points", w.points},
                          {"battery", w.battery}});
     r["waves"] = waves;
+    if (closing_)
+        r["closing"] = {{"world", closing_->world},
+                        {"level", closing_->level},
+                        {"points", closing_->points},
+                        {"battery", closing_->battery}};
 
     Json fin;
     if (GameUI* u = ui()) {
@@ -494,6 +529,8 @@ std::string HeadlessRun::ReportJson() const {
                        {"BatteryLevel", l->BatteryLevel},
                        {"RechargeLevel", l->RechargeLevel},
                        {"PowerLevel", l->PowerLevel}};
+    // What the player saw at the end: a script that waits for a moment and quits reads it here.
+    fin["labels"] = LabelsOf(e);
     r["final"] = fin;
     return dump(r);
 }

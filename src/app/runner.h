@@ -91,9 +91,14 @@ public:
     const std::string& failure() const { return loadError_; }
     Engine& engine() { return *engine_; }
     const std::vector<WaveLine>& waves() const { return waves_; }
+    // The won world's closing figures (its last level, points, battery), once a run ends "completed".
+    const std::optional<WaveLine>& closing() const { return closing_; }
     // The report: stored settings, analytics events, sound events, log lines (each in order), the result
     // and the final state of the level.
     std::string ReportJson() const;
+    // The labels the player sees now, each its object's path and text, as the report's "labels" lists
+    // them (a JSON array); what a window run's named screenshot writes beside its picture.
+    std::string ShownLabelsJson() const;
 
     // The level's components (none before the level scene is loaded).
     GameUI* ui() const;
@@ -121,6 +126,7 @@ private:
     std::unique_ptr<TutorialPlay> tutorial_;
     std::string result_;
     std::vector<WaveLine> waves_;
+    std::optional<WaveLine> closing_;
     int lastWorld_ = -1, lastLevel_ = -2, lastWave_ = -1;
     bool mainMenu_ = false;
     std::string loadError_;

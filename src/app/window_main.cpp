@@ -152,10 +152,22 @@ int RunWindow(WindowRunOptions o, std::string& error) {
         if (o.window.assetsDir.empty()) o.window.assetsDir = engine.config().assetsDir;
         window = fe::GameWindow::Open(o.window, engine, windowError);
     };
+    std::unique_ptr<HeadlessRun> run;
     o.run.screenshot = [&](const std::string& name) {
-        if (window) window->RequestScreenshot(name);
+        if (!window) return;
+        // The labels of the pictured frame go beside it, so a picture's words can be checked as text.
+        window->RequestScreenshot(name, [&](const std::filesystem::path& png) {
+            if (!run) return;
+            std::filesystem::path labels = png;
+            labels.replace_extension(".labels.json");
+            std::string why;
+            if (Files::WriteAtomic(labels, run->ShownLabelsJson() + "\n", &why))
+                run->engine().log().Info("screenshot labels: " + labels.string());
+            else
+                run->engine().log().Error("screenshot labels not written: " + why);
+        });
     };
-    std::unique_ptr<HeadlessRun> run = StartWindowGame(o, window, error);
+    run = StartWindowGame(o, window, error);
     if (!run) return 2;
     if (!window) {
         error = windowError;

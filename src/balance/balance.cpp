@@ -19,11 +19,11 @@
 #include <thread>
 
 #include "game/register.h"
-#include "level/level_data.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/options/number_option.h"
 #include "platform/resources.h"
+#include "progress/level_data.h"
 #include "progress/upgrades.h"
 
 namespace nb {

@@ -83,7 +83,11 @@ void Autoplay::Listen(Player& player) {
     // what was heard before it is gone.
     GameUI* ui = engine_.FindObjectOfType<GameUI>();
     if (ui) {
-        std::string banner = TextOf(ui->WaveNumber) + "|" + TextOf(ui->WaveName) + "|" + TextOf(ui->LevelNumber);
+        // A story level's number stands beside the banner; survival's headline there is the wave's goal,
+        // which moves with every kill and every second, so it says nothing of a new wave.
+        const bool story = !(ui->SurvivalName && ui->SurvivalName->activeSelf());
+        std::string banner = TextOf(ui->WaveNumber) + "|" + TextOf(ui->WaveName) + "|" +
+                             (story ? TextOf(ui->LevelNumber) : std::string());
         if (banner != waveSeen_) {
             waveSeen_ = banner;
             if (ui->KilledEnemiesObj && ui->KilledEnemiesObj->activeSelf()) {

@@ -69,30 +69,6 @@ void GameManager::OnSound() {
         for (std::size_t i = 0; i < player->channels.size(); ++i) player->SetMute(i, !MusicVolume);
 }
 
-void GameManager::ToggleMusic(Engine& engine) {
-    // The player's own state decides, so music muted behind the switch's back is unmuted by the tap.
-    const PlaylistController* first = PlaylistController::Find(engine);
-    const bool on = first && !first->channels.empty() ? first->IsMuted(0) : !MusicVolume;
-    engine.settings().SetInt("MusicVolume", on ? 0 : 1);
-    MusicVolume = on;
-    for (PlaylistController* player : engine.FindObjectsOfType<PlaylistController>())
-        for (std::size_t i = 0; i < player->channels.size(); ++i) player->SetMute(i, !on);
-}
-
-void GameManager::ToggleSfx(Engine& engine) {
-    Settings& s = engine.settings();
-    const bool on = s.GetInt("SoundVolume") != 0;
-    s.SetInt("SoundVolume", on ? 0 : 1);
-    SoundVolume = on;
-    AudioManager& audio = engine.Service<AudioManager>();
-    for (const char* group : kSoundGroups) {
-        if (on)
-            audio.UnmuteGroup(group);
-        else
-            audio.MuteGroup(group);
-    }
-}
-
 void GameManager::ApplySoundSwitches(Engine& engine) {
     if (GameManager* gm = engine.FindObjectOfType<GameManager>()) {
         gm->OnSfx();

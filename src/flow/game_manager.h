@@ -2,11 +2,11 @@
 // the notification channel, and the notifications that invite an absent player back.
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "platform/engine.h"
 #include "platform/scene.h"
+#include "progress/sound_switches.h"
 
 namespace nb {
 
@@ -20,15 +20,14 @@ public:
     std::string AbsenceNotificationId48Header, AbsenceNotificationId48;
     Ref<PlaylistController> playlistController;  // looked up on first frame
 
-    // --- process-wide
-    static inline bool MusicVolume = true;  // music is on
-    static inline bool SoundVolume = true;  // sound effects are on
+    // --- process-wide. The sound switches live in SoundSwitches, below the pause window that toggles them
+    // too; these names of them stay for the settings window.
+    static inline bool& MusicVolume = SoundSwitches::MusicVolume;  // music is on
+    static inline bool& SoundVolume = SoundSwitches::SoundVolume;  // sound effects are on
     static inline bool LoadSaveFile = false;
 
     // The sound groups the effects switch mutes, in order.
-    static constexpr std::array<const char*, 9> kSoundGroups = {
-        "SpawnZombie", "WalkUnderLight", "Attack", "FootstepsPlayer", "MaleBreath",
-        "Menu",        "Ability",        "Fight",  "PowerUps"};
+    static constexpr const auto& kSoundGroups = SoundSwitches::kSoundGroups;
     static constexpr int kNotificationIds[3] = {101, 102, 103};
 
     // Registers "channel_id" with the notification service.
@@ -37,13 +36,9 @@ public:
     void OnSfx();
     // Unmutes the music when MusicVolume, else mutes it: every channel of every music player loaded.
     void OnSound();
-    // The music control of the pause and settings windows: muted music (the first music player's first
-    // channel; with no player, the switch) is switched on, playing music off; stores "MusicVolume" and
-    // applies the switch to every channel of every music player.
-    static void ToggleMusic(Engine& engine);
-    // The effects control of both windows: a stored "SoundVolume" other than 0 switches them on, else
-    // off; stores the new value and mutes or unmutes the nine groups.
-    static void ToggleSfx(Engine& engine);
+    // The music and effects controls of the pause and settings windows (SoundSwitches).
+    static void ToggleMusic(Engine& engine) { SoundSwitches::ToggleMusic(engine); }
+    static void ToggleSfx(Engine& engine) { SoundSwitches::ToggleSfx(engine); }
     // Both switches applied to whatever is loaded now; the scene loader calls it after every scene load,
     // so a music player that comes with a scene follows the stored switch too.
     static void ApplySoundSwitches(Engine& engine);

@@ -160,6 +160,15 @@ void SceneLoader::LoadSurvival() {
 void SceneLoader::RestartSurvival() {
     StartRoutine(RestartSurvivalScene());
 }
+void SceneLoader::RetryLevel() {
+    if (!SelectedWorld || !SelectedLevel || SelectedLevel->IsSurvival()) {
+        engine().log().Error("SceneLoader.RetryLevel: no story level is selected");
+        return;
+    }
+    // The level's scene is loaded again: the one on screen holds the defeat (a fallen player, the
+    // stopped spawner, enemies mid-attack).
+    StartRoutine(DebugLoadLevelScene(SelectedWorld->WorldId, SelectedLevel->LevelId));
+}
 void SceneLoader::LoadNextLevel() {
     StartRoutine(LoadNextLevelScene());
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "level/level_data.h"
+#include "hud/level_flow.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
@@ -24,13 +24,12 @@ class AssetsManager;
 class Text;
 struct SaveSceneData;
 
-class SceneLoader : public Component {
+// The selection it holds (LevelSelection) is what the player, the level and the HUD read; the HUD moves it
+// on and leaves the level through LevelFlow.
+class SceneLoader : public LevelFlow {
 public:
-    Asset<GameLevels> LevelsEditor;  // editor-set
     float OpenLevelSpeed = 2;
     std::string SceneName = "Old Gas Station";
-    std::shared_ptr<LevelData> SelectedLevel;  // none until a level is chosen
-    const WorldData* SelectedWorld = nullptr;  // points into LevelsEditor
     Ref<Image> LoadingLine;
     Ref<GameObject> LoadingUI, LoadingBar, Logo, Terms;
     Ref<GameObject> LoadingObj, WorldsMenu;
@@ -67,7 +66,7 @@ public:
     // activates the world scene, then Player, LevelController, Spawner and GameUI start in that order.
     void InitializeLevel();
     // Goes to the main menu (LoadMainMenuScene), or hands over to onMainMenuRequested when it is set.
-    void LoadMainMenu();
+    void LoadMainMenu() override;
     // Each starts the routine of the same name below.
     void LoadTutorial();
     void LoadTutorialDebug();
@@ -76,8 +75,11 @@ public:
     void DebugLoadLevel(int world, int level);
     void LoadLevel();
     void LoadSurvival();
-    void RestartSurvival();
-    void LoadNextLevel();
+    void RestartSurvival() override;
+    void RetryLevel() override;
+    void LoadNextLevel() override;
+    // The world scene loaded now: SceneName.
+    const std::string& LoadedScene() const override { return SceneName; }
     // Hides the message of a failed load (its OK control).
     void CloseLoadError();
     // Opens an address in the browser.
@@ -107,9 +109,6 @@ public:
     Routine RestartSurvivalScene();
     // Swaps the world scene for the selected world's; the level is not started.
     Routine LoadNextLevelScene();
-
-    // The level content asset; none when the scene did not name one.
-    const GameLevels* Levels() const { return LevelsEditor.get(); }
 
     // The stored current world ("CurentSelectedWorldId" with its scene name "CurentSelectedWorld"), made
     // consistent: an id outside the worlds or beyond those opened is clamped, the scene name is always

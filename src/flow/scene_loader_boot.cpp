@@ -44,8 +44,11 @@ void SceneLoader::InitializeGame() {
         SaveSceneManager* saves = _saveManager.get();
         if (!saves) {
             why = "there is no SaveSceneManager";
-        } else if (!saves->LoadGame()) {
-            why = saves->HasFile() ? "the snapshot cannot be read" : "there is no snapshot file";
+        } else if (const bool hadFile = saves->HasFile(); !saves->LoadGame()) {
+            // A snapshot that does not decode is moved aside by the load itself: gone now, yet it was there.
+            why = !hadFile           ? "there is no snapshot file"
+                  : saves->HasFile() ? "the snapshot cannot be read"
+                                     : "the snapshot is damaged; it was set aside";
         } else if (!CanResume(saves->LdData, why)) {
             saves->SetFileAside();
         }

@@ -148,7 +148,6 @@ Routine SceneLoader::SaveLoadLevelScene() {
         offered |= item >= 0;
     }
     spawner->AbulytyGenerated = offered;
-    ui->SetKilledText();
     spawner->startVave = data.WaveID;
     spawner->KeepStartVave = true;
     controller->Initialize();
@@ -160,6 +159,8 @@ Routine SceneLoader::SaveLoadLevelScene() {
     // The freshly loaded level has counted nothing yet: the saved run's points are all it has.
     controller->AddPoints(data.PointsInLevel);
     player->KilledEnemies = data.KillEnemiesInLevel;
+    // Written once the saved kills and points are back: the wave's start above showed a fresh level's.
+    ui->SetKilledText();
     player->transform().SetRotation(data.playerLevelData.CurentRotation);
 
     const PlayerLevelData& p = data.playerLevelData;

@@ -195,18 +195,23 @@ std::filesystem::path GameWindow::SaveScreenshot() {
     auto dir = options_.screenshotDir.empty() ? PicturesDirectory() : options_.screenshotDir;
     auto file = WriteScreenshot(dir, EncodePng(px, pixelW_, pixelH_), error, screenshotName_);
     screenshotName_.clear();
+    auto written = std::move(screenshotWritten_);
+    screenshotWritten_ = nullptr;
     if (!file) {
         engine_.log().Error("screenshot not written: " + error);
         return {};
     }
     engine_.log().Info("screenshot: " + file->string());
     lastScreenshot_ = *file;
+    if (written) written(*file);
     return *file;
 }
 
-void GameWindow::RequestScreenshot(const std::string& name) {
+void GameWindow::RequestScreenshot(const std::string& name,
+                                   std::function<void(const std::filesystem::path&)> written) {
     screenshotWanted_ = true;
     screenshotName_ = name;
+    screenshotWritten_ = std::move(written);
 }
 
 void GameWindow::UpdateFigures(double realSeconds) {

@@ -71,8 +71,10 @@ public:
     // Writes a screenshot of the last drawn frame; its path, or empty with an error in the log.
     std::filesystem::path SaveScreenshot();
     // Asks for a screenshot of the next drawn frame as `name`.png in the screenshot folder (replacing one of
-    // that name), for scripts that picture the windows they walk through.
-    void RequestScreenshot(const std::string& name);
+    // that name), for scripts that picture the windows they walk through. `written`, when given, is called
+    // with the picture's path right after it is written, before anything of the game moves on.
+    void RequestScreenshot(const std::string& name,
+                           std::function<void(const std::filesystem::path&)> written = {});
     const std::filesystem::path& lastScreenshot() const { return lastScreenshot_; }
 
     Window& window() { return *window_; }
@@ -98,6 +100,7 @@ private:
     bool held_ = false, focused_ = true, minimized_ = false;
     bool screenshotWanted_ = false;
     std::string screenshotName_;  // the requested file's name; empty: a dated one
+    std::function<void(const std::filesystem::path&)> screenshotWritten_;
     std::filesystem::path lastScreenshot_;
     long long frames_ = 0;
     int pixelW_ = 0, pixelH_ = 0;

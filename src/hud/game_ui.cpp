@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "flow/scene_loader.h"
+#include "hud/level_flow.h"
 #include "hud/points_counter.h"
 #include "level/level_controller.h"
 #include "level/spawner.h"
@@ -53,6 +53,7 @@ void GameUI::Fields(FieldTable<GameUI>& f) {
         .Add("CompletedWorldPanel", &GameUI::CompletedWorldPanel)
         .Add("UpgradesSurvival", &GameUI::UpgradesSurvival)
         .Add("RestartSurvival", &GameUI::RestartSurvival)
+        .Add("RetryLevel", &GameUI::RetryLevel)
         .Add("UpgradesSrtartLevel", &GameUI::UpgradesSrtartLevel)
         .Add("spawner", &GameUI::spawner)
         .Add("Content", &GameUI::Content)
@@ -88,6 +89,7 @@ void GameUI::Methods(MethodTable<GameUI>& m) {
         .Add("OpenUpgradesSrtartLevel", &GameUI::OpenUpgradesSrtartLevel)
         .Add("CloseUpgradesSrtartLevel", &GameUI::CloseUpgradesSrtartLevel)
         .Add("RestartLevel", &GameUI::RestartLevel)
+        .Add("Retry", &GameUI::Retry)
         .Add("MainMenu", &GameUI::MainMenu)
         .Add("StartRateMe", &GameUI::StartRateMe)
         .Add("StopRateMe", &GameUI::StopRateMe)
@@ -107,7 +109,7 @@ void GameUI::Start() {
     _abilityWindow = e.resources().LoadTemplate("Level/SelectAbilityWindow");
     _gameLevels = e.resources().Load<GameLevels>("LevelsEditor");
     _upgradesManager = e.FindObjectOfType<UpgradesManager>();
-    _sceneLoader = e.FindObjectOfType<SceneLoader>();
+    _sceneLoader = e.FindObjectOfType<LevelFlow>();
     sceneLoader = _sceneLoader;
     player = e.FindObjectOfType<Player>();
     PlayerLamp = e.FindObjectOfType<Lamp>();
@@ -122,7 +124,7 @@ void GameUI::Update() {
 // Display
 
 void GameUI::Initialize() {
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     if (!loader || !loader->SelectedLevel || !loader->SelectedWorld) {
         engine().log().Error("GameUI.Initialize: no level is selected");
         return;
@@ -137,7 +139,10 @@ void GameUI::Initialize() {
                                  ? StoryWorld(loader->SelectedWorld->WorldId)
                                  : (Levels() ? &Levels()->TutorialWorld : nullptr);
     if (world) LevelsInScene = static_cast<int>(world->Levels.size());
-    SetText(LevelNumber, std::to_string(level.LevelId + 1) + "/" + std::to_string(LevelsInScene));
+    if (level.IsSurvival())
+        ShowSurvivalGoal();
+    else
+        SetText(LevelNumber, std::to_string(level.LevelId + 1) + "/" + std::to_string(LevelsInScene));
     EnablePowerButtons();
 }
 
@@ -159,6 +164,8 @@ void GameUI::ShowNextLevelStart(int levelNumber) {
         t->text = std::to_string(levelNumber) + "/" + std::to_string(LevelsInScene);
     if (Text* t = _setupErrors.Need(*this, KilledEnemies, "KilledEnemies text on the HUD")) t->text.clear();
     if (Text* t = _setupErrors.Need(*this, TimeLeft, "TimeLeft text on the HUD")) t->text.clear();
+    // The won level's "+points" stood for the walk here; the new level starts without it.
+    SetText(PointsLevel, "");
     ResetRoutines();
 }
 
@@ -189,6 +196,7 @@ void GameUI::ShowKillGoal(int goal, int kills, bool survival) {
     NeedToKill = goal;
     SetText(KilledEnemies, survival ? std::to_string(kills) : GoalText(kills, goal));
     IsLevelPause = false;
+    if (survival) ShowSurvivalGoal();
 }
 
 void GameUI::ShowHoldOut(int seconds) {
@@ -206,10 +214,6 @@ void GameUI::SetKillGoal(int goal) {
 
 void GameUI::SetHoldOutSeconds(int seconds) {
     time = seconds;
-}
-
-void GameUI::ShowWaveBanner(int number) {
-    SetText(WaveNumber, std::to_string(number));
 }
 
 void GameUI::ShowWaveBanner(int number, const std::string& title) {
@@ -234,11 +238,12 @@ void GameUI::ShowTutorialReward(int points) {
 }
 
 void GameUI::SetKilledText() {
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     const bool survival = loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
     Player* p = Have(player, "player");
     if (survival) {
         if (p) SetText(KilledEnemies, std::to_string(p->KilledEnemies));
+        ShowSurvivalGoal();
     } else if (LevelController* lc = Have(levelController, "levelController");
                lc && lc->levelType == LevelType::kill_enemies) {
         if (p) SetText(KilledEnemies, KillsText());
@@ -272,8 +277,28 @@ void GameUI::StartTimeLeft() {
     _countdown = StartRoutine(SetTimeLeft());
 }
 
-Routine GameUI::SetTimeLeft() {
+void GameUI::ShowClock() {
     SetText(TimeLeft, ToTime(time));
+    if (InSurvival()) ShowSurvivalGoal();
+}
+
+void GameUI::ShowSurvivalGoal() {
+    // Survival has no level number to show: its headline is the wave's own goal, the kills this wave
+    // still needs or the clock it must be held out for (the kill row keeps the run's count).
+    LevelController* lc = levelController.get();
+    if (lc && lc->levelType == LevelType::hold_out)
+        SetText(LevelNumber, TimeLeft ? TimeLeft->text : ToTime(time));  // the countdown's second, as shown
+    else
+        SetText(LevelNumber, GoalText(spawner ? spawner->SpawnKill : 0, NeedToKill));
+}
+
+bool GameUI::InSurvival() {
+    LevelFlow* loader = sceneLoader ? sceneLoader.get() : engine().FindObjectOfType<LevelFlow>();
+    return loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
+}
+
+Routine GameUI::SetTimeLeft() {
+    ShowClock();
     if (time <= 0) co_return;
     for (;;) {
         // The spawner raises IsLevelPause as the timed wave ends. In the frame where the wave's last second
@@ -281,7 +306,7 @@ Routine GameUI::SetTimeLeft() {
         while (!IsLevelPause && time > 0) {
             time -= 1;
             co_await Wait::Seconds(1);
-            SetText(TimeLeft, ToTime(time));
+            ShowClock();
         }
         while (IsLevelPause) co_await Wait::Frame();
         if (time <= 0) co_return;
@@ -320,7 +345,7 @@ void GameUI::BankRun() {
 void GameUI::ShowResult() {
     GameOver = true;
     Show(DefeatPanel, true);
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     const bool survival = loader && loader->SelectedLevel && loader->SelectedLevel->IsSurvival();
     const std::string runText = "+ " + std::to_string(RunPoints());
     if (!survival) {
@@ -333,6 +358,7 @@ void GameUI::ShowResult() {
             engine().analytics().ReportEvent(event);
             engine().log().Info(event);
             BankRun();
+            Show(RetryLevel, true);
             const std::size_t worlds = Levels() ? Levels()->Worlds.size() : 0;
             engine().log().Info("_gameLevels.Worlds.Count = " + std::to_string(worlds) +
                                 " | sceneLoader.SelectedWorld.WorldId =" + std::to_string(worldId + 1));
@@ -352,7 +378,7 @@ void GameUI::ShowResult() {
 void GameUI::ShowResultCompleted() {
     if (Spawner* s = Have(spawner, "spawner")) s->StopSpawner();
     Completed = true;
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     if (!loader || !loader->SelectedLevel || !loader->SelectedWorld) {
         engine().log().Error("GameUI.ShowResultCompleted: no level is selected");
         return;
@@ -407,7 +433,7 @@ void GameUI::ShowResultCompleted() {
 void GameUI::ShowResultTutorial() {
     if (Spawner* s = Have(spawner, "spawner")) s->StopSpawner();
     Completed = true;
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     if (!loader || !loader->SelectedLevel || !Levels()) {
         engine().log().Error("GameUI.ShowResultTutorial: no level is selected");
         return;
@@ -428,7 +454,7 @@ void GameUI::ShowResultTutorial() {
 }
 
 void GameUI::NextLevel() {
-    SceneLoader* loader = Loader();
+    LevelFlow* loader = Loader();
     const GameLevels* levels = loader ? loader->Levels() : nullptr;
     if (!levels || !loader->SelectedLevel || !loader->SelectedWorld) {
         engine().log().Error("GameUI.NextLevel: no level is selected");
@@ -453,7 +479,7 @@ void GameUI::NextLevel() {
     }
     loader->SelectedLevel = std::make_shared<LevelData>(*target);
 
-    if (loader->SceneName != loader->SelectedWorld->SceneName) {
+    if (loader->LoadedScene() != loader->SelectedWorld->SceneName) {
         loader->LoadNextLevel();
         return;
     }
@@ -515,14 +541,20 @@ void GameUI::CloseUpgradesSrtartLevel() {
 }
 
 void GameUI::RestartLevel() {
-    if (SceneLoader* loader = Loader()) loader->RestartSurvival();
+    if (LevelFlow* loader = Loader()) loader->RestartSurvival();
+}
+
+void GameUI::Retry() {
+    // The defeat banked the run and dropped its snapshot: the level starts afresh, with nothing to resume.
+    engine().time().SetTimeScale(1);
+    if (LevelFlow* loader = Loader()) loader->RetryLevel();
 }
 
 void GameUI::MainMenu() {
     // The run's points are not banked: leaving for the menu gives them up, and the snapshot with them.
     engine().time().SetTimeScale(1);
     record::DropRun(engine().settings());
-    if (SceneLoader* loader = Loader()) loader->LoadMainMenu();
+    if (LevelFlow* loader = Loader()) loader->LoadMainMenu();
 }
 
 void GameUI::StartRateMe() {
@@ -555,8 +587,8 @@ std::string GameUI::GoalText(int kills, int goal) {
     return std::to_string(shown) + "/" + std::to_string(goal);
 }
 
-SceneLoader* GameUI::Loader() {
-    if (!sceneLoader) sceneLoader = engine().FindObjectOfType<SceneLoader>();
+LevelFlow* GameUI::Loader() {
+    if (!sceneLoader) sceneLoader = engine().FindObjectOfType<LevelFlow>();
     if (!sceneLoader) ReportMissing("sceneLoader");
     return sceneLoader.get();
 }

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "level/level_data.h"
 #include "level/level_hud.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "progress/level_data.h"
 
 namespace nb {
 
-class SceneLoader;
+class LevelFlow;
 class LevelController;
 class Lamp;
 class Player;
@@ -31,7 +31,7 @@ class PointsCounter;
 class GameUI : public LevelHud {
 public:
     // --- references
-    Ref<SceneLoader> sceneLoader;
+    Ref<LevelFlow> sceneLoader;
     Ref<LevelController> levelController;  // editor-set
     Ref<Lamp> PlayerLamp;
     Ref<Player> player;
@@ -52,7 +52,8 @@ public:
     Ref<Animator> WaveNumberAnimator;  // the animation controller on WaveNumber
     Ref<GameObject> PauseWindow, DefeatPanel, CompletedWorldPanel, UpgradesSurvival, RestartSurvival,
         UpgradesSrtartLevel;
-    Ref<Spawner> spawner;  // editor-set
+    Ref<GameObject> RetryLevel;  // a story defeat's way back into the same level
+    Ref<Spawner> spawner;        // editor-set
     Ref<GameObject> Content;
     Ref<GameObject> BrokenButton;
     std::array<Ref<GameObject>, 4> PowerButtons;
@@ -69,7 +70,7 @@ public:
     // --- found on first frame
     GameObject* _abilityWindow = nullptr;  // "Level/SelectAbilityWindow"
     Ref<UpgradesManager> _upgradesManager;
-    Ref<SceneLoader> _sceneLoader;
+    Ref<LevelFlow> _sceneLoader;
     std::shared_ptr<const GameLevels> _gameLevels;
 
     // Shows the HUD for the selected level: survival title, level number, power-up buttons.
@@ -87,7 +88,6 @@ public:
     void ShowHoldOut(int seconds) override;
     void SetKillGoal(int goal) override;
     void SetHoldOutSeconds(int seconds) override;
-    void ShowWaveBanner(int number) override;
     void ShowWaveBanner(int number, const std::string& title) override;
     bool PlayWaveBanner() override;
     void ShowSecondChance() override;
@@ -126,6 +126,8 @@ public:
     void CloseUpgradesSrtartLevel();
     // Restarts the survival scene.
     void RestartLevel();
+    // A story defeat's Retry: the world starts again at the level that was lost, as a fresh start of it.
+    void Retry();
     // Leaves the level for the menu without banking; the snapshot is no longer offered.
     void MainMenu();
     // Starts / stops the scene's rate-me window, when it has one.
@@ -149,7 +151,13 @@ private:
     std::string KillsText() const;  // the player's kills "/" NeedToKill
     // "kills/goal", the kills never shown past the goal.
     static std::string GoalText(int kills, int goal);
-    SceneLoader* Loader();
+    // The countdown's text, and survival's headline with it.
+    void ShowClock();
+    // Survival's headline (where a story level shows its number): the wave's kills "/" its goal, or its
+    // clock.
+    void ShowSurvivalGoal();
+    bool InSurvival();
+    LevelFlow* Loader();
     const GameLevels* Levels();
     const WorldData* StoryWorld(int worldId);  // none (and an error logged) outside the content
     void SendToRateMe(const char* method);

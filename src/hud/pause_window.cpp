@@ -1,8 +1,8 @@
 // The pause window's toggles.
 #include "hud/pause_window.h"
 
-#include "flow/game_manager.h"
 #include "platform/audio.h"
+#include "progress/sound_switches.h"
 
 namespace nb {
 
@@ -29,17 +29,17 @@ void PauseWindow::SetButton() {
         if (pair[0]) pair[0]->SetActive(on);
         if (pair[1]) pair[1]->SetActive(!on);
     };
-    show(MusicButtons, GameManager::MusicVolume);
-    show(SoundButtons, GameManager::SoundVolume);
+    show(MusicButtons, SoundSwitches::MusicVolume);
+    show(SoundButtons, SoundSwitches::SoundVolume);
 }
 
 void PauseWindow::OnSound() {
-    GameManager::ToggleMusic(engine());
+    SoundSwitches::ToggleMusic(engine());
     SetButton();
 }
 
 void PauseWindow::OnSfx() {
-    GameManager::ToggleSfx(engine());
+    SoundSwitches::ToggleSfx(engine());
     SetButton();
 }
 

@@ -33,7 +33,13 @@ void PointsCounter::Fields(FieldTable<PointsCounter>& f) {
 
 void PointsCounter::SetValue(int value) {
     value_ = value;
-    // A kill's points come with its "+N", which the next LateUpdate finds and holds back until it lands.
+    // A kill's "+N" is made before its points are counted: found now, it holds them back until it lands.
+    // Anything else shows at once, from this very frame (a resumed run's points are there when it opens).
+    NoteKills(engine().time().time());
+    if (tickStart_ < 0) {
+        shown_ = static_cast<float>(value_ - pending_);
+        Show(static_cast<int>(std::lround(shown_)));
+    }
 }
 
 void PointsCounter::Show(int number) {

@@ -4,8 +4,8 @@
 #include "hud/game_ui.h"
 #include "hud/pause_window.h"
 #include "hud/points_counter.h"
+#include "level/level_snapshot.h"
 #include "progress/character.h"
-#include "progress/snapshot.h"
 #include "progress/upgrades.h"
 
 namespace nb {
@@ -18,7 +18,8 @@ void RegisterHudComponents() {
     r.Register<CharacterManager>("CharacterManager");
     r.Register<CurrencyManager>("CurrencyManager");
     r.Register<UpgradesManager>("UpgradesManager");
-    r.Register<SaveSceneManager>("SaveSceneManager");
+    // The snapshot with its capture of the live level.
+    r.Register<LevelSnapshot>("SaveSceneManager");
 }
 
 }  // namespace nb

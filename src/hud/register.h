@@ -3,8 +3,8 @@
 
 namespace nb {
 
-// Registers GameUI, PauseWindow, CharacterManager, CurrencyManager, UpgradesManager and SaveSceneManager.
-// Idempotent.
+// Registers GameUI, PauseWindow, CharacterManager, CurrencyManager, UpgradesManager and SaveSceneManager
+// (LevelSnapshot). Idempotent.
 void RegisterHudComponents();
 
 }  // namespace nb

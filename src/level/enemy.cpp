@@ -381,6 +381,7 @@ Routine Enemie::StartAttack() {
         if (other) other->PlayIdleAnimation();
     PlayIdleAnimation();
     Show();
+    player->ShowBite(true);
     co_await Wait::Seconds(1);
 
     e.Service<AudioManager>().FireCustomEvent("Attack", transform().position());
@@ -408,6 +409,7 @@ Routine Enemie::StartAttack() {
     }
 
     player->PlaySecondChance();
+    player->ShowBite(false);
     if (rig) rig->FollowNormalPosition();
     player->SecondChanceUse = true;
     if (lamp) lamp->gameObject().SetActive(true);

@@ -10,6 +10,7 @@
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "player/player_level.h"
 
 namespace nb {
 
@@ -24,7 +25,7 @@ class Image;
 enum class ScaleType : int { constant = 0, variable = 1 };
 NB_ENUM_NAMES(ScaleType, "constant", "variable");
 
-class Enemie : public Component {
+class Enemie : public PlayerTarget {
 public:
     // Reach of the lamp: farther enemies are neither burned nor revealed.
     static constexpr float kLampReach = 6.0f;
@@ -81,7 +82,7 @@ public:
     // Dies with combo credit; a second call changes nothing.
     void Death();
     // Dies with points and kill credit but without combo credit.
-    void DeathNoCombo();
+    void DeathNoCombo() override;
     // Stands idle for 5 s, then resumes the default action.
     void UseParalyze();
     // Recomputes visibility once from beam, radar and backlight.

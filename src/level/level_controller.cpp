@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "flow/scene_loader.h"
 #include "level/enemy.h"
 #include "platform/audio.h"
+#include "progress/level_selection.h"
 
 namespace nb {
 

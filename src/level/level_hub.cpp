@@ -2,7 +2,6 @@
 // power-ups and the menu camera's zoom into play.
 #include "level/level_hub.h"
 
-#include "flow/scene_loader.h"
 #include "level/enemy.h"
 #include "level/level_hud.h"
 #include "level/spawner.h"
@@ -12,6 +11,7 @@
 #include "platform/render.h"
 #include "player/lamp.h"
 #include "player/player.h"
+#include "progress/level_selection.h"
 
 namespace nb {
 
@@ -37,7 +37,7 @@ void LevelHub::LookUp() {
     Engine& e = engine();
     if (!player) player = e.FindObjectOfType<Player>();
     if (!lamp) lamp = e.FindObjectOfType<Lamp>();
-    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<SceneLoader>();
+    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<LevelSelection>();
 }
 
 void LevelHub::AddPoints(int points) {

@@ -5,10 +5,11 @@
 
 #include <vector>
 
-#include "level/level_data.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "player/player_level.h"
+#include "progress/level_data.h"
 
 namespace nb {
 
@@ -18,25 +19,21 @@ class Player;
 class Lamp;
 class Camera;
 class Enemie;
-class SceneLoader;
+class LevelSelection;
 
 // Not registered itself: each variant registers its own name, so a look-up of LevelController (the
 // story's) never finds the tutorial's hub.
-class LevelHub : public Component {
+class LevelHub : public PlayerLevel {
 public:
     Ref<GameObject> Points;  // editor-set: its children are the level points
-    std::vector<Ref<GameObject>> LevelPoints;
-    LevelType levelType = LevelType::hold_out;
     int LevelId = 0;
-    bool IsCompleted = false;
-    int CurrentPoint = 0;
     Ref<Spawner> spawner;  // editor-set
     Ref<LevelHud> UI;      // editor-set
     Ref<Player> player;
     Ref<Lamp> lamp;
     Ref<Camera> TextureCamera;  // editor-set: the menu's preview camera
     Ref<Camera> MainCamera;     // editor-set: the play camera
-    Ref<SceneLoader> _sceneLoader;
+    Ref<LevelSelection> _sceneLoader;
     // Level-design aids: the world and wave whose spawn rings are drawn, and the layers that block points.
     int EditWorldID = 0;
     int WaveEdit = 0;
@@ -44,9 +41,7 @@ public:
 
     // The run's points in this level.
     int PointsInLevel() const { return pointsInLevel_; }
-    // The one way the run's points change (kills, combo bonuses, the tutorial's reward, a resumed run),
-    // saturating at the ends of int.
-    void AddPoints(int points);
+    void AddPoints(int points) override;
 
     // LevelPoints = the children of Points, in child order.
     void FindLevelPoints();
@@ -54,11 +49,10 @@ public:
     void Initialize();
     // Replaces the spawner's waves with the selected level's, sets the HUD goal, sends the player on.
     void SetNextLevel();
-    // The four power-ups: kill every enemy, light all near enemies 3 s, paralyze all, refill.
-    void UseKillAll();
-    void UseBacklight();
-    void UseParalyzer();
-    void UseAccumulator();
+    void UseKillAll() override;
+    void UseBacklight() override;
+    void UseParalyzer() override;
+    void UseAccumulator() override;
     // Brings the menu's preview camera to the play camera, one step a frame.
     Routine SetZoom();
 

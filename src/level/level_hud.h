@@ -22,8 +22,7 @@ public:
     // The goal of a level that starts at the next point, shown once its first wave sets up the display.
     virtual void SetKillGoal(int goal) = 0;
     virtual void SetHoldOutSeconds(int seconds) = 0;
-    // The wave banner's number and, when given, its title ("ID_LEVEL" / "ID_WAVE", localized by the caller).
-    virtual void ShowWaveBanner(int number) = 0;
+    // The wave banner's number and its title ("ID_LEVEL" / "ID_WAVE", localized by the caller).
     virtual void ShowWaveBanner(int number, const std::string& title) = 0;
     // Plays the wave banner in; false when the banner has no animation controller.
     virtual bool PlayWaveBanner() = 0;

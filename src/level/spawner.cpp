@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "flow/scene_loader.h"
 #include "level/enemy.h"
 #include "level/level_controller.h"
 #include "level/level_hud.h"
@@ -20,11 +19,14 @@
 #include "player/lamp.h"
 #include "player/player.h"
 #include "progress/character.h"
+#include "progress/level_selection.h"
 #include "progress/snapshot.h"
 #include "progress/stored_record.h"
 #include "text/localization_manager.h"
 
 namespace nb {
+
+Enemies::Enemies(Enemie* e, int weight) : enemie(e), Weight(weight) {}
 
 namespace {
 
@@ -87,7 +89,7 @@ void Spawner::LookUp() {
     Engine& e = engine();
     if (!player) player = e.FindObjectOfType<Player>();
     if (!PlayerLamp) PlayerLamp = e.FindObjectOfType<Lamp>();
-    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<SceneLoader>();
+    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<LevelSelection>();
     if (!SaveManager) SaveManager = e.FindObjectOfType<SaveSceneManager>();
     if (!_characterManager) _characterManager = e.FindObjectOfType<CharacterManager>();
     if (!_gameLevels) _gameLevels = e.resources().Load<GameLevels>("LevelsEditor");
@@ -379,15 +381,16 @@ void Spawner::ShowKillWave(int i, const Wave& w) {
     if (levelController) levelController->levelType = w.type;
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI")) return;
     UI->ShowKillGoal(w.Length, player ? player->KilledEnemies : 0, IsSurvival());
+    ShowWaveTitle(i);
+}
 
-    if (IsSurvival()) {
-        UI->ShowWaveBanner(mathf::AddSaturated(i, 1));
-        return;
-    }
-    // The first wave is titled with the level's number, the later ones with their own.
+void Spawner::ShowWaveTitle(int i) {
+    // A story level opens with its own number; every later wave, and every wave of survival, with the
+    // wave's. The title is written each time: a banner keeps whatever word it was last given.
+    const bool opening = !IsSurvival() && i == 0;
     const int levelId = levelController ? levelController->LevelId : 0;
-    UI->ShowWaveBanner(i == 0 ? levelId + 1 : mathf::AddSaturated(i, 1),
-                       Localized(i == 0 ? "ID_LEVEL" : "ID_WAVE"));
+    UI->ShowWaveBanner(opening ? mathf::AddSaturated(levelId, 1) : mathf::AddSaturated(i, 1),
+                       Localized(opening ? "ID_LEVEL" : "ID_WAVE"));
 }
 
 void Spawner::ShowHoldOutWave(int i, const Wave& w) {
@@ -395,7 +398,7 @@ void Spawner::ShowHoldOutWave(int i, const Wave& w) {
     if (levelController) levelController->levelType = w.type;
     if (!errors_.Check(static_cast<bool>(UI), *this, "no UI")) return;
     UI->ShowHoldOut(w.Length);
-    UI->ShowWaveBanner(mathf::AddSaturated(i, 1));
+    ShowWaveTitle(i);
 }
 
 void Spawner::EndWave(int i) {

@@ -5,10 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "level/level_data.h"
 #include "platform/engine.h"
 #include "platform/scene.h"
 #include "platform/setup_errors.h"
+#include "player/player_level.h"
+#include "progress/level_data.h"
 
 namespace nb {
 
@@ -16,10 +17,18 @@ class Player;
 class Lamp;
 class LevelController;
 class LevelHud;
-class SceneLoader;
+class LevelSelection;
 class CharacterManager;
 class SaveSceneManager;
 struct SpawnedEnemie;
+class Enemie;
+
+// The run-time pairing of a loaded enemy template with its weight, for the wave being played.
+struct Enemies {
+    Ref<Enemie> enemie;
+    int Weight = 0;
+    Enemies(Enemie* e, int weight);
+};
 
 // On weighting volumes: a spawn point inside one enters the pool Weight times.
 class DirectionWeight : public Component {
@@ -28,7 +37,7 @@ public:
     static void Fields(FieldTable<DirectionWeight>& f);
 };
 
-class Spawner : public Component {
+class Spawner : public PlayerSpawner {
 public:
     bool EnableSpawner = true;
     Ref<Player> player;
@@ -38,18 +47,15 @@ public:
     std::vector<std::shared_ptr<Wave>> waves;
     Ref<LevelHud> UI;  // editor-set
     float MinSeconds = 0, MaxSeconds = 0;
-    int Spawn = 0;
-    int SpawnKill = 0;
     int startVave = 0;
     bool KeepStartVave = false;  // set by the resume: the next level start begins at startVave, even in survival
     float _timeToSpawn = 0;
     std::shared_ptr<const GameLevels> _gameLevels;
-    Ref<SceneLoader> _sceneLoader;
+    Ref<LevelSelection> _sceneLoader;
     Ref<CharacterManager> _characterManager;
     Ref<SaveSceneManager> SaveManager;
     int _record = 0;
     int CurentWave = 0;
-    Vector3 SpawnPoint;
     bool FirstWave = true;
     std::vector<Vector3> SpavnerPoints;
     LayerMask NoSpawnMask;
@@ -64,10 +70,8 @@ public:
     std::array<int, 3> abilityItemsGenerated{};
     float pointLength = 1.5f;
 
-    // Starts the level: the wave routine, then the spawn routine; reports the level start event.
-    void StartNewLevel();
-    // Stops both routines (and any other routine of the spawner).
-    void StopSpawner();
+    void StartNewLevel() override;
+    void StopSpawner() override;
     // Rebuilds the spawn-point pool on a ring of `radius` around SpawnPoint.
     void SetSpawnPoints(float radius);
     // Rebuilds `enemies` from the kinds of waves[wave].
@@ -121,6 +125,8 @@ private:
     std::vector<int> BuildWeightedList() const;
     int DefaultSpawnWeight();
     void FireWaveNumberStart();
+    // The wave banner's number and word for wave i ("Level 5" opening a story level, "Wave 2" after).
+    void ShowWaveTitle(int i);
     GameObject* CreateEnemy(Enemie& prototype, Vector3 position);
 
     RoutineHandle _wave, _spawn;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "flow/main_menu_view.h"
-#include "level/level_data.h"
 #include "menus/menu_text.h"
 #include "menus/popup.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "progress/level_data.h"
 
 namespace nb {
 

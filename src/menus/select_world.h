@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "level/level_data.h"
 #include "menus/menu_text.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "progress/level_data.h"
 
 namespace nb {
 

@@ -89,6 +89,11 @@ public:
     float range = 10;                        // world units (spot, point and ambient)
     float intensity = 1;
     Color color = Color::White();
+    // A failing tube or a guttering flame: the share of the intensity lost in each dip (0: steady).
+    float flicker = 0;
+
+    // The intensity at a moment of the scene's time: steady, or dipping now and then by the flicker's share.
+    float IntensityAt(double time) const;
 
     static void Fields(FieldTable<Light>& f);
 };

@@ -59,13 +59,27 @@ public:
         // An inner routine that ends hands straight back to the one awaiting it, in the same step.
         struct FinalAwaiter {
             bool await_ready() const noexcept { return false; }
+#ifdef __EMSCRIPTEN__
+            // The browser build's compiler makes the hand-over below a WebAssembly tail call, which needs a
+            // feature older browsers lack (and its code for it is unreliable): there the routine resumes the
+            // one awaiting it as a plain call, one stack frame deeper until the step's next wait.
+            void await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                if (std::coroutine_handle<promise_type> next = Next(h)) next.resume();
+            }
+#else
             std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                if (std::coroutine_handle<promise_type> next = Next(h)) return next;
+                return std::noop_coroutine();
+            }
+#endif
+            void await_resume() const noexcept {}
+            // The routine to go on with once `h` ends (none for a started routine), made the running one.
+            static std::coroutine_handle<promise_type> Next(std::coroutine_handle<promise_type> h) noexcept {
                 promise_type& p = h.promise();
-                if (!p.parent) return std::noop_coroutine();
+                if (!p.parent) return nullptr;
                 p.root->inner = p.parent.promise().root == &p.parent.promise() ? nullptr : p.parent;
                 return p.parent;
             }
-            void await_resume() const noexcept {}
         };
 
         Routine get_return_object() {
@@ -114,7 +128,14 @@ public:
             if (child) child.destroy();
         }
         bool await_ready() const noexcept { return !child; }
-        Handle await_suspend(Handle outer) noexcept {
+#ifdef __EMSCRIPTEN__
+        // A plain call in the browser build, as in FinalAwaiter; nothing of this awaiter is touched after it,
+        // since the outer routine may have gone on (and ended) by the time it returns.
+        void await_suspend(Handle outer) noexcept { Enter(outer).resume(); }
+#else
+        Handle await_suspend(Handle outer) noexcept { return Enter(outer); }
+#endif
+        Handle Enter(Handle outer) noexcept {
             promise_type& c = child.promise();
             promise_type& root = *outer.promise().root;
             c.root = &root;

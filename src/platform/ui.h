@@ -495,6 +495,15 @@ public:
     // warning logged) when there is none.
     bool SetInputText(std::string_view nameOrPath, std::string_view text);
 
+    // --- what the player reads: the labels drawn now (for reports and pictures of a run).
+    struct ShownLabel {
+        std::string path;  // the object's path from its root ("HUD/Content/WaveTitle/WaveNumber")
+        std::string text;
+    };
+    // Every label a frame would draw now: the UI texts of the active canvases in drawing order, then the
+    // texts placed in the world; only those with text, not faded out (by their colour or a canvas group).
+    std::vector<ShownLabel> ShownLabels();
+
     // The input field that has the focus (typed text goes there); nullptr when none.
     InputField* FocusedInputField() const { return focused_.get(); }
     // Gives the focus to a field, or takes it away with nullptr.

@@ -20,6 +20,7 @@ void LampButton::Fields(FieldTable<LampButton>& f) {
         .Add("PlayerLamp", &LampButton::PlayerLamp)
         .Add("OffSprite", &LampButton::OffSprite)
         .Add("OnSprite", &LampButton::OnSprite)
+        .Add("BrokenSprite", &LampButton::BrokenSprite)
         .Add("ButtonImage", &LampButton::ButtonImage)
         .Add("Lock", &LampButton::Lock);
 }
@@ -42,10 +43,10 @@ void LampButton::Update() {
         lamp->ItsOff = !lamp->ItsOff;
         lamp->ToggleLamp();
     }
-    // A broken lamp keeps the sprite it had when it broke.
-    if (!lamp->IsBroken)
+    // A broken lamp shows its own look, so it never reads as one the player merely switched off.
+    if (!lamp->IsBroken || !BrokenSprite.empty())
         if (Image* image = errors_.Need(*this, ButtonImage, "ButtonImage"))
-            image->sprite = lamp->ItsOff ? OffSprite : OnSprite;
+            image->sprite = lamp->IsBroken ? BrokenSprite : lamp->ItsOff ? OffSprite : OnSprite;
 }
 
 void LampButton::OnPointerDown(const PointerEventData&) {

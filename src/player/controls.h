@@ -23,6 +23,7 @@ public:
     Ref<PlayerHud> UI;  // editor-set
     Ref<Lamp> PlayerLamp;
     std::string OffSprite, OnSprite;
+    std::string BrokenSprite;  // shown while the lamp is broken; without one the sprite stays as it was
     Ref<Image> ButtonImage;
     bool Lock = false;
 

@@ -4,10 +4,6 @@
 
 #include <algorithm>
 
-#include "flow/scene_loader.h"
-#include "level/enemy.h"
-#include "level/level_controller.h"
-#include "level/spawner.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/format.h"
@@ -20,7 +16,9 @@
 #include "player/lamp.h"
 #include "player/localized.h"
 #include "player/player_hud.h"
+#include "player/player_level.h"
 #include "progress/character.h"
+#include "progress/level_selection.h"
 #include "progress/snapshot.h"
 #include "progress/upgrades.h"
 
@@ -52,6 +50,7 @@ void Player::Fields(FieldTable<Player>& f) {
         .Add("PlayerAnimator", &Player::PlayerAnimator)
         .Add("LampAnimator", &Player::LampAnimator)
         .Add("SecondChanceLight", &Player::SecondChanceLight)
+        .Add("BiteLight", &Player::BiteLight)
         .Add("KilAllLight", &Player::KilAllLight)
         .Add("RadarImage", &Player::RadarImage)
         .Add("BeamImage", &Player::BeamImage)
@@ -95,9 +94,9 @@ void Player::LookUp() {
     if (!_upgrades) _upgrades = e.FindObjectOfType<UpgradesManager>();
     if (!_characterManager) _characterManager = e.FindObjectOfType<CharacterManager>();
     if (!UI) UI = e.FindObjectOfType<PlayerHud>();
-    if (!_levelController) _levelController = e.FindObjectOfType<LevelController>();
-    if (!_spawner) _spawner = e.FindObjectOfType<Spawner>();
-    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<SceneLoader>();
+    if (!_levelController) _levelController = StoryLevel(e);
+    if (!_spawner) _spawner = e.FindObjectOfType<PlayerSpawner>();
+    if (!_sceneLoader) _sceneLoader = e.FindObjectOfType<LevelSelection>();
     if (!SaveManager) SaveManager = e.FindObjectOfType<SaveSceneManager>();
 }
 
@@ -110,6 +109,9 @@ void Player::Update() {
     if (CheckCombo) _comboTimeLeft += engine().time().deltaTime();
     LiftDarknessForFlashes();
 }
+
+// How much of the night's darkness a bite lifts: enough to see the enemy and the player, not the whole street.
+constexpr float kBiteLift = 0.5f;
 
 void Player::LiftDarknessForFlashes() {
     // The flashes are lit shapes drawn under the night's darkness; unlifted, a flash reads as a grey ghost.
@@ -125,9 +127,16 @@ void Player::LiftDarknessForFlashes() {
     backlightLift_ = backlit ? std::min(kBacklightLift, backlightLift_ + dt * 5)
                              : std::max(0.0f, backlightLift_ - dt * 2.5f);
     flash = std::max(flash, backlightLift_);
+    if (BiteLight && BiteLight->activeSelf()) flash = std::max(flash, kBiteLift);
     const Transform* darkness = BeamImage ? BeamImage->transform().parent() : nullptr;
     if (auto* g = darkness ? darkness->gameObject().GetComponent<CanvasGroup>() : nullptr)
         g->alpha = 1 - mathf::Clamp01(flash);
+}
+
+void Player::ShowBite(bool shown) {
+    // Optional: a rig without one shows the bite as the night has it.
+    if (GameObject* light = BiteLight.get()) light->SetActive(shown);
+    LiftDarknessForFlashes();
 }
 
 void Player::FireAtPlayer(const char* event) {
@@ -164,8 +173,8 @@ void Player::SetHeadshotCooldown() {
 
 void Player::SetNextPoint() {
     LookUp();
-    LevelController* level = errors_.Need(*this, _levelController, "LevelController in the scene");
-    SceneLoader* loader = errors_.Need(*this, _sceneLoader, "SceneLoader in the scene");
+    PlayerLevel* level = errors_.Need(*this, _levelController, "LevelController in the scene");
+    LevelSelection* loader = errors_.Need(*this, _sceneLoader, "SceneLoader in the scene");
     if (!level || !loader) return;
     if (!loader->SelectedLevel) {
         errors_.Report(*this, "no level is selected");
@@ -177,7 +186,7 @@ void Player::SetNextPoint() {
         return;
     }
     NextPoint = level->LevelPoints[index]->transform().position();
-    if (Spawner* spawner = errors_.Need(*this, _spawner, "Spawner in the scene"))
+    if (PlayerSpawner* spawner = errors_.Need(*this, _spawner, "Spawner in the scene"))
         spawner->SpawnPoint = NextPoint;
 }
 
@@ -228,14 +237,14 @@ void Player::SecondChanceKill() {
     const CharacterManager* cm = errors_.Need(*this, _characterManager, "CharacterManager in the scene");
     const float radius =
         cm && cm->secondChanceAbility ? cm->secondChanceAbility->Radius : kDefaultSecondChance.Radius;
-    std::vector<Ref<Enemie>> hit;
+    std::vector<Ref<PlayerTarget>> hit;
     for (Collider* c : engine().Service<Physics>().OverlapSphere(transform().position(), radius, EnemyMask)) {
-        Enemie* e = c->gameObject().GetComponent<Enemie>();
+        PlayerTarget* e = c->gameObject().GetComponent<PlayerTarget>();
         // An enemy with several colliders is killed once.
-        if (e && std::find(hit.begin(), hit.end(), Ref<Enemie>(e)) == hit.end()) hit.emplace_back(e);
+        if (e && std::find(hit.begin(), hit.end(), Ref<PlayerTarget>(e)) == hit.end()) hit.emplace_back(e);
     }
     // A death may destroy other objects of the scene; the checked handles skip any that went.
-    for (const Ref<Enemie>& e : hit)
+    for (const Ref<PlayerTarget>& e : hit)
         if (e) e->DeathNoCombo();
 }
 
@@ -308,10 +317,10 @@ Routine Player::GoToNextPoint() {
     if (GameObject* image = errors_.Need(*this, BeamImage, "BeamImage")) image->SetActive(true);
     if (Animator* a = errors_.Need(*this, LampAnimator, "LampAnimator")) a->SetTrigger("Float");
 
-    Spawner* spawner = errors_.Need(*this, _spawner, "Spawner in the scene");
+    PlayerSpawner* spawner = errors_.Need(*this, _spawner, "Spawner in the scene");
     if (spawner) spawner->StopSpawner();
 
-    LevelController* level = errors_.Need(*this, _levelController, "LevelController in the scene");
+    PlayerLevel* level = errors_.Need(*this, _levelController, "LevelController in the scene");
     if (level) {
         const int index = level->CurrentPoint;
         if (index >= 0 && index < static_cast<int>(level->LevelPoints.size()) && level->LevelPoints[index]) {
@@ -339,7 +348,7 @@ Routine Player::GoToNextPoint() {
     }
 
     // Arrived: the next level starts here.
-    SceneLoader* loader = errors_.Need(*this, _sceneLoader, "SceneLoader in the scene");
+    LevelSelection* loader = errors_.Need(*this, _sceneLoader, "SceneLoader in the scene");
     const LevelData* selected = loader ? loader->SelectedLevel.get() : nullptr;
     if (level && selected) level->levelType = selected->type;
     if (Animator* a = PlayerAnimator.get()) a->SetTrigger("Idle");
@@ -446,7 +455,7 @@ Routine Player::ShowCpmboStep(int modifer) {
     if (!combo) co_return;
     // comboStep has moved on, so the bonus uses the modifier of the step after the one whose title shows.
     const float modifier = (*combo)[std::clamp(comboStep, 0, int(combo->size()) - 1)].Modifier;
-    if (LevelController* level = errors_.Need(*this, _levelController, "LevelController in the scene"))
+    if (PlayerLevel* level = errors_.Need(*this, _levelController, "LevelController in the scene"))
         level->AddPoints(static_cast<int>((modifier - 1.0f) * static_cast<float>(ComboPoints)));
     FireAtPlayer("HeadShot");
     PlayerHud* ui = errors_.Need(*this, UI, "GameUI in the scene");

@@ -16,9 +16,9 @@ class Animator;
 class UpgradesManager;
 class CharacterManager;
 class PlayerHud;
-class LevelController;
-class Spawner;
-class SceneLoader;
+class PlayerLevel;
+class PlayerSpawner;
+class LevelSelection;
 class SaveSceneManager;
 
 enum class Rotation : int { left = 0, right = 1 };
@@ -46,6 +46,7 @@ public:
     Ref<GameObject> RadarObj;
     Ref<Animator> RadarAnimator, PlayerAnimator, LampAnimator, SecondChanceLight, KilAllLight;
     Ref<GameObject> RadarImage, BeamImage;
+    Ref<GameObject> BiteLight;  // lights the player and the biting enemy while the lamp is down
 
     bool StartEnemyAttack = false;
 
@@ -53,9 +54,9 @@ public:
     Ref<UpgradesManager> _upgrades;
     Ref<CharacterManager> _characterManager;
     Ref<PlayerHud> UI;
-    Ref<LevelController> _levelController;
-    Ref<Spawner> _spawner;
-    Ref<SceneLoader> _sceneLoader;
+    Ref<PlayerLevel> _levelController;
+    Ref<PlayerSpawner> _spawner;
+    Ref<LevelSelection> _sceneLoader;
     Ref<SaveSceneManager> SaveManager;
 
     // --- movement and queries
@@ -94,6 +95,9 @@ public:
     void RotateToEnemy(Vector3 position);
     // Kills (without combo credit) every enemy within the second chance's radius.
     void SecondChanceKill();
+    // An enemy's bite is under way (true) or over with a rescue (false): the bite's own light, the
+    // night's darkness lifted, so the player sees what happened and not a dim smudge.
+    void ShowBite(bool shown);
     // Shows the arrows of a marker within 1 unit, if there is one.
     void ShowArrows();
     // Counts a kill worth `points` for the combo chain, starting the chain if none runs.

@@ -1,10 +1,10 @@
 // Power-ups: the stock of the four consumables, the HUD buttons that fire them, and the world reward.
 #include "player/powerups.h"
 
-#include "level/level_controller.h"
 #include "platform/audio.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
+#include "player/player_level.h"
 #include "progress/character.h"
 #include "progress/stored_record.h"
 
@@ -55,7 +55,7 @@ void PowerUpButton::UsePowerUp() {
     }
     if (effects) return UseEffect(stock);
     // Without the level there is no effect to pay for, so the stock is kept.
-    LevelController* level = errors_.Need(*this, levelController, "levelController");
+    PlayerLevel* level = errors_.Need(*this, levelController, "levelController");
     if (!level) return;
     const char* event = "";
     switch (type) {

@@ -12,7 +12,7 @@
 namespace nb {
 
 class Text;
-class LevelController;
+class PlayerLevel;
 class CharacterManager;
 class RectTransform;
 
@@ -21,7 +21,7 @@ public:
     PowerUpType type = PowerUpType::killAll;  // editor-set; "powerUpType" in scene files
     Ref<Text> Count;
     Ref<GameObject> CountNull;
-    Ref<LevelController> levelController;  // editor-set
+    Ref<PlayerLevel> levelController;  // editor-set
     // Optional, editor-set: a component whose UseKillAll … UseAccumulator carry out the effect instead
     // of the level controller's (the tutorial scene's own controller). None: the level controller.
     Ref<Component> effects;

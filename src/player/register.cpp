@@ -2,6 +2,7 @@
 #include "player/register.h"
 
 #include "player/abilities.h"
+#include "player/battery_bar.h"
 #include "player/camera_rig.h"
 #include "player/controls.h"
 #include "player/lamp.h"
@@ -23,6 +24,7 @@ void RegisterPlayerComponents() {
     r.Register<CameraConstantWidth>("CameraConstantWidth");
     r.Register<LampButton>("LampButton");
     r.Register<LampBroken>("LampBroken");
+    r.Register<BatteryBar>("BatteryBar");
     r.Register<RotationButton>("RotationButton");
     r.Register<ArrowsPoint>("ArrowsPoint");
     r.Register<ArrowAnim>("ArrowAnim");

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "level/level_data.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/statics.h"
+#include "progress/level_data.h"
 #include "progress/stored_record.h"
 #include "progress/upgrades.h"
 

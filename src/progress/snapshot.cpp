@@ -1,18 +1,12 @@
-// The mid-level snapshot: the save loop, capturing the level's components, the scramble and reading back.
+// The mid-level snapshot: the save loop, the scramble and reading back.
 #include "progress/snapshot.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
-#include "flow/scene_loader.h"
-#include "level/enemy.h"
-#include "level/level_controller.h"
-#include "level/spawner.h"
 #include "platform/files.h"
 #include "platform/utf8.h"
-#include "player/lamp.h"
-#include "player/player.h"
 #include "progress/character.h"
 
 namespace nb {
@@ -234,15 +228,6 @@ void SaveSceneManager::ComputePath() {
     path = (engine().files().DataDirectory() / name).string();
 }
 
-void SaveSceneManager::LookUp() {
-    Engine& e = engine();
-    _player = e.FindObjectOfType<Player>();
-    _lamp = e.FindObjectOfType<Lamp>();
-    _spawner = e.FindObjectOfType<Spawner>();
-    _sceneLoader = e.FindObjectOfType<SceneLoader>();
-    _levelController = e.FindObjectOfType<LevelController>();
-}
-
 void SaveSceneManager::HoldSaves(bool hold) {
     _held = hold;
     if (hold || !_loopWanted) return;
@@ -284,7 +269,7 @@ void SaveSceneManager::SaveGame() {
     if (_held) return;
     LookUp();
     // Between levels (menu, loading) there is nothing to capture.
-    if (!_player || !_lamp || !_spawner || !_sceneLoader || !_levelController) return;
+    if (!LevelLoaded()) return;
     engine().log().Info("Save");
     if (path.empty()) ComputePath();
     std::string error;
@@ -292,58 +277,12 @@ void SaveSceneManager::SaveGame() {
         engine().log().Error("SaveSceneManager: the snapshot " + path + " was not written: " + error);
 }
 
-std::vector<Enemie*> SaveSceneManager::GetEnemiesInLevel() {
-    return engine().FindObjectsOfType<Enemie>();
-}
-
 std::string SaveSceneManager::GetData() {
-    if (SceneLoader* loader = _sceneLoader.get()) {
-        if (loader->SelectedWorld) SvData.WorldID = loader->SelectedWorld->WorldId;
-        if (loader->SelectedLevel) SvData.LevelID = loader->SelectedLevel->LevelId;
-    }
-    if (Spawner* spawner = _spawner.get()) SvData.WaveID = spawner->CurentWave;
-    if (LevelController* lc = _levelController.get()) SvData.PointsInLevel = lc->PointsInLevel();
-    if (Spawner* spawner = _spawner.get())
-        SvData.abilityItemsGenerated.assign(spawner->abilityItemsGenerated.begin(),
-                                            spawner->abilityItemsGenerated.end());
-    if (Lamp* lamp = _lamp.get()) {
-        LampLevelData& l = SvData.lampLevelData;
-        l.CurentCapacity = lamp->Capacity;
-        l.ItsOff = lamp->ItsOff;
-        l.BatteryReady = lamp->BatteryReady;
-        l.Backlight = false;  // a resumed level never starts inside a backlight flash
-        l.IsBroken = lamp->IsBroken;
-        l.BatteryLevel = lamp->BatteryLevel;
-        l.RechargeLevel = lamp->RechargeLevel;
-        l.PowerLevel = lamp->PowerLevel;
-    }
-    if (Player* player = _player.get()) {
-        PlayerLevelData& p = SvData.playerLevelData;
-        p.RadarCooldown = player->RadarCooldown;
-        p.HeadshotCooldown = player->HeadshotCooldown;
-        p.RadarLevel = player->RadarLevel;
-        p.Beacon = player->Baacon;
-        p.HeadshotLevel = player->HeadshotLevel;
-        p.KilledEnemies = player->KilledEnemies;
-        p.SecondChance = player->SecondChance;
-        p.SecondChanceUse = player->SecondChanceUse;
-        p.CurentPosition = player->transform().position();
-        p.CurentRotation = player->transform().rotation();
-    }
-    if (Spawner* spawner = _spawner.get()) {
-        SvData.KillEnemiesInLevel = spawner->SpawnKill;
-        SvData.SpawnedEnemies = spawner->Spawn;
-    }
+    CaptureLevel(SvData);
     SvData.KillAllCount = CharacterManager::KillAllCount;
     SvData.BacklightCount = CharacterManager::BacklightCount;
     SvData.ParalyzerCount = CharacterManager::ParalyzerCount;
     SvData.AccumulatorCount = CharacterManager::AccumulatorCount;
-
-    std::vector<SpawnedEnemie> enemies;
-    for (Enemie* e : GetEnemiesInLevel())
-        enemies.push_back({e->PrefabName, e->Health, e->transform().position()});
-    SvData.EnemiesInLevel = std::move(enemies);
-
     return Encode(WriteRecord(SvData));
 }
 

@@ -1,4 +1,5 @@
-// The mid-level snapshot: captured from the level's components, written scrambled to "File.aitd".
+// The mid-level snapshot: its records, the file it is written to scrambled ("File.aitd"), and the save loop;
+// what it captures of the live level comes from above (level/level_snapshot.h).
 #pragma once
 
 #include <cstdint>
@@ -9,13 +10,6 @@
 #include "platform/scene.h"
 
 namespace nb {
-
-class Player;
-class Lamp;
-class Spawner;
-class SceneLoader;
-class LevelController;
-class Enemie;
 
 struct SpawnedEnemie {
     std::string prefabName;
@@ -57,6 +51,8 @@ struct SaveSceneData {
     static void Fields(FieldTable<SaveSceneData>& f);
 };
 
+// The file and its save loop; the level's own manager (LevelSnapshot, registered under this name) fills
+// in the capture of the live level.
 class SaveSceneManager : public Component {
 public:
     bool EnableSave = false;
@@ -66,11 +62,6 @@ public:
     RoutineHandle SaveLoop;
     SaveSceneData SvData;
     SaveSceneData LdData;
-    Ref<Player> _player;
-    Ref<Lamp> _lamp;
-    Ref<Spawner> _spawner;
-    Ref<SceneLoader> _sceneLoader;
-    Ref<LevelController> _levelController;
     std::string path;
     static constexpr uint8_t key = 0x5B;  // the scramble constant
 
@@ -97,8 +88,6 @@ public:
     bool HasFile();
     // Moves the file aside as "<path>.damaged" (never deletes it), with the move logged.
     void SetFileAside();
-    // Every active enemy in the loaded scenes.
-    std::vector<Enemie*> GetEnemiesInLevel();
     // The scramble: XOR each UTF-16 code unit's low byte with `key`, encode as UTF-8, reverse the bytes.
     static std::string Encode(const std::string& jsonUtf8);
     // Its inverse; false when the bytes do not decode.
@@ -109,10 +98,15 @@ public:
 
 protected:
     void Start() override;
+    // The live level's parts, looked up again before each save (they come and go with the scenes).
+    virtual void LookUp() = 0;
+    // Whether a level is loaded to capture: between levels (menu, loading) nothing is saved.
+    virtual bool LevelLoaded() const = 0;
+    // Copies the loaded level's state into `data`.
+    virtual void CaptureLevel(SaveSceneData& data) = 0;
 
 private:
     Routine SaveGameProces();
-    void LookUp();
     void ComputePath();
     std::string SourceName() const;  // the file named in error lines
 

@@ -19,6 +19,7 @@
 #include "platform/resources.h"
 #include "platform/settings.h"
 #include "platform/statics.h"
+#include "platform/ui.h"
 #include "player/camera_rig.h"
 #include "player/lamp.h"
 #include "player/player.h"
@@ -139,6 +140,13 @@ TEST_F(LevelRunTest, ADefeatBanksTheRunAndReportsWhereItHappened) {
     EXPECT_EQ(Setting(*r, "SaveGame"), 0);
     EXPECT_TRUE(Reported(*r, "Loc_dead_01_01_02"));
     EXPECT_TRUE(r->ui()->DefeatPanel->activeSelf());
+    // The fatal bite is lit and the night's darkness lifted from it: it reads as what happened.
+    Player* p = r->player();
+    ASSERT_TRUE(p->BiteLight);
+    EXPECT_TRUE(p->BiteLight->activeSelf());
+    auto* darkness = p->BeamImage->transform().parent()->gameObject().GetComponent<CanvasGroup>();
+    ASSERT_NE(darkness, nullptr);
+    EXPECT_LT(darkness->alpha, 1);
 }
 
 TEST_F(LevelRunTest, SurvivalStartsAtTheCheckpointAndRaisesTheRecord) {
@@ -172,6 +180,7 @@ TEST_F(LevelRunTest, ASecondChanceRescuesThePlayerAndPlayGoesOn) {
     EXPECT_FALSE(r->ui()->GameOver);
     EXPECT_TRUE(camera->Follow);
     EXPECT_FALSE(r->player()->StartEnemyAttack);
+    EXPECT_FALSE(r->player()->BiteLight->activeSelf());  // the rescue ends the bite's light
     EXPECT_GE(r->engine().Service<AudioManager>().CountFired("SecondChance"), 1);
     EXPECT_GE(r->player()->KilledEnemies, 1);  // the attacker died in the rescue
 }

@@ -205,6 +205,7 @@ TEST(ResumeTest, ASnapshotThatCannotBeResumedStartsTheGameClean) {
         const char* name;
         std::optional<std::string> bytes;  // none: no file at all
         bool setAside;
+        const char* why;  // what the log says of it
     };
     auto encoded = [](auto change) {
         SaveSceneData d = ValidSnapshot();
@@ -212,12 +213,16 @@ TEST(ResumeTest, ASnapshotThatCannotBeResumedStartsTheGameClean) {
         return SaveSceneManager::Encode(WriteRecord(d));
     };
     const Case cases[] = {
-        {"no file", std::nullopt, false},
-        {"an empty file", std::string(), true},
-        {"bytes of something else", std::string("\x89PNG\r\n\x1a\n not a snapshot"), true},
-        {"a world the content lacks", encoded([](SaveSceneData& d) { d.WorldID = 9; }), true},
-        {"a level the world lacks", encoded([](SaveSceneData& d) { d.LevelID = 40; }), true},
-        {"a wave the level lacks", encoded([](SaveSceneData& d) { d.WaveID = 12; }), true},
+        {"no file", std::nullopt, false, "there is no snapshot file"},
+        {"an empty file", std::string(), true, "the snapshot is damaged; it was set aside"},
+        {"bytes of something else", std::string("\x89PNG\r\n\x1a\n not a snapshot"), true,
+         "the snapshot is damaged; it was set aside"},
+        {"a world the content lacks", encoded([](SaveSceneData& d) { d.WorldID = 9; }), true,
+         "it names world 9"},
+        {"a level the world lacks", encoded([](SaveSceneData& d) { d.LevelID = 40; }), true,
+         "it names level 40"},
+        {"a wave the level lacks", encoded([](SaveSceneData& d) { d.WaveID = 12; }), true,
+         "it names wave 12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +237,7 @@ TEST(ResumeTest, ASnapshotThatCannotBeResumedStartsTheGameClean) {
         w.LoadBoot();
         ASSERT_TRUE(w.Until([&] { return w.SceneLoaded("MainMenu") && !FlowWorld::Shown(w.loader->LoadingUI); }));
         EXPECT_EQ(w.settings().GetInt("SaveGame"), 0);
-        EXPECT_TRUE(w.Logged(LogLevel::Error, "the saved level is not resumed"));
+        EXPECT_TRUE(w.Logged(LogLevel::Error, std::string("the saved level is not resumed: ") + c.why));
         EXPECT_EQ(fs::exists(data / "File.aitd.damaged"), c.setAside);
         EXPECT_FALSE(fs::exists(data / "File.aitd"));
         EXPECT_TRUE(w.SceneLoaded("neighborhood"));
@@ -270,6 +275,50 @@ TEST(ResumeTest, ASurvivalSnapshotResumesSurvivalAtItsWave) {
     ASSERT_EQ(enemies.size(), 1u);  // the dead one is not brought back
     EXPECT_EQ(enemies[0]->PrefabName, "Walker");
     EXPECT_FLOAT_EQ(enemies[0]->Health, 42);
+}
+
+// The HUD shows the resumed run's kills and points from the first frame the level is back, not the zeros of
+// a fresh level until the next kill.
+TEST(ResumeTest, TheHudShowsTheRestoredKillsAndPointsAtOnce) {
+    struct Case {
+        const char* name;
+        int level;  // -1: survival
+        const char* scene;
+    };
+    const Case cases[] = {{"a story level", 1, "neighborhood"}, {"survival", -1, "Old Gas Station"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir data;
+        SaveSceneData d;
+        d.WorldID = 0;
+        d.LevelID = c.level;
+        d.WaveID = 0;
+        d.SpawnedEnemies = 2;
+        d.KillEnemiesInLevel = 2;
+        d.PointsInLevel = 140;
+        d.abilityItemsGenerated = {0, 1, 2};
+        WriteSnapshot(data / "File.aitd", d);
+        FlowWorld w(data.path());
+        w.settings().SetInt("SaveGame", 1);
+        w.settings().SetInt("CombatTutorial", 1);
+        w.settings().SetInt("TermsOfUse", 1);
+        w.LoadBoot();
+        GameUI* ui = nullptr;
+        ASSERT_TRUE(w.Until([&] {
+            ui = w.engine.FindObjectOfType<GameUI>();
+            return ui && w.SceneLoaded(c.scene) && FlowWorld::Shown(ui->Content) &&
+                   !FlowWorld::Shown(w.loader->LoadingUI);
+        }));
+        ASSERT_TRUE(w.loader->SelectedLevel && !w.loader->SelectedLevel->Waves.empty());
+        const std::string goal = std::to_string(w.loader->SelectedLevel->Waves[0]->Length);
+        EXPECT_EQ(ui->Points->text, "140");
+        if (c.level < 0) {
+            EXPECT_EQ(ui->KilledEnemies->text, "2");
+            EXPECT_EQ(ui->LevelNumber->text, "2/" + goal);  // survival's headline: the wave's goal
+        } else {
+            EXPECT_EQ(ui->KilledEnemies->text, "2/" + goal);
+        }
+    }
 }
 
 // Snapshots the game cannot have written, which it must still resume without harm: a survival wave at the

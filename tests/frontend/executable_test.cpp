@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace {
@@ -97,6 +98,15 @@ TEST(WindowExecutable, AScriptPicturesTheDeveloperPanelItOpened) {
     EXPECT_EQ(head.substr(1, 3), "PNG");
     EXPECT_EQ(be32(16), 360);
     EXPECT_EQ(be32(20), 640);
+    // Beside it, the labels of the pictured frame: the panel's words can be checked as text.
+    std::ifstream labelsFile(data / "pictures" / "dev_panel.labels.json");
+    ASSERT_TRUE(labelsFile) << "no labels beside the picture\n" << r.out;
+    const nlohmann::json labels = nlohmann::json::parse(labelsFile, nullptr, /*allow_exceptions=*/false);
+    ASSERT_TRUE(labels.is_array()) << "the labels are not a JSON list";
+    std::string addPoints;
+    for (const auto& l : labels)
+        if (l.value("path", "") == "MainMenu/DevPanel/DevAddPoints/Label") addPoints = l.value("text", "");
+    EXPECT_EQ(addPoints, "+1000 points");
     fs::remove_all(data);
 }
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
 
 #include "frontend/game_window.h"
 #include "frontend/input/bindings.h"
@@ -151,6 +155,75 @@ TEST(WindowLayout, TheInterfaceKeepsTheReferenceSizeOnTheNarrowSide) {
     FitPortrait(600, 2000, w, h);  // a tall narrow display: the width decides
     EXPECT_LE(w, 510);
 }
+
+// Every state an enemy's controller plays has a pose of its own: a zombie never slides across the ground
+// standing stiff.
+TEST(EnemyPose, EveryStateOfEveryEnemyIsPosed) {
+    for (const char* kind : {"Walker", "Runner", "Crawler", "Brute"}) {
+        std::ifstream in(std::string(NB_TEST_ASSETS_DIR) + "/resources/Animation/" + kind + ".json");
+        ASSERT_TRUE(in) << kind;
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string body = text.str();
+        const std::regex state(R"re(\{"name": "([A-Za-z_]+)", "length")re");
+        int states = 0;
+        for (std::sregex_iterator it(body.begin(), body.end(), state), end; it != end; ++it, ++states) {
+            const std::string name = (*it)[1];
+            EXPECT_TRUE(PoseOf(name, 0.3f, true).posed) << kind << " state " << name << " has no pose";
+        }
+        EXPECT_GT(states, 0) << kind << ": no states read";
+    }
+}
+
+// The four kinds move their own way: read from above, the runner leans far forward, the crawler stays low
+// and level pulling with its arms, the brute walks upright with a wide roll and a stamp at each footfall.
+struct GaitCase {
+    const char* name;
+    const char* state;
+    float weight;
+    float minLean, maxLean;  // forward pitch at mid-step, degrees
+    float minRoll;           // the widest roll over a cycle, degrees
+    float minArm;            // the widest arm swing over a cycle, degrees
+    bool dipsAtFootfall;     // the body drops below its standing height when a foot lands
+};
+
+void PrintTo(const GaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GaitTest : public ::testing::TestWithParam<GaitCase> {};
+
+// The pitch of a pose's rotation about x: forward positive.
+float Lean(const Pose& p) {
+    Vector3 up = p.rotation * Vector3{0, 1, 0};
+    return std::atan2(up.z, up.y) / kDeg2Rad;
+}
+
+TEST_P(GaitTest, EachKindMovesItsOwnWay) {
+    const GaitCase c = GetParam();
+    float lean = Lean(PoseOf(c.state, 0.25f, true, c.weight));
+    EXPECT_GE(lean, c.minLean);
+    EXPECT_LE(lean, c.maxLean);
+    float roll = 0, arm = 0, lowest = 1;
+    for (int i = 0; i < 40; ++i) {
+        Pose p = PoseOf(c.state, static_cast<float>(i) / 40, true, c.weight);
+        Vector3 up = p.rotation * Vector3{0, 1, 0};
+        roll = std::max(roll, std::fabs(std::atan2(up.x, up.y)) / kDeg2Rad);
+        arm = std::max(arm, Quaternion::Angle(p.arm, Quaternion::Identity()));
+        lowest = std::min(lowest, p.offset.y);
+    }
+    EXPECT_GE(roll, c.minRoll);
+    EXPECT_GE(arm, c.minArm);
+    EXPECT_EQ(lowest < -0.02f, c.dipsAtFootfall) << "lowest " << lowest;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, GaitTest,
+    ::testing::Values(GaitCase{"Walker", "Walk_a", 0, 5, 12, 4, 10, false},
+                      GaitCase{"Runner", "Aggresive_run", 0, 18, 30, 3, 30, false},
+                      GaitCase{"Crawler", "Walk_crawl", 0, -6, 3, 4, 30, false},
+                      GaitCase{"Brute", "Walk_b", 1, 0, 6, 11, 5, true}),
+    [](const ::testing::TestParamInfo<GaitCase>& param) { return param.param.name; });
 
 TEST(EnemyPose, RisingStartsUnderTheGroundAndEndsStanding) {
     Pose start = PoseOf("Wake_forward", 0, false), end = PoseOf("Wake_forward", 1, false);

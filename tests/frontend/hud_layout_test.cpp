@@ -1,5 +1,7 @@
-// The level HUD's top row as drawn, in every language and both orientations: the battery, the level (or
-// survival) name and number, the points and the counters keep apart, and every text stays on the screen.
+// The level HUD as drawn: in every language and both orientations the top row's battery, level (or survival)
+// name and number, points and counters keep apart and every text stays on the screen; on every screen shape
+// the power-up buttons stand off the ground the beam lights, so no zombie the player can see walks under
+// them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,6 +113,66 @@ TEST_P(HudLayoutTest, TheTopRowKeepsApartInEveryLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Orientations, HudLayoutTest,
                          ::testing::Values(Size{"Portrait", 720, 1280}, Size{"Landscape", 1600, 900}),
+                         test::RowName());
+
+// As far as the beam reaches (the far end of its mask): beyond it a zombie is not seen, so nothing is hidden.
+constexpr float kBeamReach = 7;
+
+class PowerUpColumnTest : public ::testing::TestWithParam<Size> {};
+
+TEST_P(PowerUpColumnTest, NoZombieTheBeamCanLightWalksUnderAPowerUp) {
+    WindowWorld w(GetParam().width, GetParam().height);
+    ASSERT_TRUE(w.started) << w.startError;
+    Player& p = *w.run->player();
+    // A walker, to learn where its health bar stands over its feet.
+    Enemie* walker = w.PlaceEnemy(p.transform().position() + Vector3{0, -1, 3});
+    w.Frames(2);
+    ASSERT_TRUE(walker && walker->HealthBar);
+    const Vector3 feet0 = walker->transform().position();
+    const float bar = walker->HealthBar->transform().position().y - feet0.y;
+    ASSERT_GT(bar, 1.0f);
+    std::vector<std::pair<std::string, Rect>> buttons;  // in framebuffer pixels, y from the top
+    GameObject* column = w.engine().Find("HUD/PowerUps");
+    ASSERT_NE(column, nullptr);
+    for (int i = 0; i < column->transform().childCount(); ++i)
+        column->transform().GetChild(i)->gameObject().SetActive(true);
+    w.Frames(2);
+    Screen& screen = w.engine().Service<Screen>();
+    int pw = 0, ph = 0;
+    w.window->window().DrawableSize(pw, ph);
+    const float sx = static_cast<float>(pw) / static_cast<float>(screen.width()),
+                sy = static_cast<float>(ph) / static_cast<float>(screen.height());
+    for (int i = 0; i < column->transform().childCount(); ++i) {
+        GameObject& b = column->transform().GetChild(i)->gameObject();
+        Rect r = b.GetComponent<RectTransform>()->GetWorldRect();
+        buttons.emplace_back(b.name(), Rect{r.x * sx, (static_cast<float>(screen.height()) - r.yMax()) * sy,
+                                            r.width * sx, r.height * sy});
+    }
+    ASSERT_EQ(buttons.size(), 4u);
+    auto under = [&](Vector3 at) -> std::string {
+        const Vector2 px = w.PixelOf(at);
+        for (const auto& [name, r] : buttons)
+            if (px.x >= r.xMin() && px.x <= r.xMax() && px.y >= r.yMin() && px.y <= r.yMax()) return name;
+        return {};
+    };
+    int hidden = 0;
+    for (int degrees = 0; degrees < 360; degrees += 5)
+        for (float d = 0.5f; d <= kBeamReach; d += 0.25f) {
+            const float a = static_cast<float>(degrees) * kDeg2Rad;
+            const Vector3 feet{p.transform().position().x + std::cos(a) * d, feet0.y,
+                               p.transform().position().z + std::sin(a) * d};
+            for (const auto& [what, at] :
+                 {std::pair{"feet", feet}, std::pair{"health bar", feet + Vector3{0, bar, 0}}})
+                if (std::string name = under(at); !name.empty() && ++hidden <= 5)
+                    ADD_FAILURE() << "a zombie " << d << " units away at " << degrees << " degrees has its "
+                                  << what << " under " << name;
+        }
+    EXPECT_EQ(hidden, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PowerUpColumnTest,
+                         ::testing::Values(Size{"Phone9x16", 720, 1280}, Size{"Phone9x21", 1080, 2520},
+                                           Size{"Desktop16x9", 1600, 900}, Size{"Wide21x9", 2520, 1080}),
                          test::RowName());
 
 }  // namespace

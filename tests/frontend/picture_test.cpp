@@ -221,6 +221,62 @@ TEST(WindowPicture, AnEnemyInTheBeamShowsAndOneInTheDarkDoesNot) {
     EXPECT_LT(change(c), 2) << "the enemy in the dark beside the player shows";
 }
 
+// The street has more lamps than a frame shades with: the lamp in view by the player lights its pool of the
+// pavement, whatever the scene lists first, and the lamps far down the street (out of view) take no share.
+TEST(WindowPicture, TheLampInViewLightsItsPoolAmongManyLamps) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    w.Frames(10);
+    GameObject* lamp = w.engine().Find("Environment/Place/LampNear0");
+    ASSERT_NE(lamp, nullptr);
+    // The pavement under the lamp's head, at ground level.
+    Vector3 head = lamp->transform().position();
+    Vector2 pool = w.PixelOf({head.x, w.run->player()->transform().position().y - 1, head.z});
+    auto look = [&](const WindowWorld::Picture& pic) {
+        return pic.Brightness(static_cast<int>(pool.x), static_cast<int>(pool.y), 8);
+    };
+    double lit = look(w.Capture());
+    lamp->SetActive(false);
+    w.Frames(2);
+    double dark = look(w.Capture());
+    EXPECT_GT(lit, dark + 4) << "the lamp by the player lights nothing (" << lit << " lit, " << dark << " out)";
+    std::printf("under the lamp: %.1f lit, %.1f with it out\n", lit, dark);
+}
+
+// A zombie climbing out of the ground breaks it where it stands: the thrown earth and dust show in the
+// moonlight while its body, not yet revealed, stays unseen; once it is up the ground settles back.
+TEST(WindowPicture, ARisingZombieBreaksTheGroundBeforeTheBeamFindsIt) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    w.Frames(60);
+    Player& p = *w.run->player();
+    Vector3 side = p.transform().right();
+    Vector3 at = Ahead(p, -2.5f) + side * 1.5f, mirrorAt = Ahead(p, -2.5f) - side * 1.5f;
+    Vector2 spot = w.PixelOf(at + Vector3{0, 0.4f, 0}), mirror = w.PixelOf(mirrorAt + Vector3{0, 0.4f, 0});
+    auto look = [](const WindowWorld::Picture& pic, Vector2 v) {
+        return pic.Brightness(static_cast<int>(v.x), static_cast<int>(v.y), 10);
+    };
+    auto before = w.Capture();
+    const double ground = look(before, spot) - look(before, mirror);
+    Enemie* e = w.PlaceEnemy(at);
+    w.Frames(2);
+    Animator* body = e->animator.get();
+    ASSERT_NE(body, nullptr);
+    body->Play("Wake_forward", 0, 0.15f);
+    w.Frames(3);
+    auto rising = w.Capture();
+    EXPECT_FALSE(e->IsShown()) << "the body is revealed by its own rise";
+    const double broken = look(rising, spot) - look(rising, mirror);
+    EXPECT_GT(std::abs(broken - ground), 6) << "no broken ground shows where it rises (" << look(rising, spot)
+                                            << " vs " << look(rising, mirror) << ")";
+    std::printf("rising: %.1f where it breaks the ground, %.1f beside (%.1f before)\n", look(rising, spot),
+                look(rising, mirror), look(before, spot));
+    body->Play("Idle_a");
+    w.Frames(3);
+    auto up = w.Capture();
+    EXPECT_LT(std::abs(look(up, spot) - look(before, spot)), 2) << "the broken ground stays after the rise";
+}
+
 // The second-chance and kill-all flashes are bright shapes around the player: while one shines it reads as a
 // flash, not as a grey ghost under the night's darkness, and it still shows no enemy the lamp has not revealed.
 TEST(WindowPicture, AFlashShinesThroughTheDarkAndRevealsNoHiddenEnemy) {

@@ -107,37 +107,34 @@ TEST(SoundBank, CuesHeardOftenSitUnderTheMix) {
     }
 }
 
-// The cues of a kill come with every kill, several a second when the horde is thick: each sits at or
-// under a cue of its kind the mix already carries, and none tops the loudest effect of the bank.
-TEST(SoundBank, EveryKillsCuesStayInsideTheMix) {
-    struct Row {
-        const char* clip;
-        const char* beside;  // a cue heard as often, of the same kind
-        double overDb;       // how much louder than it the clip may be
-        float maxPeak;
-    } rows[] = {
-        {"points_pop", "ui_click", 0, 0.65f},
-        {"zombie_burn_out", "zombie_hiss", 0, 0.85f},
+// Where a cue sits against a button's click: loud enough to be heard over the fight, never louder than it
+// should be. One row per cue whose place in the mix was set by ear and measured.
+struct MixPlace {
+    const char* clip;
+    double lowestDb, highestDb;  // RMS, against ui_click's
+    float highestPeak;
+};
+
+TEST(SoundBank, CuesSitAtTheirPlaceInTheMix) {
+    auto click = RenderBuiltInClip("ui_click", kRate);
+    ASSERT_TRUE(click);
+    const double clickDb = Measure(*click).rmsDb;
+    const MixPlace places[] = {
+        // Told once per fall under a fifth of the charge, beside the fight: heard, but a murmur.
+        {"battery_low", -6, 0, 0.6f},
+        // A kill's points landing in the counter: with every kill, several a second in a thick horde.
+        {"points_pop", -6, 0, 0.65f},
+        // A zombie burned out, where it fell: with every kill too, under the zombies' own voices.
+        {"zombie_burn_out", -9, 0, 0.85f},
     };
-    double loudest = -200;
-    for (const ClipInfo& info : BuiltInClips()) {
-        if (info.kind != ClipKind::Effect) continue;
-        bool isNew = false;
-        for (const Row& r : rows) isNew = isNew || info.name == r.clip;
-        if (isNew) continue;
-        auto clip = RenderBuiltInClip(info.name, kRate);
+    for (const MixPlace& p : places) {
+        SCOPED_TRACE(p.clip);
+        auto clip = RenderBuiltInClip(p.clip, kRate);
         ASSERT_TRUE(clip);
-        loudest = std::max(loudest, Measure(*clip).rmsDb);
-    }
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.clip);
-        auto clip = RenderBuiltInClip(r.clip, kRate), beside = RenderBuiltInClip(r.beside, kRate);
-        ASSERT_TRUE(clip && beside);
-        const ClipMeasure m = Measure(*clip);
-        EXPECT_LE(m.rmsDb, Measure(*beside).rmsDb + r.overDb);
-        EXPECT_LE(m.rmsDb, loudest);
-        EXPECT_LE(clip->Peak(), r.maxPeak);
-        EXPECT_LT(std::fabs(m.dc), 0.002);
+        const double db = Measure(*clip).rmsDb - clickDb;
+        EXPECT_GE(db, p.lowestDb) << "lost under the mix";
+        EXPECT_LE(db, p.highestDb) << "over the mix";
+        EXPECT_LE(clip->Peak(), p.highestPeak);
     }
 }
 

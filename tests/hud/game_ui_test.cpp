@@ -51,7 +51,8 @@ TEST(GameUIInitialize, ShowsTheLevelNumberOfTheWorldInPlay) {
     };
     const Case cases[] = {
         {"story", "neighborhood", 0, 1, true, "2/3", false},
-        {"survival", "Old Gas Station", 0, -1, true, "0/3", true},
+        // Survival has no level number: its headline is the wave's goal (set below: 1 of 4 killed).
+        {"survival", "Old Gas Station", 0, -1, true, "1/4", true},
         {"tutorial", "tutorial", 0, -2, false, "2/2", false},
     };
     for (const Case& c : cases) {
@@ -64,6 +65,11 @@ TEST(GameUIInitialize, ShowsTheLevelNumberOfTheWorldInPlay) {
         else
             w.LoadLevel(c.scene, c.world, c.level);
         ASSERT_FALSE(w.Shown(w.ui->Content));
+        if (c.level == -1) {
+            w.controller->levelType = LevelType::kill_enemies;
+            w.ui->NeedToKill = 4;
+            w.spawner->SpawnKill = 1;
+        }
         w.ui->Initialize();
         EXPECT_TRUE(w.Shown(w.ui->Content));
         EXPECT_EQ(HudWorld::Str(w.ui->LevelNumber), c.number);

@@ -146,7 +146,43 @@ TEST_F(ResultsTest, DefeatInAStoryLevelBanksAndReports) {
     EXPECT_EQ(w.settings().GetInt("SaveGame", -1), 0);
     EXPECT_EQ(test::HudWorld::Str(w.ui->PointsSurvival), "+ 25");
     EXPECT_FALSE(w.Shown(w.ui->UpgradesSurvival));
+    EXPECT_FALSE(w.Shown(w.ui->RestartSurvival));
+    EXPECT_TRUE(w.Shown(w.ui->RetryLevel));
     EXPECT_TRUE(Fired("LevelFail"));
+}
+
+// Retry plays the lost level again from its start: the world's scene afresh, at that level, a new run
+// beside the banked one.
+TEST_F(ResultsTest, RetryAfterAStoryDefeatStartsTheSameLevelAfresh) {
+    Start("neighborhood", 0, 2);
+    w.controller->AddPoints(25);
+    GameUI* lost = w.ui;
+    lost->ShowResult();
+    ASSERT_TRUE(w.Shown(lost->RetryLevel));
+    w.engine.time().SetTimeScale(0);
+
+    lost->Retry();
+    const Ref<GameUI> lostRef = lost;  // reads as none once the lost level's scene is gone
+    GameUI* fresh = nullptr;
+    for (int i = 0; i < 600 && !fresh; ++i) {
+        w.Frame();
+        GameUI* ui = w.engine.FindObjectOfType<GameUI>();
+        if (!lostRef && ui && w.Shown(ui->Content)) fresh = ui;
+    }
+    ASSERT_NE(fresh, nullptr) << "the level was not started again\n"
+                              << [&] {
+                                     std::string all;
+                                     for (const auto& e : w.engine.log().entries()) all += e.text + "\n";
+                                     return all;
+                                 }();
+    EXPECT_EQ(w.engine.time().timeScale(), 1);
+    EXPECT_EQ(w.loader->SelectedWorld, &w.loader->Levels()->Worlds[0]);
+    EXPECT_EQ(w.loader->SelectedLevel->LevelId, 2);
+    EXPECT_FALSE(fresh->GameOver);
+    EXPECT_FALSE(w.Shown(fresh->DefeatPanel));
+    EXPECT_EQ(test::HudWorld::Str(fresh->LevelNumber), "3/3");
+    EXPECT_EQ(fresh->levelController->PointsInLevel(), 0);
+    EXPECT_EQ(CurrencyManager::Points(), 65);  // the lost run stays banked, once
 }
 
 TEST_F(ResultsTest, DefeatDuringTheTutorialBanksNothing) {
@@ -169,6 +205,7 @@ TEST_F(ResultsTest, DefeatInSurvivalBanksKeepsTheRecordAndOffersARestart) {
     w.ui->ShowResult();
     EXPECT_TRUE(w.Shown(w.ui->UpgradesSurvival));
     EXPECT_TRUE(w.Shown(w.ui->RestartSurvival));
+    EXPECT_FALSE(w.Shown(w.ui->RetryLevel));  // survival restarts itself
     EXPECT_TRUE(w.ui->PointsSurvival->gameObject().activeSelf());
     EXPECT_EQ(CurrencyManager::Points(), 70);
     EXPECT_EQ(w.settings().GetInt("Points"), 70);

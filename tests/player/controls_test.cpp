@@ -171,6 +171,36 @@ TEST_F(ControlsTest, BrokenLampKeepsTheButtonsSprite) {
     EXPECT_EQ(button->ButtonImage->sprite, "on");
 }
 
+struct LookCase {
+    const char* label;
+    std::function<void(Lamp&)> state;
+    const char* sprite;
+};
+
+class LampButtonLookTest : public ControlsTest, public ::testing::WithParamInterface<LookCase> {};
+
+// Lit, dark and broken each have their own look, and the look follows the lamp back out of each.
+TEST_P(LampButtonLookTest, TheButtonShowsTheLampsState) {
+    LampButton* button = AddLampButton();
+    button->BrokenSprite = "broken";
+    world.Frame();
+    GetParam().state(*lamp);
+    world.Frame();
+    EXPECT_EQ(button->ButtonImage->sprite, GetParam().sprite);
+    lamp->IsBroken = false;
+    lamp->ItsOff = false;
+    world.Frame();
+    EXPECT_EQ(button->ButtonImage->sprite, "on");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, LampButtonLookTest,
+    ::testing::Values(LookCase{"Lit", [](Lamp&) {}, "on"},
+                      LookCase{"Dark", [](Lamp& l) { l.ItsOff = true; }, "off"},
+                      LookCase{"Broken", [](Lamp& l) { l.IsBroken = l.ItsOff = true; }, "broken"},
+                      LookCase{"BrokenButLit", [](Lamp& l) { l.IsBroken = true; }, "broken"}),
+    test::RowName());
+
 // --- turning
 
 TEST_F(ControlsTest, HeldButtonTurnsUntilReleased) {

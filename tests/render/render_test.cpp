@@ -78,7 +78,8 @@ TEST(RenderFields, SceneFilesSetCamerasLightsAndModels) {
     world.engine.RegisterSceneSource("Level", R"({"objects": [
         {"name": "TextureCamera", "components": [{"type": "Camera", "fieldOfView": 72,
             "cullingMask": ["Default", "Enemy"], "targetTexture": "MenuLevel", "aspect": 1.5}]},
-        {"name": "BeamLight", "components": [{"type": "Light", "lightType": "Spot", "spotAngle": 50}]},
+        {"name": "BeamLight", "components": [{"type": "Light", "lightType": "Spot", "spotAngle": 50,
+            "flicker": 0.4}]},
         {"name": "Zombie", "layer": "Invis", "components": [{"type": "ModelRenderer", "model": "zombie_a",
             "tint": [1, 0.5, 0.5]}]}]})");
     ASSERT_TRUE(world.engine.LoadScene("Level"));
@@ -96,12 +97,35 @@ TEST(RenderFields, SceneFilesSetCamerasLightsAndModels) {
     auto* light = world.engine.Find("BeamLight")->GetComponent<Light>();
     EXPECT_EQ(light->lightType, LightType::Spot);
     EXPECT_FLOAT_EQ(light->spotAngle, 50);
+    EXPECT_FLOAT_EQ(light->flicker, 0.4f);
     auto* model = zombie->GetComponent<ModelRenderer>();
     EXPECT_EQ(model->model, "zombie_a");
     EXPECT_EQ(model->tint, Color(1, 0.5f, 0.5f));
     EXPECT_TRUE(model->isDrawn());
     zombie->SetActive(false);
     EXPECT_FALSE(model->isDrawn());
+}
+
+// A flickering light keeps to its intensity most of the time and dips by its share now and then, the same
+// way at the same moment; a steady one never moves.
+TEST(LightFlicker, DipsNowAndThenByItsShareAndASteadyLightNever) {
+    Light steady, failing;
+    steady.intensity = failing.intensity = 2;
+    failing.flicker = 0.6f;
+    int dipped = 0, lit = 0;
+    const int samples = 1200;  // a hundred seconds at twelve a second
+    for (int i = 0; i < samples; ++i) {
+        const double t = i / 12.0 + 0.04;
+        EXPECT_EQ(steady.IntensityAt(t), 2.0f);
+        const float v = failing.IntensityAt(t);
+        ASSERT_GE(v, 2 * (1 - 0.6f) * 0.96f - 1e-4f) << "at " << t << " s";
+        ASSERT_LE(v, 2.0f);
+        EXPECT_EQ(v, failing.IntensityAt(t)) << "the same moment flickers the same way";
+        dipped += v < 1.2f;
+        lit += v > 1.85f;
+    }
+    EXPECT_GT(dipped, 0) << "it never flickers";
+    EXPECT_GT(lit, samples / 2) << "it is more often dark than lit";
 }
 
 TEST(RenderFields, BadValuesAreReportedWithTheFile) {

@@ -86,6 +86,7 @@ inline constexpr const char* kLevelSceneJson = R"({ "objects": [
         "SurvivalName": "HUD/Content/SurvivalName", "LevelName": "HUD/Content/LevelName",
         "DefeatPanel": "HUD/Defeat", "PointsSurvival": "HUD/Defeat/Points",
         "UpgradesSurvival": "HUD/Defeat/Upgrades", "RestartSurvival": "HUD/Defeat/Restart",
+        "RetryLevel": "HUD/Defeat/Retry",
         "CompletedWorldPanel": "HUD/Completed", "PointsLevel": "HUD/Completed/Points",
         "PauseWindow": "HUD/Pause", "UpgradesSrtartLevel": "HUD/UpgradeOffer", "BrokenButton": "HUD/Broken",
         "PowerReward": "HUD/Reward",
@@ -103,7 +104,8 @@ inline constexpr const char* kLevelSceneJson = R"({ "objects": [
           { "name": "KillAll" }, { "name": "Backlight" }, { "name": "Paralyzer" }, { "name": "Accumulator" } ] },
       { "name": "Defeat", "active": false, "children": [
           { "name": "Points", "active": false, "components": [ { "type": "Text" } ] },
-          { "name": "Upgrades", "active": false }, { "name": "Restart", "active": false } ] },
+          { "name": "Upgrades", "active": false }, { "name": "Restart", "active": false },
+          { "name": "Retry", "active": false } ] },
       { "name": "Completed", "active": false, "children": [ { "name": "Points", "components": [ { "type": "Text" } ] } ] },
       { "name": "Pause", "active": false }, { "name": "UpgradeOffer", "active": false },
       { "name": "Broken", "active": false },

@@ -14,6 +14,7 @@
 #include "hud/game_ui.h"
 #include "level/enemy.h"
 #include "level/level_controller.h"
+#include "level/level_snapshot.h"
 #include "level/spawner.h"
 #include "platform/analytics.h"
 #include "platform/animation.h"
@@ -194,7 +195,7 @@ public:
         GameObject* boot = world.Object("Boot");
         world.AddSceneLoader(boot);
         characters = boot->AddComponent<CharacterManager>();
-        saves = boot->AddComponent<SaveSceneManager>();
+        saves = boot->AddComponent<LevelSnapshot>();
         world.upgrades = boot->AddComponent<UpgradesManager>();
 
         GameObject* playerObject = world.Object("Player");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "level/level_controller.h"
+#include "player/player_level.h"
 #include "player/powerups.h"
 #include "support/rows.h"
 #include "tutorial/level_controller_tutorial.h"
@@ -108,11 +109,14 @@ TEST_F(TutorialControllerTest, EveryPowerUpIsReportedAndLogged) {
 }
 
 // The two hubs share a base, but a story look-up must still never land on the tutorial's controller (the
-// HUD, the enemies and the snapshot take the first LevelController they find).
+// HUD, the enemies and the snapshot take the first LevelController they find; the player and its power-up
+// buttons reach the story's through PlayerLevel, which both hubs are).
 TEST_F(TutorialControllerTest, StoryLookUpsMissTheTutorialsController) {
     BuildBoth();
+    EXPECT_EQ(StoryLevel(engine), controller);
     engine.DestroyImmediate(&controller->gameObject());
     EXPECT_EQ(engine.FindObjectOfType<LevelController>(), nullptr);
+    EXPECT_EQ(StoryLevel(engine), nullptr);
     EXPECT_EQ(engine.FindObjectOfType<LevelHub>(), tutorial);
     ASSERT_NE(tutorial->type(), nullptr);
     EXPECT_EQ(tutorial->type()->name, "LevelControllerTutorial");

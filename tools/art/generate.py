@@ -4,7 +4,8 @@ nine-slice sidecar <name>.json where one is declared) of nightbeam from the tabl
 sprites_*.py, and the desktop's icon at each size (dist/icons/nightbeam-<size>.png, named icon-<size>).
 Deterministic: the same tables give the same bytes.
 
-    generate.py                      write everything into ./assets (run from the repository root)
+    generate.py                      write everything into ./assets (run from the repository root), and
+                                     each place's props into its scene (places.py)
     generate.py --only NAME...       just these models or sprites
     generate.py --check              compare the files on disk with what the tables give; exit 1 on a difference
     generate.py --preview DIR        also draw contact sheets of the models and sprites and views of each
@@ -22,7 +23,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import models_actors  # noqa: E402
 import models_cemetery  # noqa: E402
 import models_ground  # noqa: E402
+import models_places  # noqa: E402
 import models_world  # noqa: E402
+import places  # noqa: E402
 import png  # noqa: E402
 import sprites_hud  # noqa: E402
 import sprites_icons  # noqa: E402
@@ -32,7 +35,7 @@ import sprites_scenes  # noqa: E402
 
 def model_table():
     table = {}
-    for module in (models_actors, models_world, models_cemetery, models_ground):
+    for module in (models_actors, models_world, models_cemetery, models_ground, models_places):
         for name, make in module.MODELS.items():
             assert name not in table, "model %s is made twice" % name
             table[name] = (module.__name__, make)
@@ -147,6 +150,14 @@ def main():
         built_sprites.append((name, image))
         write_or_check(os.path.join(args.icons, "nightbeam-%s.png" % name[len("icon-"):]), data, args.check,
                        differences)
+
+    if not wanted:  # where each place's props stand, written into its scene
+        try:
+            for path, data in places.scene_texts(dict(built_models)).items():
+                write_or_check(path, data, args.check, differences)
+        except ValueError as e:
+            print("generate.py: %s" % e, file=sys.stderr)
+            return 1
 
     verb = "checked" if args.check else "wrote"
     print("%s %d models and %d sprites (%.0f KB) in %.1f s" %

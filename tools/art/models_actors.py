@@ -8,6 +8,7 @@ on their neck (y = 0 is the bottom of the neck), an arm hangs from its shoulder.
 import math
 
 from mesh import Mesh, box, combine, prism, ring, shade, slab, sphere
+from rand import Rand
 
 SKIN = (1.0, 1.0, 1.0)
 WOUND = (0.75, 0.25, 0.22)
@@ -319,7 +320,49 @@ def fx_kill_all_flash():
     return m.face_up()
 
 
+SOIL = (0.62, 0.5, 0.4)
+
+
+def fx_soil_mound():
+    """The ground a zombie breaks as it climbs out: a dark hole, slabs of turf tipped up round it and a ring
+    of loose earth. About a metre across, on the ground at y = 0; the front end draws it while one rises."""
+    r = Rand(91)
+    m = prism(0.42, 0.02, 9, shade(SOIL, 0.3))  # the hole
+    for i in range(7):
+        a = 360 * i / 7 + r.range(-15, 15)
+        turf = box((r.range(0.25, 0.4), 0.06, r.range(0.18, 0.28)), shade((0.7, 0.85, 0.6), r.range(0.7, 0.9)))
+        turf.rotate_x(-r.range(25, 60)).translate(0, 0, r.range(0.45, 0.6)).rotate_y(a)
+        m.merge(turf)
+    for i in range(10):
+        a = math.radians(36 * i + r.range(-10, 10))
+        d = r.range(0.5, 0.8)
+        clump = box((r.range(0.1, 0.2), r.range(0.05, 0.12), r.range(0.1, 0.2)), shade(SOIL, r.range(0.75, 1.0)))
+        m.merge(clump.rotate_y(r.range(0, 90)).translate(math.sin(a) * d, 0, math.cos(a) * d))
+    return m
+
+
+def fx_soil_clods():
+    """Clods of earth thrown up by a rising zombie, spread round its middle at y = 0 (drawn lifted)."""
+    r = Rand(93)
+    m = Mesh()
+    for i in range(9):
+        a = math.radians(40 * i + r.range(-12, 12))
+        d = r.range(0.2, 0.55)
+        clod = box((r.range(0.07, 0.13),) * 3, shade(SOIL, r.range(0.7, 1.0)))
+        m.merge(clod.rotate_x(r.range(0, 60)).rotate_y(r.range(0, 90)).translate(math.sin(a) * d, r.range(0, 0.4),
+                                                                                math.cos(a) * d))
+    return m
+
+
+def fx_dust():
+    """A low cloud of dust (drawn see-through, spreading and thinning)."""
+    return sphere(0.7, (1.0, 1.0, 1.0), center=(0, 0.15, 0), rings=3, sides=9, squash=0.45)
+
+
 MODELS = {
+    "fx_soil_mound": fx_soil_mound,
+    "fx_soil_clods": fx_soil_clods,
+    "fx_dust": fx_dust,
     "zombie_walker_body_a": lambda: walker_body("a"),
     "zombie_walker_body_b": lambda: walker_body("b"),
     "zombie_runner_body_a": lambda: runner_body("a"),

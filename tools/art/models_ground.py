@@ -90,6 +90,62 @@ def dashes(points, colour, y, dash=1.6, gap=1.6, width=0.14, extend=0.0, extend_
     return m
 
 
+def crack(r, x, z, length, colour, y, width=0.07, heading=None):
+    """A crack in tarmac or concrete: a jagged line of short segments, with a branch off its middle."""
+    m = Mesh()
+    a = r.range(0, 2 * math.pi) if heading is None else heading
+    pts = [(x, z)]
+    n = max(3, int(length / 0.5))
+    for i in range(n):
+        a += r.range(-0.7, 0.7)
+        px, pz = pts[-1]
+        step = length / n
+        pts.append((px + math.sin(a) * step, pz + math.cos(a) * step))
+    for (ax, az), (bx, bz) in zip(pts, pts[1:]):
+        m.merge(along([(ax, az), (bx, bz)], width * r.range(0.6, 1.2), colour, y))
+    if n > 4 and length > 1.6:
+        bx, bz = pts[n // 2]
+        m.merge(crack(r, bx, bz, length * 0.4, colour, y, width * 0.7, a + r.range(0.8, 1.4)))
+    return m
+
+
+def blob(r, x, z, radius, colour, y, sides=7):
+    """An irregular patch on the ground: clover in a lawn, bare earth, a puddle of oil."""
+    pts = []
+    for i in range(sides):
+        a = 2 * math.pi * i / sides
+        rr = radius * r.range(0.65, 1.15)
+        pts.append((x + math.sin(a) * rr, y, z + math.cos(a) * rr))
+    m = Mesh()
+    m.poly(pts, colour)
+    return m.face_up()
+
+
+def scatter(r, n, area, make):
+    """n things made by make(x, z) at random spots of area (x0, z0, x1, z1)."""
+    m = Mesh()
+    x0, z0, x1, z1 = area
+    for _ in range(n):
+        m.merge(make(r.range(x0, x1), r.range(z0, z1)))
+    return m
+
+
+def bounds_of(points, margin):
+    xs, zs = [p[0] for p in points], [p[1] for p in points]
+    return min(xs) - margin, min(zs) - margin, max(xs) + margin, max(zs) + margin
+
+
+def along_the_way(r, points, offset_lo, offset_hi, extend=0.0):
+    """A random spot beside the polyline through the points, offset_lo..offset_hi to either side."""
+    k = r.below(max(1, len(points) - 1))
+    (ax, az), (bx, bz) = points[k], points[min(k + 1, len(points) - 1)]
+    length = math.hypot(bx - ax, bz - az) or 1.0
+    ux, uz = (bx - ax) / length, (bz - az) / length
+    t = r.range(-extend if k == 0 else 0, length + (extend if k == len(points) - 2 else 0))
+    side = r.range(offset_lo, offset_hi) * (1 if r.uniform() < 0.5 else -1)
+    return ax + ux * t - uz * side, az + uz * t + ux * side, math.atan2(ux, uz)
+
+
 GRASS = (0.85, 1.0, 0.78)
 DIRT = (1.0, 0.85, 0.7)
 ASPHALT = (0.55, 0.55, 0.58)
@@ -111,6 +167,43 @@ def ground_suburb():
         t = r.range(0.3, 0.7)
         x, z = ax + (bx - ax) * t, az + (bz - az) * t
         m.merge(ground_quad(x - 1.6, z - 1.2, x + 1.1, z + 1.4, shade(ASPHALT, 0.82), y=0.035))
+    # The street's edge lines, and cracks across its tarmac and pavements.
+    for side in (-3.05, 3.05):
+        m.merge(offset_line(pts, side, 0.12, shade(CONCRETE, 0.95), 0.04, extend=15))
+    crack_colour = shade(ASPHALT, 0.6)
+    for _ in range(70):
+        x, z, heading = along_the_way(r, pts, 0.0, 3.2, extend=14)
+        m.merge(crack(r, x, z, r.range(0.8, 2.6), crack_colour, 0.05, heading=heading + r.range(-1.2, 1.2)))
+    for _ in range(40):  # the pavement's cracked slabs
+        x, z, heading = along_the_way(r, pts, 3.8, 5.0, extend=14)
+        m.merge(crack(r, x, z, r.range(0.5, 1.2), shade(CONCRETE, 0.6), 0.03, width=0.05, heading=heading + 1.57))
+    for k in range(len(pts) - 1):  # a manhole cover on every stretch
+        (ax, az), (bx, bz) = pts[k], pts[k + 1]
+        x, z = ax + (bx - ax) * 0.72, az + (bz - az) * 0.72
+        m.merge(blob(Rand(50 + k), x + 1.5 * (bz - az) / 24, z - 1.5 * (bx - ax) / 24, 0.45, shade(ASPHALT, 0.6), 0.05,
+                     sides=8))
+    # The lawns: darker clover, dry patches, fallen leaves.
+    area = bounds_of(pts, MARGIN - 2)
+    lawn = Rand(5)
+    m.merge(scatter(lawn, 90, area, lambda x, z: blob(lawn, x, z, lawn.range(0.6, 1.8),
+                                                    shade(GRASS, lawn.range(0.72, 0.86)), 0.01)))
+    m.merge(scatter(lawn, 50, area, lambda x, z: blob(lawn, x, z, lawn.range(0.4, 1.1),
+                                                    shade(mix(GRASS, DIRT, 0.7), lawn.range(0.8, 1.0)), 0.01, sides=6)))
+    return m
+
+
+def offset_line(points, offset, width, colour, y, extend=0.0):
+    """A painted line parallel to the polyline through the points, offset to its right (negative: left)."""
+    m = Mesh()
+    for k in range(len(points) - 1):
+        (ax, az), (bx, bz) = points[k], points[k + 1]
+        length = math.hypot(bx - ax, bz - az) or 1.0
+        ux, uz = (bx - ax) / length, (bz - az) / length
+        e0 = extend if k == 0 else 0.0
+        e1 = extend if k == len(points) - 2 else 0.0
+        p0 = (ax - ux * e0 + uz * offset, az - uz * e0 - ux * offset)
+        p1 = (bx + ux * e1 + uz * offset, bz + uz * e1 - ux * offset)
+        m.merge(along([p0, p1], width, colour, y))
     return m
 
 
@@ -121,6 +214,17 @@ def ground_cemetery():
     # From the gate (6 m behind the first point) on through the graves.
     m.merge(along(pts, 3.6, shade(DIRT, 0.95), 0.02, extend=14, extend_start=6.5, seed=8, variation=0.06))
     m.merge(along(pts, 2.6, shade(DIRT, 0.8), 0.03, extend=14, extend_start=6.5, seed=9, variation=0.06))
+    # Gravel and flints trodden into the path, tufts and bare earth in the grass, moss-dark hollows.
+    r = Rand(10)
+    for _ in range(220):
+        x, z, heading = along_the_way(r, pts, 0.0, 1.6, extend=12)
+        s = r.range(0.05, 0.13)
+        m.merge(blob(r, x, z, s, shade((0.95, 0.93, 0.88), r.range(0.7, 1.0)), 0.04, sides=4))
+    area = bounds_of(pts, MARGIN - 2)
+    m.merge(scatter(r, 110, area, lambda x, z: blob(r, x, z, r.range(0.5, 1.4), shade(GRASS, r.range(0.7, 0.85)),
+                                                0.01)))
+    m.merge(scatter(r, 60, area, lambda x, z: blob(r, x, z, r.range(0.3, 0.8),
+                                               shade(mix(GRASS, DIRT, 0.6), r.range(0.9, 1.05)), 0.01, sides=6)))
     return m
 
 
@@ -155,7 +259,19 @@ def ground_asphalt():
     for i in range(9):  # oil stains
         x, z = r.range(-12, 12), r.range(-14, 6)
         s = r.range(0.6, 1.4)
-        m.merge(ground_quad(x - s, z - s * 0.7, x + s, z + s * 0.7, shade(ASPHALT, 0.55), y=0.03))
+        m.merge(blob(r, x, z, s * 0.7, shade(ASPHALT, 0.85), 0.03))
+    # Cracks across the lot with weeds in them, gravel where the tarmac ends.
+    for _ in range(30):
+        x, z = r.range(-15, 15), r.range(-17, 8)
+        m.merge(crack(r, x, z, r.range(1.0, 3.0), shade(ASPHALT, 0.62), 0.04, width=0.05))
+        if r.uniform() < 0.5:
+            m.merge(blob(r, x, z, r.range(0.15, 0.35), shade(GRASS, 0.6), 0.05, sides=5))
+    for _ in range(260):
+        x, z = r.range(-19, 19), r.range(-21, 12)
+        if abs(x) < 15.6 and -17.6 < z < 8.6:
+            continue
+        m.merge(blob(r, x, z, r.range(0.06, 0.16), shade((0.95, 0.92, 0.86), r.range(0.6, 0.95)), 0.01, sides=4))
+    m.merge(ground_quad(-15.9, 8.6, 15.9, 9.0, shade(CONCRETE, 0.8), y=0.03))  # the kerb by the road
     return m
 
 

@@ -313,15 +313,22 @@ def gas_pumps():
 
 
 def gas_canopy():
-    """The canopy over the pumps: four pillars and a broad roof with a coloured band."""
+    """The canopy over the pumps: four pillars and the frame of its roof with the coloured band; most roof
+    panels are gone (from above the pumps and the ground under the tube show through), one hangs down."""
     m = Mesh()
     for x in (-4.5, 4.5):
         for z in (-2.0, 2.0):
             m.merge(box((0.45, 4.4, 0.45), CONCRETE, center=(x, 0, z)))
-    m.merge(box((11.0, 0.5, 5.5), (0.95, 0.95, 0.95), center=(0, 4.4, 0)))
-    m.merge(box((11.1, 0.25, 5.6), (1.0, 0.55, 0.45), center=(0, 4.45, 0)))  # the band
-    for x in (-3, 0, 3):  # light panels underneath, long dark
-        m.merge(box((1.2, 0.04, 0.6), (0.5, 0.5, 0.45), center=(x, 4.36, 0)))
+    for z in (-2.7, 2.7):  # the band along the front and back
+        m.merge(box((11.1, 0.5, 0.25), (1.0, 0.55, 0.45), center=(0, 4.4, z)))
+    for x in (-5.45, 5.45):
+        m.merge(box((0.25, 0.5, 5.6), (1.0, 0.55, 0.45), center=(x, 4.4, 0)))
+    for x in (-2.7, 0.0, 2.7):  # the girders the panels hung from
+        m.merge(box((0.2, 0.3, 5.4), shade(METAL, 0.8), center=(x, 4.55, 0)))
+    for x0, z0 in ((-5.3, -2.55), (2.75, 0.05)):  # the panels still up
+        m.merge(box((2.55, 0.08, 2.5), (0.6, 0.6, 0.62), center=(x0 + 1.28, 4.8, z0 + 1.25)))
+    m.merge(place(box((2.5, 0.06, 2.4), (0.85, 0.85, 0.85)), (-1.35, 3.6, 1.3), rot_x=-35))  # hanging down
+    m.merge(box((1.2, 0.06, 0.3), (0.9, 0.95, 1.0), center=(1.3, 4.45, 0)))  # the one tube left
     return m
 
 

@@ -8,7 +8,7 @@ import math
 
 from raster import (arc, capsule, circle, inset, intersect, polygon, radial, rbox, solid, stroke, subtract, union,
                     vertical)
-from sprites_common import BLUE_DEEP, GREEN_DEEP, INK, RIM, WARM, WHITE, Sprite, disc_button, panel
+from sprites_common import BLUE_DEEP, GREEN_DEEP, INK, RED, RIM, WARM, WHITE, Sprite, disc_button, panel
 
 
 # --- panels and buttons ----------------------------------------------------------------------------------
@@ -44,6 +44,14 @@ def tutorial_frame(img):
     body = rbox(img.w / 2, img.h / 2, img.w / 2 - 22, img.h / 2 - 22, 28)
     img.glow(subtract(inset(body, -4), inset(body, 4)), (255, 255, 255, 170), 16)
     img.fill(stroke(body, 8), solid(255, 255, 255))
+
+
+def tutorial_frame_round(img):
+    """The same frame for a round control: a ring with its halo, drawn unsliced so it stays a circle."""
+    c = img.w / 2
+    ring = circle(c, c, c - 22)
+    img.glow(subtract(inset(ring, -4), inset(ring, 4)), (255, 255, 255, 170), 16)
+    img.fill(stroke(ring, 8), solid(255, 255, 255))
 
 
 def battery_frame(img):
@@ -117,42 +125,90 @@ def rotate_arrow(img, direction):
     img.fill(circle(c, c, img.w * 0.06), solid(*WARM, 200))
 
 
-def flashlight_icon(img, cx, cy, s, lit, clip=None):
-    """A torch pointing up and to the right, with its beam when lit (kept inside `clip` when given)."""
+def flashlight_icon(img, cx, cy, s, look, clip=None):
+    """A torch pointing up and to the right: a slim grip, a head flaring out to a wide flat lens (so it never
+    reads as a round-headed microphone). `look` is "lit" (warm lens and its beam, kept inside `clip` when
+    given), "dark" (grey, a cold lens and only the faint outline of the beam it would throw) or "broken" (a
+    cracked lens spitting a spark)."""
     ang = math.radians(45)
     ux, uy = math.cos(ang), -math.sin(ang)   # along the torch, towards the lens
     nx, ny = -uy, ux
-    if lit:
-        apex = (cx + ux * s * 0.28, cy + uy * s * 0.28)
+
+    def at(along, across=0.0):
+        return (cx + ux * s * along + nx * s * across, cy + uy * s * along + ny * s * across)
+
+    lens_c = at(0.27)
+    lens_half = 0.15
+    if look == "lit":
+        apex = at(0.27)
         far = s * 0.95
-        spread = 0.42
+        spread = 0.5
         left = (apex[0] + (ux + nx * spread) * far, apex[1] + (uy + ny * spread) * far)
         right = (apex[0] + (ux - nx * spread) * far, apex[1] + (uy - ny * spread) * far)
-        beam = polygon([apex, left, right])
+        a = at(0.27, lens_half)
+        b = at(0.27, -lens_half)
+        beam = polygon([a, left, right, b])
         if clip:
             beam = intersect(beam, clip)
-        img.fill(beam, radial((255, 236, 160, 210), (255, 214, 102, 0), apex[0], apex[1], far * 1.05), soft=3)
-    body = (WHITE if lit else (150, 155, 165))
-    head = (WARM if lit else (110, 115, 125))
-    b0 = (cx - ux * s * 0.32, cy - uy * s * 0.32)
-    b1 = (cx + ux * s * 0.12, cy + uy * s * 0.12)
-    img.fill(capsule(b0[0], b0[1], b1[0], b1[1], s * 0.09), solid(*body))
-    h0 = (cx + ux * s * 0.1, cy + uy * s * 0.1)
-    h1 = (cx + ux * s * 0.26, cy + uy * s * 0.26)
-    img.fill(capsule(h0[0], h0[1], h1[0], h1[1], s * 0.14), solid(*body))
-    img.fill(capsule(h1[0] - nx * s * 0.12, h1[1] - ny * s * 0.12, h1[0] + nx * s * 0.12, h1[1] + ny * s * 0.12,
-                     s * 0.035), solid(*head))
-    sw = (cx - ux * s * 0.08, cy - uy * s * 0.08)
-    img.fill(circle(sw[0] + nx * s * 0.06, sw[1] + ny * s * 0.06, s * 0.035), solid(*(RIM if lit else INK)))
+        img.fill(beam, radial((255, 236, 160, 215), (255, 214, 102, 0), apex[0], apex[1], far * 1.05), soft=3)
+    elif look == "dark":
+        # Where the beam would be: two faint dashed edges, so the button says "no light" rather than "no lamp".
+        for side in (1, -1):
+            for k in range(3):
+                t0, t1 = 0.34 + k * 0.11, 0.39 + k * 0.11
+                p0 = at(t0, side * (lens_half + (t0 - 0.27) * 0.5))
+                p1 = at(t1, side * (lens_half + (t1 - 0.27) * 0.5))
+                seg = capsule(p0[0], p0[1], p1[0], p1[1], s * 0.018)
+                if clip:
+                    seg = intersect(seg, clip)
+                img.fill(seg, solid(150, 160, 178, 150))
+    body = {"lit": WHITE, "dark": (128, 134, 146), "broken": (150, 140, 138)}[look]
+    trim = {"lit": WARM, "dark": (92, 98, 110), "broken": (110, 100, 98)}[look]
+    # The grip, a collar, and the flared head ending in the lens face.
+    g0, g1 = at(-0.34), at(0.04)
+    img.fill(capsule(g0[0], g0[1], g1[0], g1[1], s * 0.085), solid(*body))
+    for k in (-0.22, -0.14, -0.06):
+        r0, r1 = at(k, 0.085), at(k, -0.085)
+        img.fill(capsule(r0[0], r0[1], r1[0], r1[1], s * 0.012), solid(*trim, 200))
+    head = polygon([at(0.04, 0.095), at(0.04, -0.095), at(0.25, -lens_half - 0.01), at(0.25, lens_half + 0.01)])
+    img.fill(head, solid(*body))
+    l0, l1 = at(0.255, lens_half + 0.01), at(0.255, -lens_half - 0.01)
+    lens_colour = {"lit": (255, 244, 200), "dark": (46, 52, 64), "broken": (40, 44, 54)}[look]
+    img.fill(capsule(l0[0], l0[1], l1[0], l1[1], s * 0.035), solid(*lens_colour))
+    sw = at(-0.1, 0.085)
+    img.fill(circle(sw[0], sw[1], s * 0.03), solid(*(WARM if look == "lit" else INK)))
+    if look == "broken":
+        # A crack across the lens and the head, and a spark jumping from it.
+        crack = [at(0.27, 0.13), at(0.2, 0.05), at(0.23, -0.01), at(0.15, -0.07), at(0.18, -0.12)]
+        for p, q in zip(crack, crack[1:]):
+            img.fill(capsule(p[0], p[1], q[0], q[1], s * 0.014), solid(*INK))
+        bolt = [at(0.33, 0.22), at(0.47, 0.08), at(0.43, 0.19), at(0.6, 0.04)]
+        for p, q in zip(bolt, bolt[1:]):
+            img.fill(capsule(p[0], p[1], q[0], q[1], s * 0.03), solid(255, 200, 70))
 
 
-def lamp_button(lit):
+def warning_badge(img, cx, cy, r):
+    """A red round badge with a white exclamation mark."""
+    img.glow(circle(cx, cy, r), (0, 0, 0, 150), r * 0.25)
+    img.fill(circle(cx, cy, r), vertical((236, 84, 66, 255), (170, 36, 30, 255), cy - r, cy + r))
+    img.fill(stroke(circle(cx, cy, r - r * 0.06), r * 0.1), solid(255, 255, 255, 230))
+    img.fill(capsule(cx, cy - r * 0.5, cx, cy + r * 0.12, r * 0.13), solid(*WHITE))
+    img.fill(circle(cx, cy + r * 0.45, r * 0.13), solid(*WHITE))
+
+
+def lamp_button(look):
+    """The lamp switch, in its three looks: lit (a warm glowing rim and the beam), dark (a cold grey rim, no
+    light) and broken (a red rim, a cracked torch and a warning badge)."""
     def draw(img):
         c = img.w / 2
-        if lit:
+        if look == "lit":
             img.glow(circle(c, c, c - 22), (255, 214, 102, 200), 20)
-        disc_button(img, c, c, c - 14, rim=(WARM if lit else (110, 118, 135)))
-        flashlight_icon(img, c - img.w * 0.06, c + img.w * 0.06, img.w * 0.5, lit, clip=circle(c, c, c - 24))
+        rim = {"lit": WARM, "dark": (96, 104, 122), "broken": RED}[look]
+        top, bottom = ((38, 46, 62), (18, 22, 30)) if look != "broken" else ((58, 30, 32), (26, 14, 16))
+        disc_button(img, c, c, c - 14, top=top, bottom=bottom, rim=rim)
+        flashlight_icon(img, c - img.w * 0.06, c + img.w * 0.06, img.w * 0.5, look, clip=circle(c, c, c - 24))
+        if look == "broken":
+            warning_badge(img, img.w * 0.74, img.w * 0.26, img.w * 0.13)
     return draw
 
 
@@ -268,6 +324,7 @@ SPRITES = {
     "ability_card": Sprite(285, 360, ability_card, border=(36, 36, 36, 36)),
     "ability_card_glow": Sprite(303, 378, ability_card_glow, border=(50, 50, 50, 50)),
     "tutorial_frame": Sprite(240, 240, tutorial_frame, border=(60, 60, 60, 60)),
+    "tutorial_frame_round": Sprite(300, 300, tutorial_frame_round),
     "battery_frame": Sprite(375, 66, battery_frame, border=(20, 20, 20, 20)),
     "battery_fill": Sprite(363, 54, battery_fill),
     "bar_frame": Sprite(560, 36, bar_frame, border=(18, 16, 18, 16)),
@@ -276,8 +333,9 @@ SPRITES = {
     "button_pause": Sprite(126, 126, button_pause),
     "button_rotate_left": Sprite(315, 315, lambda img: rotate_arrow(img, 1)),
     "button_rotate_right": Sprite(315, 315, lambda img: rotate_arrow(img, -1)),
-    "lamp_on": Sprite(285, 285, lamp_button(True)),
-    "lamp_off": Sprite(285, 285, lamp_button(False)),
+    "lamp_on": Sprite(285, 285, lamp_button("lit")),
+    "lamp_off": Sprite(285, 285, lamp_button("dark")),
+    "lamp_broken": Sprite(285, 285, lamp_button("broken")),
     "icon_skull": Sprite(88, 88, icon_skull),
     "icon_clock": Sprite(88, 88, icon_clock),
     "arrow_turn_left": Sprite(165, 165, turn_arrow(1)),

@@ -2,7 +2,10 @@
 """The browser build in headless Chromium: serves build/web on 127.0.0.1 (time-bounded), drives Chromium over
 its DevTools pipe (stdlib only) and checks that the page boots, a script plays world 1 level 1 with the lamp
 lit and quits, the report has the result and the stored value, a screenshot shows the beam brighter than the
-dark, and a reload keeps the stored value (IndexedDB). Prints the figures it measured. Exit status 0 only
+dark, the sound worker renders the clips without holding the page, sound waits for the first touch, two
+fingers work at once, the downloadable content comes through fetch, a hidden page holds the game, a reload
+keeps the stored value (IndexedDB), a first visit boots through the terms into the tutorial, survival plays,
+and a browser without WebGL 2 gets a message. Prints the figures it measured. Exit status 0 only
 when every check passes."""
 import argparse
 import base64
@@ -33,8 +36,9 @@ class Browser:
             raise SystemExit("chromium is not installed (./dev web installs it)")
         args = [chromium, "--headless=new", "--remote-debugging-pipe", "--no-first-run", "--no-default-browser-check",
                 f"--user-data-dir={profile}", f"--window-size={width},{height}", "--use-angle=swiftshader",
-                "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--autoplay-policy=no-user-gesture-required",
-                "--disable-background-timer-throttling", "--disable-renderer-backgrounding", "--mute-audio"]
+                "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
+                # The default autoplay policy: sound must wait for the first touch, click or key.
+                "--autoplay-policy=document-user-activation-required", "--disable-background-timer-throttling", "--disable-renderer-backgrounding", "--mute-audio"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")
         args += list(extra)
@@ -161,14 +165,20 @@ def touches(browser, base, timeout, width, height, check):
         return
     browser.pump(2)
     before = field(browser)
+    untouched = browser.evaluate("nbPage.audioState()")
     browser.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [rotate]})
     browser.pump(1.5)
     turned = field(browser)
     browser.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [rotate, lamp]})
-    browser.pump(0.5)  # a few frames even when SwiftShader draws slowly
+    wait_frames(browser, 5, timeout)  # the game sees the second finger down, however slowly SwiftShader draws
     browser.send("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [rotate]})
-    browser.pump(0.5)
+    wait_frames(browser, 5, timeout)
     browser.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+    wait_frames(browser, 5, timeout)
+    # A browser lets sound start when a touch ends (not as it begins): by then it must be playing.
+    touched = browser.evaluate("nbPage.audioState()")
+    print(f"      the browser's audio: {untouched} before the first touch, {touched} after it")
+    check(untouched == "suspended" and touched == "running", "sound starts with the first touch, not before")
     changed = sum(1 for a, b in zip(before, turned) if abs(a - b) > 40) / max(1, len(before))
     print(f"      {100 * changed:.1f}% of the field changed while a finger held the rotate button")
     check(changed >= 0.02, "a finger held on the rotate button turns the beam")
@@ -176,6 +186,21 @@ def touches(browser, base, timeout, width, height, check):
     lamp_state = json.loads(report_text).get("final", {}).get("lamp", {}) if report_text else {}
     check(lamp_state.get("ItsOff") is True, "a second finger's tap on the lamp, the first still held, turns it off")
     browser.send("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+
+def page_report(name, browser, url, scene, timeout, check):
+    """A page whose script plays into `scene` and quits, with nothing in the game's log as an error."""
+    browser.send("Page.navigate", {"url": url})
+    text = wait_for(browser, "window.nbPage && window.nbPage.report", timeout)
+    report = json.loads(text) if text else {}
+    settings = {s["key"]: s.get("int", s.get("string")) for s in report.get("settings", [])}
+    errors = [line["text"] for line in report.get("log", []) if line["level"] == "error"]
+    print(f"      {name}: result {report.get('result')!r}, scene {report.get('activeScene')!r}, "
+          f"{len(errors)} errors in the log")
+    check(report.get("result") == "quit" and report.get("activeScene") == scene and not errors,
+          f"the {name} page plays into {scene!r} and its script ends" + (f": {errors[:2]}" if errors else ""))
+    if name == "boot":
+        check(settings.get("TermsOfUse") == 1, "the boot's terms are accepted by a tap and stored")
 
 
 def pictures(browser, base, shots, timeout):
@@ -201,6 +226,14 @@ def wait_for_message(browser, seconds):
             return shown
         browser.pump(0.25)
     return ""
+
+
+def wait_frames(browser, count, seconds):
+    """Until the page has drawn `count` more frames (or `seconds` have passed)."""
+    until = browser.evaluate("nbPage.frames") + count
+    deadline = time.time() + seconds
+    while time.time() < deadline and browser.evaluate("nbPage.frames") < until:
+        browser.pump(0.05)
 
 
 def free_port():
@@ -292,9 +325,19 @@ def main():
                 print(f"      {report['frames']} frames in {report['time']:.1f} s of play: "
                       f"{report['frames'] / report['time']:.1f} fps at {width}x{height}")
         print(f"      page run took {time.time() - started:.1f} s")
+        # The level's music and every effect are synthesized by the page's sound worker; this thread only
+        # turns each into a chunk (or renders an effect that fires before its turn).
+        sound = browser.evaluate("({held: nbPage.soundHeldMs, worker: nbPage.workerClips, now: nbPage.soundClips,"
+                                 " long: nbPage.longTasks.map(t => t.ms)})")
+        long_tasks = sorted(sound["long"], reverse=True)
+        print(f"      sound: {sound['worker']} clips from the worker, {sound['now']} rendered at once; the longest "
+              f"held the page for {sound['held']:.1f} ms. Long tasks over the run: {len(long_tasks)}, longest "
+              + ", ".join(f"{ms:.0f}" for ms in long_tasks[:5]) + " ms")
         for line in browser.console:
             if "held a frame" in line:
                 print("      " + line)
+        check(sound["worker"] >= 1, "the sound worker renders the level's clips")
+        check(sound["held"] < 50, "no clip holds the page's thread for 50 ms or more")
         if a.pictures:
             pictures(browser, base, shots, a.timeout)
 
@@ -344,13 +387,28 @@ def main():
         if reloaded:
             settings = {s["key"]: s.get("int", s.get("string")) for s in json.loads(reloaded).get("settings", [])}
             check(settings.get("WebProbe") == 7, "after a reload the stored value is still there")
+        # 6. The game's own start (logo, terms, into the tutorial) and survival, each as the page's address
+        # asks for it. The boot goes in a browser of its own: a first visit, nothing stored yet (this profile
+        # has a saved level by now, which the boot would resume instead of showing the terms).
+        first_profile = tempfile.mkdtemp(prefix="nb-chromium-")
+        first = Browser(width, height, first_profile)
+        try:
+            first.open_page()
+            first.viewport(width, height)
+            for name, page, query, scene in (
+                    ("boot", first, "?boot=1&script=scripts/boot.txt", "Tutorial"),
+                    ("survival", browser, "?survival=1&script=scripts/survival.txt&seed=3", "Old Gas Station")):
+                page_report(name, page, base + query, scene, a.timeout, check)
+        finally:
+            first.close()
+            shutil.rmtree(first_profile, ignore_errors=True)
         store_errors = browser.evaluate("window.nbPage ? window.nbPage.storeErrors : []")
         check(not store_errors, f"the store took every write ({store_errors})")
     except Exception as e:  # a page that does not load, a browser that does not answer
         check(False, f"the browser session: {e}")
     finally:
         browser.close()
-    # 6. A browser without WebGL gets a message instead of a black page.
+    # 7. A browser without WebGL gets a message instead of a black page.
     bare_profile = tempfile.mkdtemp(prefix="nb-chromium-")
     bare = None
     try:
@@ -370,7 +428,7 @@ def main():
         if failures:
             print("browser console (last lines):")
             for line in browser.console[-30:]:
-                print("  " + line)
+                print("  " + line[:300] + (" …" if len(line) > 300 else ""))
         if not a.shots:
             shutil.rmtree(profile, ignore_errors=True)
     print("browser test: " + ("passed" if not failures else f"{len(failures)} checks failed"))

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the browser build's libraries once from Debian's source packages (apt-get source) with Debian's
-# emscripten, into build/web-deps/prefix. A library is rebuilt only when its stamp is missing.
+# emscripten, into build/web-deps/prefix. A library is rebuilt only when its stamp is missing. The finished
+# prefix is also kept outside the clone (NB_WEB_DEPS_CACHE, default ~/.cache/nightbeam/web-deps), under a
+# key made of this script and the versions of emscripten and of every source package: a fresh clone on the
+# same machine (CI's) takes it from there in seconds instead of building for ten minutes and more.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 ROOT=$PWD
@@ -8,9 +11,63 @@ DEPS=${NB_WEB_DEPS_DIR:-$ROOT/build/web-deps}
 SRC=$DEPS/src
 PREFIX=$DEPS/prefix
 JOBS=${NB_JOBS:-4}
+SHARED=${NB_WEB_DEPS_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/nightbeam/web-deps}
+LIBRARIES=(zlib double-conversion pugixml sdl2 freetype sdl2-ttf sdl2-mixer libarchive sqlite headers)
+SOURCE_PACKAGES=(zlib double-conversion pugixml libsdl2 freetype libsdl2-ttf libsdl2-mixer libarchive sqlite3
+                 tinyobjloader)
 mkdir -p "$SRC" "$PREFIX/include" "$PREFIX/lib" "$DEPS/stamps"
 
 log() { printf '\033[1m[web-deps]\033[0m %s\n' "$*" >&2; }
+
+# What the built prefix depends on: this script, the compiler, the newest version of each source package in
+# the deb-src entries (what apt-get source fetches) and the header packages copied in.
+cache_key() {
+    {
+        cat "$ROOT/tools/web/deps.sh"
+        dpkg-query -W -f='${Package} ${Version}\n' emscripten nlohmann-json3-dev libstb-dev
+        for p in "${SOURCE_PACKAGES[@]}"; do
+            printf '%s %s\n' "$p" "$(apt-cache showsrc --only-source "$p" 2>/dev/null | sed -n 's/^Version: //p' |
+                sort -V | tail -1)"
+        done
+    } | sha256sum | cut -c1-16
+}
+
+all_stamped() {
+    for lib in "${LIBRARIES[@]}"; do [ -f "$DEPS/stamps/$lib" ] || return 1; done
+}
+
+# Kept for the next clone: copied beside the final name, then renamed, so a reader never sees half of it.
+publish() {
+    [ -n "$SHARED" ] && [ ! -f "$SHARED/$KEY/complete" ] || return 0
+    local part=$SHARED/$KEY.part.$$
+    if mkdir -p "$SHARED" && rm -rf "$part" && mkdir "$part" && cp -a "$PREFIX" "$part/prefix" &&
+        touch "$part/complete" && rm -rf "$SHARED/$KEY" && mv "$part" "$SHARED/$KEY"; then
+        log "kept in $SHARED/$KEY for the next clone"
+    else
+        rm -rf "$part"
+        log "could not keep the libraries in $SHARED (the next clone builds them again)"
+    fi
+}
+
+KEY=$(cache_key)
+# A prefix built from other versions is built again (a tree from before the key was kept is taken as it is).
+if [ -f "$DEPS/stamps/key" ] && [ "$(cat "$DEPS/stamps/key")" != "$KEY" ]; then
+    log "the sources or the compiler changed since build/web-deps was built: building again"
+    rm -rf "$PREFIX" "$DEPS/stamps" "$DEPS/build" "$SRC"
+    mkdir -p "$SRC" "$PREFIX/include" "$PREFIX/lib" "$DEPS/stamps"
+fi
+if ! all_stamped && [ -n "$SHARED" ] && [ -f "$SHARED/$KEY/complete" ]; then
+    log "libraries from $SHARED/$KEY"
+    rm -rf "$PREFIX"
+    cp -a "$SHARED/$KEY/prefix" "$PREFIX"
+    for lib in "${LIBRARIES[@]}"; do touch "$DEPS/stamps/$lib"; done
+fi
+if all_stamped; then
+    echo "$KEY" >"$DEPS/stamps/key"
+    publish
+    log "libraries ready in $PREFIX"
+    exit 0
+fi
 
 # The Debian source package's newest version in the configured deb-src entries, unpacked once.
 fetch() {
@@ -117,4 +174,6 @@ if [ ! -f "$DEPS/stamps/headers" ]; then
     cp "$dir/tiny_obj_loader.h" "$dir/tiny_obj_loader.cc" "$PREFIX/include/"
     touch "$DEPS/stamps/headers"
 fi
+echo "$KEY" >"$DEPS/stamps/key"
+publish
 log "libraries ready in $PREFIX"

@@ -3,6 +3,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +38,10 @@ ClipCache::ClipCache(std::filesystem::path audioDir, int rate, std::filesystem::
     if (!diskCache.empty())
         diskDir_ = diskCache / "sounds" /
                    ("v" + std::to_string(kBuiltInClipsVersion) + "-" + std::to_string(rate) + "hz");
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+    // Beside the page's script (served from the same folder).
+    webWorker_ = emscripten_create_worker("nightbeam-synth.js");
+#else
     worker_ = std::thread([this] { Work(); });
 #endif
 }
@@ -66,9 +72,19 @@ std::vector<uint8_t> ClipCache::Prepare(const std::string& name) {
 }
 
 #ifdef __EMSCRIPTEN__
-// The browser build has one thread: Collect renders a queued clip between frames instead.
+// A stopped worker answers nothing more, so no answer finds this cache gone.
 ClipCache::~ClipCache() {
+    emscripten_destroy_worker(webWorker_);
     Clear();
+}
+
+void ClipCache::Rendered(char* data, int size, void* self) {
+    auto* cache = static_cast<ClipCache*>(self);
+    if (cache->sent_.empty()) return;
+    std::vector<uint8_t> wav;
+    if (data && size > 0) wav.assign(data, data + size);
+    cache->done_.emplace_back(std::move(cache->sent_.front()), std::move(wav));
+    cache->sent_.pop_front();
 }
 #else
 
@@ -125,11 +141,20 @@ void ClipCache::Known(const std::string& name, bool queue) {
     }
     e.status = Status::Pending;
     if (!queue) return;
+#ifdef __EMSCRIPTEN__
+    // Not read back from the disk cache here: that would be done on the page's one thread, while the
+    // worker renders the clip without holding it.
+    std::string message = std::to_string(rate_) + " " + name;
+    sent_.push_back(name);
+    emscripten_call_worker(webWorker_, "nb_render_clip", message.data(), static_cast<int>(message.size()),
+                           Rendered, this);
+#else
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(name);
     }
     wake_.notify_one();
+#endif
 }
 
 Mix_Chunk* ClipCache::Get(const std::string& name, bool now, Status& status) {
@@ -141,27 +166,16 @@ Mix_Chunk* ClipCache::Get(const std::string& name, bool now, Status& status) {
             std::lock_guard lock(mutex_);
             queue_.erase(std::remove(queue_.begin(), queue_.end(), name), queue_.end());
         }
+        const auto start = std::chrono::steady_clock::now();
         e.chunk = FromWav(Prepare(name));
         e.status = e.chunk ? Status::Ready : Status::Missing;
+        NoteHeld("rendering " + name, false, start);
     }
     status = e.status;
     return e.chunk;
 }
 
 void ClipCache::Collect() {
-#ifdef __EMSCRIPTEN__
-    if (!queue_.empty()) {
-        const std::string name = queue_.front();
-        queue_.pop_front();
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<uint8_t> wav;
-        if (auto clip = RenderBuiltInClip(name, rate_)) wav = EncodeWav(*clip);
-        done_.emplace_back(name, std::move(wav));
-        // The frame this render falls in is late by as much: say so where it passes what a frame can hide.
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (ms > 50) std::fprintf(stderr, "sound: rendering %s held a frame for %.0f ms\n", name.c_str(), ms);
-    }
-#endif
     std::vector<std::pair<std::string, std::vector<uint8_t>>> finished;
     {
         std::lock_guard lock(mutex_);
@@ -170,9 +184,28 @@ void ClipCache::Collect() {
     for (auto& [name, wav] : finished) {
         Entry& e = entries_[name];
         if (e.status != Status::Pending) continue;  // rendered at once meanwhile
+        const auto start = std::chrono::steady_clock::now();
         e.chunk = FromWav(wav);
         e.status = e.chunk ? Status::Ready : Status::Missing;
+        NoteHeld("loading " + name, true, start);
     }
+}
+
+void ClipCache::NoteHeld(const std::string& what, bool fromWorker,
+                         std::chrono::steady_clock::time_point start) {
+    // The frame this work falls in is late by as much: say so where it passes what a frame can hide.
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+#ifdef __EMSCRIPTEN__
+    if (ms > 50) std::fprintf(stderr, "sound: %s held a frame for %.0f ms\n", what.c_str(), ms);
+    // clang-format off
+    EM_ASM({ if (Module.onSoundHeld) Module.onSoundHeld($0, $1); }, ms, fromWorker ? 1 : 0);
+    // clang-format on
+#else
+    (void)what;
+    (void)fromWorker;
+    (void)ms;
+#endif
 }
 
 std::size_t ClipCache::bytes() const {

@@ -1,12 +1,14 @@
 // The clips the player has ready as SDL_mixer chunks. A clip is a replacement file under <assets>/audio/
 // (<name>.wav or <name>.ogg) when there is one, else the built-in recipe of that name, rendered on a worker
-// thread so a long music loop never stalls a frame; an effect needed before its turn is rendered at once.
+// thread (in the browser, a Web Worker) so a long music loop never stalls a frame; an effect needed before
+// its turn is rendered at once.
 // A rendered clip is kept on disk (in a folder named after the recipes' version and the rate) and read from
 // there the next time, so a game renders each clip once, not once a start.
 // Everything but the rendering and the disk runs on the caller's (main) thread.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -67,6 +69,9 @@ private:
     // Called from the worker and the main thread.
     std::vector<uint8_t> Prepare(const std::string& name);
     void Work();
+    // In the browser, tells the page how long this thread spent on one clip (`fromWorker`: only its chunk
+    // was made here; else it was rendered at once).
+    void NoteHeld(const std::string& what, bool fromWorker, std::chrono::steady_clock::time_point start);
 
     std::filesystem::path audioDir_;
     int rate_;
@@ -82,6 +87,12 @@ private:
     std::vector<std::pair<std::string, std::vector<uint8_t>>> done_;
     bool stop_ = false;
     std::thread worker_;
+#ifdef __EMSCRIPTEN__
+    // The page's sound worker and the names sent to it, which it answers in order.
+    int webWorker_ = 0;
+    std::deque<std::string> sent_;
+    static void Rendered(char* data, int size, void* self);
+#endif
 };
 
 }  // namespace nb::fe

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/audio/sound_bank.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/render.h"
@@ -54,6 +55,12 @@ void MixerPlayer::Attach(Engine& engine) {
         for (const AudioChannel& c : p->channels)
             if (!c.track.empty()) cache_.Request(c.track);
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser the effects come after them: the page's own worker renders them all, so an effect
+    // rarely has to be rendered at once on the page's one thread when it first fires.
+    for (const ClipInfo& c : BuiltInClips())
+        if (c.kind == ClipKind::Effect) cache_.Request(std::string(c.name));
+#endif
 }
 
 void MixerPlayer::Detach() {

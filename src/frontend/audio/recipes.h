@@ -21,6 +21,7 @@ Buffer FlashlightClickOn(int rate);
 Buffer FlashlightClickOff(int rate);
 Buffer BatterySwap(int rate);
 Buffer FlashlightDie(int rate);
+Buffer BatteryLow(int rate);
 Buffer RadarPing(int rate);
 Buffer HeadshotCrack(int rate);
 Buffer SecondChanceBurst(int rate);

@@ -73,6 +73,24 @@ Buffer FlashlightDie(int rate) {
     return b;
 }
 
+Buffer BatteryLow(int rate) {
+    // The battery's warning: two soft beeps falling a fourth, the second longer, with a faint flicker of the
+    // bulb under them. It says "running out" once, beside the fight, so it stays a murmur under the button's
+    // click rather than an alarm.
+    Buffer b(rate, 1, 0.62);
+    // Each beep dies away inside its length, so neither ends on a click.
+    kit::Tone(b, 0.0, 0.16, synth::NoteHz(88), synth::NoteHz(88), 0.045, 0.55f, Wave::Triangle);
+    kit::Tone(b, 0.0, 0.16, synth::NoteHz(100), synth::NoteHz(100), 0.03, 0.08f, Wave::Sine);
+    kit::Tone(b, 0.19, 0.42, synth::NoteHz(83), synth::NoteHz(82), 0.1, 0.55f, Wave::Triangle);
+    kit::Tone(b, 0.19, 0.42, synth::NoteHz(95), synth::NoteHz(94), 0.06, 0.08f, Wave::Sine);
+    for (int k = 0; k < 3; ++k) kit::NoiseBurst(b, 0.22 + 0.09 * k, 0.03, 2600, 0.9, 0.01, 0.05f, 25u + k);
+    synth::OnePole soften;
+    for (float& s : b.samples) s = soften.LowPass(s, 5000, rate);
+    b.Normalize(0.5f);
+    b.Declick();
+    return b;
+}
+
 Buffer RadarPing(int rate) {
     // A sonar pulse: a pure, slightly falling ping and its echo off the dark.
     Buffer b(rate, 1, 1.4);

@@ -30,6 +30,7 @@ const std::vector<Entry>& Table() {
         {{"flashlight_click_off", K::Effect, "the flashlight's switch, off"}, r::FlashlightClickOff},
         {{"battery_swap", K::Effect, "a spare battery slides in and charges"}, r::BatterySwap},
         {{"flashlight_die", K::Effect, "the lamp sputters out (empty or broken)"}, r::FlashlightDie},
+        {{"battery_low", K::Effect, "the battery falls under a fifth: two soft falling beeps"}, r::BatteryLow},
         {{"radar_ping", K::Effect, "the radar's sonar pulse"}, r::RadarPing},
         {{"headshot_crack", K::Effect, "a headshot: crack and a reward ding"}, r::HeadshotCrack},
         {{"second_chance_burst", K::Effect, "the second chance blasts the horde back"}, r::SecondChanceBurst},

@@ -24,12 +24,25 @@ struct Pose {
 };
 
 // The pose of a state by its bare name ("Walk_a") at a normalised time (loops counted; a looping state uses
-// the fraction). States named Idle*, Walk*, Broken_walk, Run*, Wake*, Rise*, Scream*, Attack*, Fell*, Death*
-// have poses; others stand still.
-Pose PoseOf(std::string_view state, float normalizedTime, bool loop);
+// the fraction). States named Idle*, Walk*, Broken_walk, *run* / *Run*, Wake*, Rise*, Scream*, Attack*, Fell*,
+// Death* have poses, and those naming a crawl (Walk_crawl, CrawlAttack_a, Death_crawl...) move on all fours;
+// others stand still. `weight` (0 to 1) makes a walk and an idle heavy: upright, rolling, stamping.
+Pose PoseOf(std::string_view state, float normalizedTime, bool loop, float weight = 0);
 // The blend of two poses, t in [0, 1].
 Pose Blend(const Pose& a, const Pose& b, float t);
 // The animator's current pose, cross-fades blended.
 Pose PoseOf(const Animator& animator);
+
+// A body climbing out of the ground (a Wake* or Rise* state) breaks it where it stands: how far through that
+// climb it is (0 to 1), or a negative number when it is not climbing. The broken ground is drawn whatever
+// layer the body is on: the soil shows in the moonlight before the beam has revealed what is under it.
+float GroundBreak(const Animator& animator);
+
+// How the broken ground looks at a point of the climb: the mound's size, the thrown clods' height and
+// spread, the dust's spread and thickness.
+struct GroundBreakLook {
+    float mound = 0, clodHeight = 0, clodSpread = 0, dust = 0, dustAlpha = 0;
+};
+GroundBreakLook GroundBreakAt(float progress);
 
 }  // namespace nb::fe

@@ -75,11 +75,16 @@ void Renderer::Render(Engine& engine, int pixelWidth, int pixelHeight) {
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     float screenAspect = static_cast<float>(pixelWidth) / static_cast<float>(std::max(pixelHeight, 1));
+    Vector3 focus;
+    Frustum mainView;
     if (Camera* main = Camera::Main(engine)) {
         view.hasMainCamera = true;
-        view.mainViewProjection = ViewProjectionOf(*main, world_.Of(main->transform()), main->aspect());
+        const Mat4& w = world_.Of(main->transform());
+        view.mainViewProjection = ViewProjectionOf(*main, w, main->aspect());
+        focus = {w.at(0, 3), w.at(1, 3), w.at(2, 3)};
+        mainView = FrustumOf(view.mainViewProjection);
     }
-    scene_->CollectLights(engine, world_);
+    scene_->CollectLights(engine, world_, focus, view.hasMainCamera ? &mainView : nullptr);
 
     auto drawCamera = [&](Camera& cam, float aspect) {
         const Mat4& w = world_.Of(cam.transform());

@@ -2,12 +2,14 @@
 #include "frontend/render/scene_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
 
 #include "frontend/render/gl.h"
 #include "frontend/render/meshes.h"
+#include "frontend/render/pose.h"
 #include "frontend/render/shaders.h"
 #include "frontend/ui/ui_renderer.h"
 #include "platform/animation.h"
@@ -82,20 +84,42 @@ SceneRenderer::SceneRenderer(GlDialect dialect, MeshLibrary& meshes, std::string
 
 SceneRenderer::~SceneRenderer() = default;
 
-void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world) {
+void SceneRenderer::CollectLights(Engine& engine, WorldMatrices& world, Vector3 focus, const Frustum* view) {
     for (auto* v : {&spotPosition_, &spotDirection_, &spotRight_, &spotUp_, &spotColor_, &pointPosition_,
                     &pointColor_, &dirDirection_, &dirColor_})
         v->clear();
     spots_ = points_ = directionals_ = 0;
     ambient_[0] = ambient_[1] = ambient_[2] = 0;
     skyReach_ = 0;
+    const double now = engine.time().time();
+    // A street of lamps has more point lights than a program takes: keep those reaching nearest the focus
+    // (the player's own lights first), whatever order the scene lists them in.
+    lights_.clear();
     for (Light* l : engine.FindObjectsOfType<Light>()) {
         if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+        float reach = 0;
+        if (l->lightType == LightType::Point) {
+            const Mat4& w = world.Of(l->transform());
+            const float range = std::max(l->range, 0.0f);
+            bool seen = true;
+            if (view)
+                for (const auto& p : view->planes)
+                    if (p[0] * w.at(0, 3) + p[1] * w.at(1, 3) + p[2] * w.at(2, 3) + p[3] < -range) seen = false;
+            if (!seen) continue;
+            reach = std::hypot(w.at(0, 3) - focus.x, w.at(2, 3) - focus.z) - range;
+        }
+        lights_.push_back({l, reach});
+    }
+    std::stable_sort(lights_.begin(), lights_.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.reach < b.reach; });
+    for (const Ranked& ranked : lights_) {
+        const Light* l = ranked.light;
+        const float intensity = l->IntensityAt(now);
         const Mat4& w = world.Of(l->transform());
         Vector3 p{w.at(0, 3), w.at(1, 3), w.at(2, 3)};
         Vector3 f = w.TransformDirection({0, 0, 1}).Normalized(),
                 r = w.TransformDirection({1, 0, 0}).Normalized();
-        const float c[4] = {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity,
+        const float c[4] = {l->color.r * intensity, l->color.g * intensity, l->color.b * intensity,
                             std::max(l->range, 0.01f)};
         auto put = [](std::vector<float>& v, float a, float b, float cc, float d) {
             v.insert(v.end(), {a, b, cc, d});
@@ -217,6 +241,44 @@ void SceneRenderer::DrawInstances(const Mesh& mesh, bool unlit, std::size_t firs
     instances_ += count;
 }
 
+void SceneRenderer::DrawGroundBreaks(Engine& engine, const Camera& camera, Vector3 cameraPosition,
+                                     Vector3 forward, WorldMatrices& world) {
+    if (!camera.Draws(0)) return;  // the soil is part of the ground, on its layer
+    const Mesh &mound = meshes_.Get("fx_soil_mound"), &clods = meshes_.Get("fx_soil_clods"),
+               &dust = meshes_.Get("fx_dust");
+    for (Animator* a : engine.FindObjectsOfType<Animator>()) {
+        if (!a->isActiveAndEnabled()) continue;
+        const float t = GroundBreak(*a);
+        if (t < 0) continue;
+        const GroundBreakLook look = GroundBreakAt(t);
+        const Mat4& w = world.Of(a->transform());
+        float scale = Vector3(w.at(0, 0), w.at(1, 0), w.at(2, 0)).Magnitude();
+        Vector3 at{w.at(0, 3), w.at(1, 3), w.at(2, 3)};
+        Quaternion turn = Quaternion::LookRotation(w.TransformDirection({0, 0, 1}), {0, 1, 0});
+        auto add = [&](const Mesh& mesh, Vector3 offset, float size, Color tint, bool unlit) {
+            Mat4 m = TRS(at + offset, turn, Vector3::One() * (size * scale));
+            Instance inst;
+            std::memcpy(inst.data, m.m.data(), 16 * sizeof(float));
+            inst.data[16] = tint.r, inst.data[17] = tint.g, inst.data[18] = tint.b, inst.data[19] = tint.a;
+            if (tint.a < 0.999f) {
+                transparent_.push_back({Vector3::Dot(at - cameraPosition, forward), &mesh, unlit, inst});
+                return;
+            }
+            auto& b = buckets_[{&mesh, unlit}];
+            b.mesh = &mesh;
+            b.unlit = unlit;
+            float depth = Vector3::Dot(at - cameraPosition, forward);
+            if (b.instances.empty() || depth < b.nearest) b.nearest = depth;
+            b.instances.push_back(inst);
+        };
+        // Turned-up earth is paler than the trodden ground round it, and the dust paler still in the moonlight.
+        const Color soil{0.46f, 0.4f, 0.32f, 1};
+        add(mound, {}, look.mound, soil, false);
+        if (look.clodHeight > 0) add(clods, {0, look.clodHeight, 0}, look.clodSpread, soil, false);
+        if (look.dustAlpha > 0.01f) add(dust, {}, look.dust, {0.7f, 0.66f, 0.6f, look.dustAlpha}, false);
+    }
+}
+
 void SceneRenderer::DrawModels(Engine& engine, const Camera& camera, const Mat4& viewProjection,
                                Vector3 cameraPosition, WorldMatrices& world) {
     instances_ = drawCalls_ = 0;
@@ -249,6 +311,8 @@ void SceneRenderer::DrawModels(Engine& engine, const Camera& camera, const Mat4&
         if (b.instances.empty() || depth < b.nearest) b.nearest = depth;
         b.instances.push_back(inst);
     }
+
+    DrawGroundBreaks(engine, camera, cameraPosition, forward, world);
 
     // Each camera sets its view again in every program it uses.
     ++frame_;

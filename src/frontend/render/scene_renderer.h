@@ -46,8 +46,10 @@ public:
     ~SceneRenderer();
     bool ok() const { return ok_; }
 
-    // Gathers the frame's lights (once per frame, before the cameras).
-    void CollectLights(Engine& engine, WorldMatrices& world);
+    // Gathers the frame's lights (once per frame, before the cameras). A point light whose reach lies wholly
+    // outside `view` (the main camera's, when there is one) shades nothing there and is left out; of more
+    // than a program takes, those whose reach comes nearest the focus (the main camera's spot) are kept.
+    void CollectLights(Engine& engine, WorldMatrices& world, Vector3 focus, const Frustum* view = nullptr);
     // Draws the models on the camera's layers; the target is bound and cleared by the caller.
     void DrawModels(Engine& engine, const Camera& camera, const Mat4& viewProjection, Vector3 cameraPosition,
                     WorldMatrices& world);
@@ -83,6 +85,14 @@ private:
     bool ok_ = false;
     MeshLibrary& meshes_;
     // This frame's lights, by kind, four floats per vector.
+    struct Ranked {
+        const Light* light;
+        float reach;  // how far from the focus its light ends (point lights; 0 for the rest)
+    };
+    std::vector<Ranked> lights_;
+    // The broken ground under every body climbing out of it, into this camera's draws.
+    void DrawGroundBreaks(Engine& engine, const Camera& camera, Vector3 cameraPosition, Vector3 forward,
+                          WorldMatrices& world);
     std::vector<float> spotPosition_, spotDirection_, spotRight_, spotUp_, spotColor_;
     std::vector<float> pointPosition_, pointColor_;
     std::vector<float> dirDirection_, dirColor_;

@@ -2,8 +2,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sha256.h"
 
 namespace nb {
 
@@ -25,7 +24,8 @@ constexpr const char* kManifest = "bundle.json";
 constexpr int64_t kMaxManifestBytes = 64 * 1024;
 
 bool SafePath(const std::string& p) {
-    return !p.empty() && p.front() != '/' && p.find("..") == std::string::npos && p.find('\\') == std::string::npos;
+    return !p.empty() && p.front() != '/' && p.find("..") == std::string::npos &&
+           p.find('\\') == std::string::npos;
 }
 
 // libarchive's text for its last error; it has none for some failures, and a null would end the game.
@@ -69,16 +69,6 @@ std::string LoadError(const std::string& path, const std::string& bytes) {
     return {};
 }
 
-std::string Hex(const unsigned char* digest, unsigned int length) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += digits[digest[i] >> 4];
-        out += digits[digest[i] & 15];
-    }
-    return out;
-}
-
 std::shared_ptr<ContentBundle> Fail(std::string& error, std::string what) {
     error = "damaged bundle: " + std::move(what);
     return nullptr;
@@ -87,10 +77,9 @@ std::shared_ptr<ContentBundle> Fail(std::string& error, std::string what) {
 }  // namespace
 
 std::string Sha256Hex(std::string_view bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
-    return Hex(digest, length);
+    Sha256 digest;
+    digest.Update(bytes);
+    return digest.Hex();
 }
 
 BundleCheck BundleCheck::ForContent(const ContentPlan& plan, const std::string& kind) {
@@ -220,19 +209,13 @@ std::shared_ptr<ContentBundle> ReadBundle(archive* a, std::string& error, const 
 std::string Sha256OfFile(const std::filesystem::path& file) {
     std::FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return {};
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1;
+    Sha256 digest;
     char buf[64 * 1024];
-    for (std::size_t n; ok && (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-        ok = EVP_DigestUpdate(ctx, buf, n) == 1;
-    ok = ok && !std::ferror(f);
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) digest.Update(std::string_view(buf, n));
+    const bool ok = !std::ferror(f);
     std::fclose(f);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    ok = ok && EVP_DigestFinal_ex(ctx, digest, &length) == 1;
-    EVP_MD_CTX_free(ctx);
     if (!ok) return {};
-    return Hex(digest, length);
+    return digest.Hex();
 }
 
 std::shared_ptr<ContentBundle> DigestMismatch(std::string& error, const BundleCheck& check,
@@ -298,7 +281,8 @@ void ContentBundle::Mount(Engine& engine) const {
         } else if (path.starts_with("resources/")) {
             // Looked up by name like the built-in ones: "Cemetery/Gate" for resources/Cemetery/Gate.json.
             std::string name = path.substr(std::string("resources/").size());
-            if (p.extension() == ".json") name = std::filesystem::path(name).replace_extension().generic_string();
+            if (p.extension() == ".json")
+                name = std::filesystem::path(name).replace_extension().generic_string();
             res.AddSource(std::move(name), bytes);
         }
         res.AddFile(path, bytes);
@@ -338,8 +322,9 @@ bool WriteBundle(const std::filesystem::path& file, const std::string& kind, int
         archive_entry_set_perm(e, 0644);
         // A fixed time, so the same content always packs into the same bytes.
         archive_entry_set_mtime(e, 315532800, 0);
-        bool ok = archive_write_header(w.a, e) == ARCHIVE_OK &&
-                  archive_write_data(w.a, bytes.data(), bytes.size()) == static_cast<la_ssize_t>(bytes.size());
+        bool ok =
+            archive_write_header(w.a, e) == ARCHIVE_OK &&
+            archive_write_data(w.a, bytes.data(), bytes.size()) == static_cast<la_ssize_t>(bytes.size());
         archive_entry_free(e);
         if (!ok) {
             error = path + ": " + ArchiveText(w.a);

@@ -2,7 +2,9 @@
 // names content uses. The destructors live here on purpose: any program that makes one of these components
 // links this file, and with it the registration below, so scene files can name the types without a set-up
 // call.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/particles.h"
@@ -43,7 +45,30 @@ void Light::Fields(FieldTable<Light>& f) {
         .Add("spotAngle", &Light::spotAngle)
         .Add("range", &Light::range)
         .Add("intensity", &Light::intensity)
-        .Add("color", &Light::color);
+        .Add("color", &Light::color)
+        .Add("flicker", &Light::flicker);
+}
+
+float Light::IntensityAt(double time) const {
+    if (flicker <= 0) return intensity;
+    // Twelve slots a second; a slot's hash decides whether the tube catches. Most slots are steady, a few
+    // dip hard, and dips come in bursts because neighbouring slots share half their hash.
+    auto hash = [](int64_t n) {
+        uint32_t h = static_cast<uint32_t>(n) * 2654435761u;
+        h ^= h >> 15;
+        h *= 2246822519u;
+        h ^= h >> 13;
+        return static_cast<float>(h & 0xFFFFFF) / 16777215.0f;
+    };
+    const int64_t slot = static_cast<int64_t>(std::floor(time * 12.0));
+    const float burst = hash(slot / 6), spark = hash(slot);
+    float dip = 0;
+    if (burst < 0.35f && spark < 0.55f) dip = 1;           // a stutter
+    else if (spark < 0.04f) dip = 0.6f;                     // a lone blink
+    // And a slow hum, so even a steady stretch is not quite still.
+    const float hum = 0.04f * std::fabs(std::sin(static_cast<float>(time) * 2 * 3.14159265f * 0.7f));
+    const float k = std::min(1.0f, flicker) * dip;
+    return intensity * (1 - k) * (1 - hum);
 }
 
 void ModelRenderer::Fields(FieldTable<ModelRenderer>& f) {

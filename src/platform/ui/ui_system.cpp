@@ -153,6 +153,45 @@ std::vector<Graphic*> UISystem::GraphicsOf(Canvas& canvas) {
     return out;
 }
 
+namespace {
+
+// How visible an object's drawing is: its canvas groups' alphas multiplied, as the renderer fades it.
+float FadedAlpha(const GameObject& object, float own) {
+    float a = mathf::Clamp01(own);
+    for (const Transform* t = &object.transform(); t; t = t->parent())
+        if (auto* g = t->gameObject().GetComponent<CanvasGroup>()) a *= mathf::Clamp01(g->alpha);
+    return a;
+}
+
+std::string ObjectPath(const GameObject& object) {
+    std::string path = object.name();
+    for (const GameObject* p = ParentOf(object); p; p = ParentOf(*p)) path = p->name() + "/" + path;
+    return path;
+}
+
+// Below this the renderer does not draw a graphic at all.
+constexpr float kDrawnAlpha = 0.001f;
+
+}  // namespace
+
+std::vector<UISystem::ShownLabel> UISystem::ShownLabels() {
+    std::vector<ShownLabel> out;
+    for (Canvas* canvas : Canvases())
+        for (Graphic* g : GraphicsOf(*canvas)) {
+            if (!detail::IsA<Text>(*g)) continue;
+            const auto* t = static_cast<const Text*>(g);
+            if (!t->text.empty() && FadedAlpha(t->gameObject(), t->color.a) > kDrawnAlpha)
+                out.push_back({ObjectPath(t->gameObject()), t->text});
+        }
+    engine_.ForEachObjectOfType<TextMesh>([&](TextMesh* t) {
+        if (t->isActiveAndEnabled() && !t->gameObject().isTemplate() && !t->text.empty() &&
+            FadedAlpha(t->gameObject(), t->color.a) > kDrawnAlpha)
+            out.push_back({ObjectPath(t->gameObject()), t->text});
+        return true;
+    });
+    return out;
+}
+
 void UISystem::RefreshLayout() {
     if (gridsAt_ != engine_.hierarchyVersion()) {
         grids_.clear();

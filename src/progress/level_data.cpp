@@ -1,7 +1,5 @@
 // Constructors and file fields of the level content records.
-#include "level/level_data.h"
-
-#include "level/enemy.h"
+#include "progress/level_data.h"
 
 namespace nb {
 
@@ -64,7 +62,5 @@ void GameLevels::Fields(FieldTable<GameLevels>& f) {
         .Add("SurvivalLevel", &GameLevels::SurvivalLevel)
         .Add("survivalCheckPoint", &GameLevels::survivalCheckPoint);
 }
-
-Enemies::Enemies(Enemie* e, int weight) : enemie(e), Weight(weight) {}
 
 }  // namespace nb

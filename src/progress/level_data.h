@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "platform/data.h"
-#include "platform/scene.h"
 
 namespace nb {
-
-class Enemie;
 
 enum class LevelType : int { hold_out = 0, kill_enemies = 1 };
 NB_ENUM_NAMES(LevelType, "hold_out", "kill_enemies");
@@ -87,13 +84,6 @@ struct GameLevels {
     LevelData SurvivalLevel;
     std::vector<SurvivalCheckPoint> survivalCheckPoint;
     static void Fields(FieldTable<GameLevels>& f);
-};
-
-// The run-time pairing of a loaded enemy template with its weight, for the wave being played.
-struct Enemies {
-    Ref<Enemie> enemie;
-    int Weight = 0;
-    Enemies(Enemie* e, int weight);
 };
 
 }  // namespace nb

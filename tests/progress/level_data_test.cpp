@@ -1,8 +1,8 @@
 // The level content records: defaults of new records, what copies share, and reading "LevelsEditor".
 #include <gtest/gtest.h>
 
-#include "level/level_data.h"
 #include "platform/resources.h"
+#include "progress/level_data.h"
 #include "support/world.h"
 
 namespace nb {
