@@ -1,6 +1,10 @@
-// Frames per second of the window on world 1 level 1 with 100 enemies at 720×1280, against a bare
-// clear-and-swap loop on the same window in the same run. Runs on SDL's offscreen video driver (EGL; Mesa's
-// llvmpipe on a machine without a GPU) unless SDL_VIDEODRIVER says otherwise; LP_NUM_THREADS defaults to 2.
+// Frames per second of the window on a level scene with a crowd of enemies, against a bare clear-and-swap loop
+// on the same window in the same run. Runs on SDL's offscreen video driver (EGL; Mesa's llvmpipe on a machine
+// without a GPU) unless SDL_VIDEODRIVER says otherwise; LP_NUM_THREADS defaults to 2.
+//
+// Options before Google Benchmark's own: --size WxH (default 720x1280), --enemies N (100), --scene NAME (a
+// level scene: neighborhood, Cemetery, "Old Gas Station"; default neighborhood), --quality low|medium|high
+// (high), --no-light-culling (every light shades every model, to compare with).
 //
 // The enemies stand still between the player's reach and the spawn ring, tough enough never to die, and the
 // player turns a little every frame, so the beam keeps revealing some and leaving others in the dark.
@@ -9,15 +13,19 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/runner.h"
 #include "frontend/game_window.h"
 #include "frontend/render/renderer.h"
+#include "frontend/render/scene_renderer.h"
 #include "hud/game_ui.h"
 #include "level/enemy.h"
 #include "level/spawner.h"
@@ -31,6 +39,71 @@
 
 namespace nb {
 namespace {
+
+// What the command line chose.
+struct Setup {
+    int width = 720, height = 1280;
+    int enemies = 100;
+    std::string scene = "neighborhood";
+    std::string quality = "high";
+    bool cullLights = true;
+};
+Setup g_setup;
+
+// Takes this benchmark's own options out of argv; false with a message on a bad one.
+bool ReadSetup(int& argc, char** argv) {
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (a == "--size") {
+            const char* v = value();
+            if (!v || std::sscanf(v, "%dx%d", &g_setup.width, &g_setup.height) != 2 || g_setup.width < 64 ||
+                g_setup.height < 64 || g_setup.width > 8192 || g_setup.height > 8192) {
+                std::fprintf(stderr, "--size needs WIDTHxHEIGHT (64 to 8192)\n");
+                return false;
+            }
+        } else if (a == "--enemies") {
+            const char* v = value();
+            char* end = nullptr;
+            long n = v ? std::strtol(v, &end, 10) : -1;
+            if (!v || *end || n < 0 || n > 5000) {
+                std::fprintf(stderr, "--enemies needs a count from 0 to 5000\n");
+                return false;
+            }
+            g_setup.enemies = static_cast<int>(n);
+        } else if (a == "--scene") {
+            const char* v = value();
+            if (!v || !*v) {
+                std::fprintf(stderr, "--scene needs a level scene's name\n");
+                return false;
+            }
+            g_setup.scene = v;
+        } else if (a == "--quality") {
+            const char* v = value();
+            if (!v || !fe::QualityNamed(v)) {
+                std::fprintf(stderr, "--quality needs low, medium or high\n");
+                return false;
+            }
+            g_setup.quality = v;
+        } else if (a == "--no-light-culling") {
+            g_setup.cullLights = false;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    argc = static_cast<int>(rest.size());
+    for (int i = 0; i < argc; ++i) argv[i] = rest[static_cast<std::size_t>(i)];
+    return true;
+}
+
+// CPU time of the whole process, every thread (the rasteriser's too), in ms: on a loaded machine the wall
+// time waits for cores, the work does not.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // The level and its window, made once: a process has one GL context to measure on.
 struct WindowedLevel {
@@ -50,10 +123,11 @@ struct WindowedLevel {
         o.timeLimit = 0;
         std::string error;
         o.prepare = [&](Engine& e) {
-            bench::AddCrowdContent(e, 1e6);  // they stand all but still
+            bench::AddCrowdContent(e, 1e6, g_setup.scene);  // they stand all but still
             fe::GameWindowOptions w;
-            w.window.width = 720;
-            w.window.height = 1280;
+            w.window.width = g_setup.width;
+            w.window.height = g_setup.height;
+            w.quality = g_setup.quality;
             w.window.vsync = false;
             w.assetsDir = o.assetsDir;
             w.sound = false;
@@ -62,8 +136,9 @@ struct WindowedLevel {
         };
         run = std::make_unique<HeadlessRun>(o);
         if (!run->Start(error) || !window) throw std::runtime_error(error);
+        window->renderer().scene().SetLightCulling(g_setup.cullLights);
         while (!run->spawner() || run->engine().time().time() < 2) window->Frame(1.0 / 60);
-        bench::ScatterCrowd(*run, 100);
+        bench::ScatterCrowd(*run, g_setup.enemies);
         Engine& e = run->engine();
         for (int i = 0; i < 30; ++i) Frame();  // rise from the ground, first poses, glyphs and shaders built
         enemies = static_cast<int>(e.FindObjectsOfType<Enemie>().size());
@@ -84,14 +159,17 @@ WindowedLevel& Level() {
 // What a player's frame costs: the engine's step, the picture, the swap (finished before the clock stops).
 void BM_GameFrame(benchmark::State& state) {
     WindowedLevel& l = Level();
+    const double cpu = ProcessCpuMs();
     for (auto _ : state) {
         l.Frame();
         glFinish();
     }
+    state.counters["cpu_ms"] = (ProcessCpuMs() - cpu) / static_cast<double>(state.iterations());
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["enemies"] = l.enemies;
     state.counters["models"] = l.window->renderer().stats().modelInstances;
+    state.counters["lights"] = l.window->renderer().stats().lightDraws;
 }
 
 // The picture alone: the same frame drawn again without stepping the game.
@@ -99,11 +177,13 @@ void BM_DrawFrame(benchmark::State& state) {
     WindowedLevel& l = Level();
     int w = 0, h = 0;
     l.window->window().DrawableSize(w, h);
+    const double cpu = ProcessCpuMs();
     for (auto _ : state) {
         l.window->renderer().Render(l.run->engine(), w, h);
         l.window->window().Swap();
         glFinish();
     }
+    state.counters["cpu_ms"] = (ProcessCpuMs() - cpu) / static_cast<double>(state.iterations());
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -138,7 +218,12 @@ public:
         ConsoleReporter::Finalize();
         auto base = real_.find("BM_ClearAndSwap/min_time:2.000/real_time");
         if (base == real_.end() || base->second <= 0) return;
-        std::printf("\n%-60s %10s %10s\n", "wall time per frame (same run)", "ms", "x clear");
+        const WindowedLevel& l = Level();
+        const fe::FrameStats& s = l.window->renderer().stats();
+        std::printf("\n%s, %dx%d, %d enemies, quality %s (3D %dx%d), light culling %s\n", g_setup.scene.c_str(),
+                    g_setup.width, g_setup.height, l.enemies, g_setup.quality.c_str(), s.sceneWidth, s.sceneHeight,
+                    g_setup.cullLights ? "on" : "off");
+        std::printf("%-60s %10s %10s\n", "wall time per frame (same run)", "ms", "x clear");
         for (const auto& [name, t] : real_)
             std::printf("%-60s %10.2f %10.1f\n", name.c_str(), t, t / base->second);
     }
@@ -151,6 +236,7 @@ private:
 }  // namespace nb
 
 int main(int argc, char** argv) {
+    if (!nb::ReadSetup(argc, argv)) return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     nb::RealTimeRatios reporter;

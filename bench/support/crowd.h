@@ -14,8 +14,9 @@
 namespace nb::bench {
 
 // The level content and the walker; a larger `moveSpeed` walks slower (it is the time to cover the way in).
-inline void AddCrowdContent(Engine& e, double moveSpeed) {
-    e.resources().AddSource("LevelsEditor", R"({"Worlds": [{"WorldId": 0, "SceneName": "neighborhood", "Levels": [
+// `scene`: the level scene the crowd stands in.
+inline void AddCrowdContent(Engine& e, double moveSpeed, const std::string& scene = "neighborhood") {
+    e.resources().AddSource("LevelsEditor", R"({"Worlds": [{"WorldId": 0, "SceneName": ")" + scene + R"(", "Levels": [
     {"LevelId": 0, "LevelPoint": 0, "Waves": [{"Length": 100000, "type": "hold_out", "Radius": 8, "SpawnMin": 1000,
      "SpawnMax": 1000, "enemies": [{"Enemie": "Stubborn", "Weight": 1}]}]}]}],
   "TutorialWorld": {"Levels": [{}, {}, {}]}, "SurvivalLevel": {"LevelId": -1}})");

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "app/data_paths.h"
+#include "app/replay_run.h"
 #include "app/runner.h"
 #ifndef NB_HEADLESS_ONLY
 #include "app/window_main.h"
+#include "frontend/render/quality.h"
 #endif
 #include "balance/balance.h"
 #include "game/register.h"
@@ -34,56 +36,68 @@ struct Options {
     nb::WindowRunOptions window;
     bool headless = false, help = false, version = false, check = false;
 #endif
-    std::string scriptFile, reportFile;
+    std::string scriptFile, reportFile, replayFile;
     bool dataDirGiven = false;
     bool worldOrLevelGiven = false;
+    bool choiceGiven = false;  // a choice a replay carries itself (start, seed, bot, script, frame rate)
 };
 
+// The options by what they are for, one line each; the balance report's own options are its --help.
 #ifdef NB_HEADLESS_ONLY
 const char* kUsage =
-    "usage: nightbeam-headless [options]         play without a window (as nightbeam --headless)\n"
-    "       nightbeam-headless --check           load every scene and template and report what loaded\n"
+    "usage: nightbeam-headless [options]      play without a window (as nightbeam --headless)\n"
+    "       nightbeam-headless --replay FILE  play a run recorded in the window again\n"
+    "       nightbeam balance [options]       the balance report (nightbeam balance --help)\n"
 #else
 const char* kUsage =
-    "usage: nightbeam [options]                   play in a window, from the boot sequence unless a world,\n"
-    "                                             level or survival is chosen (headless without a display)\n"
-    "       nightbeam --headless [options]        play without a window\n"
-    "       nightbeam --check                     load every scene and template and report what loaded\n"
-    "window options:\n"
-    "  --windowed        start in a window (the default)\n"
-    "  --verbose         every log line on standard error (default: warnings and errors only)\n"
-    "  --fullscreen      start in desktop fullscreen (F11 or Alt+Enter toggles it)\n"
-    "  --size WxH        the window's size (default: portrait 9:16 fitting the display)\n"
-    "  --fps-cap N       frames per second when vsync is unavailable (default 60; 0 = no cap)\n"
-    "  --frames N        close after N frames and print when the first was drawn (tests, benchmarks)\n"
-    "  --screenshot-at N with --frames: press F12 before frame N (pictures for the docs)\n"
-    "  --screenshot-every N  press F12 before every Nth frame (looking through a run)\n"
+    "usage: nightbeam [options]               play in a window (headless when there is no display)\n"
+    "       nightbeam --headless [options]    play without a window\n"
+    "       nightbeam --headless --replay FILE  play a run recorded with --record again\n"
+    "       nightbeam balance [options]       the balance report (nightbeam balance --help)\n"
+    "\n"
+    "window:\n"
+    "  --windowed            in a window (the default)\n"
+    "  --fullscreen          desktop fullscreen (F11 or Alt+Enter toggles it)\n"
+    "  --size WxH            the window's size (default: portrait 9:16 fitting the display)\n"
+    "  --fps-cap N           frames per second when vsync is unavailable (default 60; 0 = no cap)\n"
+    "  --verbose             every log line on standard error (default: warnings and errors)\n"
+    "  --quality Q           the 3D picture's size: low, medium, high or auto (default: Graphics.Quality)\n"
+    "  --record FILE         write what is needed to play this run again (seed, options, inputs)\n"
 #endif
-    "options:\n"
-    "  --data-dir DIR    persistent data folder (default: the player's own in a window, a scratch\n"
-    "                    folder that goes away in headless runs)\n"
-    "  --assets DIR      content folder (default: $NIGHTBEAM_ASSETS, else PREFIX/share/nightbeam/assets of\n"
-    "                    an installed game, else the source tree's assets/ of a build-tree run)\n"
-    "  --seed N          random seed (default 1)\n"
-    "  --fps N           frames per second of the fixed frame time (default 60)\n"
-    "  --world N         story world to play, from 1 (default 1)\n"
-    "  --level N         first level to play, from 1 (default 1); the run goes on to the world's end\n"
-    "  --survival        play the survival level instead\n"
-    "  --tutorial        play the tutorial from its saved step (a script may set CombatTutorialProgress)\n"
-    "  --boot            start at the boot scene: permission, logo, terms, content, then menu, tutorial\n"
-    "                    or the saved level, as the game starts (ends when the script is done)\n"
-    "  --content-url URL base address of the content server (default: the build's own bundles)\n"
-    "  --cache-dir DIR   downloaded content (default: DATA-DIR/cache)\n"
-    "  --time-limit S    stop after S seconds of simulated time (default: none for a world, 600 in\n"
-    "                    survival and boot runs; 0 = none)\n"
-    "  --autoplay        the bot plays (in a window too: a demo)\n"
-    "  --script FILE     timed inputs from FILE (see README; in a window too)\n"
-    "  --report FILE     write the JSON report to FILE (- for standard output)\n"
-    "  --quiet           no line per wave\n"
-    "  --dev             the developer tools (cheat panels, level list) can be reached\n"
-    "       nightbeam balance [options]        the bot plays every world and survival over many seeds\n"
-    "                                          and tables the results (see nightbeam balance --help)\n"
-    "  --version, --help\n";
+    "\n"
+    "headless (the run's choices below apply in a window too):\n"
+    "  --headless            play without a window\n"
+    "  --world N             story world, from 1 (default 1)\n"
+    "  --level N             first level, from 1 (default 1); the run goes on to the world's end\n"
+    "  --survival            the survival level\n"
+    "  --tutorial            the tutorial from its saved step\n"
+    "  --boot                the game's own start: permission, logo, terms, content, then menu or level\n"
+    "  --autoplay            the bot plays\n"
+    "  --script FILE         timed inputs from FILE (see the README)\n"
+    "  --replay FILE         play a run recorded with --record again (its seed, options and inputs)\n"
+    "  --report FILE         the JSON report into FILE (- for standard output)\n"
+    "  --seed N              random seed (default 1)\n"
+    "  --fps N               frames per second of the fixed frame time (default 60)\n"
+    "  --time-limit S        stop after S simulated seconds (default: none in a world, else 600; 0 = none)\n"
+    "  --quiet               no line per wave\n"
+    "  --data-dir DIR        progress folder (default: the player's own in a window, else a scratch one)\n"
+    "  --cache-dir DIR       downloaded content (default: DATA-DIR/cache)\n"
+    "  --content-url URL     the content server's base address (default: the build's own bundles)\n"
+    "  --assets DIR          content folder (default: $NIGHTBEAM_ASSETS, else the installed or built one)\n"
+    "\n"
+    "balance:\n"
+    "  balance [options]     the bot plays every world and survival over many seeds (balance --help)\n"
+    "\n"
+    "developer:\n"
+    "  --dev                 the developer tools (cheat panels, level list, tutorial replay)\n"
+    "  --check               load every scene and template and report what loaded\n"
+#ifndef NB_HEADLESS_ONLY
+    "  --frames N            close the window after N frames, printing when the first was drawn\n"
+    "  --screenshot-at N     with --frames: press F12 before frame N\n"
+    "  --screenshot-every N  press F12 before every Nth frame\n"
+#endif
+    "  --version             the version\n"
+    "  --help                this list\n";
 
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -133,6 +147,13 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             }
             o.window.window.window.width = static_cast<int>(w);
             o.window.window.window.height = static_cast<int>(h);
+        } else if (a == "--quality") {
+            if (!value()) return false;
+            if (v != "auto" && !nb::fe::QualityNamed(v)) {
+                error = "--quality needs low, medium, high or auto, not '" + v + "'";
+                return false;
+            }
+            o.window.window.quality = v;
         } else if (a == "--fps-cap") {
             if (!number(n, 0, 1000)) return false;
             o.window.window.fpsCap = n;
@@ -145,14 +166,24 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--screenshot-every") {
             if (!whole(k, 1, 1'000'000'000)) return false;
             o.window.screenshotEvery = k;
+        } else if (a == "--record") {
+            if (!value()) return false;
+            o.window.recordFile = v;
 #endif
+        } else if (a == "--replay") {
+            if (!value()) return false;
+            o.replayFile = v;
         } else if (a == "--autoplay") {
+            o.choiceGiven = true;
             o.run.autoplay = true;
         } else if (a == "--survival") {
+            o.choiceGiven = true;
             o.run.survival = true;
         } else if (a == "--tutorial") {
+            o.choiceGiven = true;
             o.run.tutorial = true;
         } else if (a == "--boot") {
+            o.choiceGiven = true;
             o.run.boot = true;
         } else if (a == "--content-url") {
             if (!value()) return false;
@@ -172,26 +203,32 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             if (!value()) return false;
             o.run.assetsDir = v;
         } else if (a == "--script") {
+            o.choiceGiven = true;
             if (!value()) return false;
             o.scriptFile = v;
         } else if (a == "--report") {
             if (!value()) return false;
             o.reportFile = v;
         } else if (a == "--seed") {
+            o.choiceGiven = true;
             if (!whole(k, 0, 1'000'000'000'000'000'000)) return false;
             o.run.seed = static_cast<uint64_t>(k);
         } else if (a == "--fps") {
+            o.choiceGiven = true;
             if (!number(n, 1, 1000)) return false;
             o.run.fps = n;
         } else if (a == "--world") {
+            o.choiceGiven = true;
             if (!whole(k, 1, 1000)) return false;
             o.run.world = static_cast<int>(k) - 1;
             o.worldOrLevelGiven = true;
         } else if (a == "--level") {
+            o.choiceGiven = true;
             if (!whole(k, 1, 1000)) return false;
             o.run.level = static_cast<int>(k) - 1;
             o.worldOrLevelGiven = true;
         } else if (a == "--time-limit") {
+            o.choiceGiven = true;
             if (!number(n, 0, 1e7)) return false;
             o.run.timeLimit = n;
         } else {
@@ -199,11 +236,22 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    // In a window the bot or a script may play (a demo, pictures for the docs); a report is the headless runs'.
-    if (!o.headless && !o.reportFile.empty()) {
-        error = "--report needs --headless";
+    if (!o.replayFile.empty()) {
+        if (!o.headless) {
+            error = "--replay plays without a window: add --headless";
+            return false;
+        }
+        if (o.choiceGiven) {
+            error = "a replay carries its own start, seed, frame rate, bot and script: give --replay without them";
+            return false;
+        }
+    }
+#ifndef NB_HEADLESS_ONLY
+    if (o.headless && !o.window.recordFile.empty()) {
+        error = "--record is for window runs (a headless run is played again from its seed and script)";
         return false;
     }
+#endif
     if (o.run.tutorial && (o.run.survival || o.run.boot)) {
         error = "use --tutorial alone, not with --survival or --boot";
         return false;
@@ -319,7 +367,42 @@ bool DataPresent(const nb::RunOptions& run) {
     return false;
 }
 
+// Plays a recorded window run again and writes its report.
+int RunReplay(Options& opt) {
+    nb::Replay replay;
+    std::string error;
+    if (!nb::ReadReplayFile(opt.replayFile, replay, error)) {
+        std::fprintf(stderr, "nightbeam: %s\n", error.c_str());
+        return 2;
+    }
+    nb::RunOptions options;
+    if (!nb::ReplayRunOptions(replay, opt.run, options, error)) {
+        std::fprintf(stderr, "nightbeam: the replay %s is damaged: %s\n", opt.replayFile.c_str(), error.c_str());
+        return 2;
+    }
+    nb::HeadlessRun run(options);
+    if (!run.Start(error)) {
+        std::fprintf(stderr, "nightbeam: the replay %s cannot start: %s\n", opt.replayFile.c_str(), error.c_str());
+        for (const auto& e : run.engine().log().entries())
+            if (e.level == nb::LogLevel::Error) std::fprintf(stderr, "  %s\n", e.text.c_str());
+        return 2;
+    }
+    const std::string& result = run.PlayFrames(replay.frames);
+    if (!opt.reportFile.empty()) {
+        std::string werr;
+        if (!nb::WriteReport(opt.reportFile, run.ReportJson(), &werr)) {
+            std::fprintf(stderr, "nightbeam: cannot write the report %s: %s\n", opt.reportFile.c_str(),
+                         werr.c_str());
+            return 2;
+        }
+    }
+    if (opt.reportFile != "-" && opt.run.printWaves)
+        std::printf("replay: %zu frames, result: %s\n", replay.frames.size(), result.empty() ? "none" : result.c_str());
+    return result == "load error" ? 4 : 0;
+}
+
 int RunHeadless(Options& opt) {
+    if (!opt.replayFile.empty()) return RunReplay(opt);
     if (!ReadScript(opt)) return 2;
     // Standard output then carries the report alone, so it can be piped into a JSON tool.
     if (opt.reportFile == "-") opt.run.printWaves = false;
@@ -383,12 +466,17 @@ int main(int argc, char** argv) {
 #ifndef NB_HEADLESS_ONLY
     std::string why;
     if (!nb::DisplayAvailable(why)) {
+        if (!opt.window.recordFile.empty()) {
+            std::fprintf(stderr, "nightbeam: no display (%s): nothing to record a window run in\n", why.c_str());
+            return 2;
+        }
         std::printf("nightbeam: no display (%s): playing headless, the bot plays world 1\n", why.c_str());
         opt.run.autoplay = true;
         return RunHeadless(opt);
     }
     if (!ReadScript(opt)) return 2;
     opt.window.run = opt.run;
+    opt.window.reportFile = opt.reportFile;
     opt.window.startAtLevel = opt.worldOrLevelGiven || opt.run.survival || opt.run.tutorial;
     if (!opt.dataDirGiven) opt.window.run.dataDir.clear();  // the player's own data folder
     if (int code = nb::RunWindow(opt.window, why); code != 0) {

@@ -28,6 +28,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/render.h"
+#include "platform/replay.h"
 #include "platform/settings.h"
 #include "platform/statics.h"
 #include "platform/ui.h"
@@ -287,6 +288,17 @@ bool HeadlessRun::TrackWindowFrame() {
     return result_.empty();
 }
 
+const std::string& HeadlessRun::PlayFrames(const std::vector<ReplayFrame>& frames) {
+    for (const ReplayFrame& frame : frames) {
+        FeedInputs();
+        WaitForWeb();
+        ApplyReplayFrame(*engine_, frame);
+        if (!frame.held) engine_->Step(frame.seconds);
+        TrackWindowFrame();
+    }
+    return result_;
+}
+
 const std::string& HeadlessRun::Run() {
     while (Step()) {
     }
@@ -456,7 +468,7 @@ std::string HeadlessRun::ReportJson() const {
 
     Json log = Json::array();
     for (const auto& l : e.log().entries())
-        log.push_back({{"level", Log::LevelName(l.level)}, {"text", l.text}});
+        if (!l.host) log.push_back({{"level", Log::LevelName(l.level)}, {"text", l.text}});
     r["log"] = log;
     if (e.log().dropped()) r["logDropped"] = e.log().dropped();
 

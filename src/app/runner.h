@@ -23,6 +23,7 @@ class LevelController;
 class Player;
 class Lamp;
 class SceneLoader;
+struct ReplayFrame;
 
 struct RunOptions {
     std::filesystem::path assetsDir;  // empty: $NIGHTBEAM_ASSETS, else beside the program (data_paths.h)
@@ -86,6 +87,14 @@ public:
     // with "script done", "quit", "load error" (failure() says why) or
     // "time limit".
     const std::string& Run();
+    // Plays a window run's recorded frames again: before each, the script's and the bot's inputs and the
+    // transfers' end, then the frame's recorded inputs and screen size, its step by the recorded time (none
+    // while the game was held), and what a window frame tracks. All of them, whatever the result meanwhile
+    // (the window went on too). Returns the result (empty when the window closed before there was one).
+    const std::string& PlayFrames(const std::vector<ReplayFrame>& frames);
+    // Blocks until the transfers started so far are done: a recorded window run waits as a headless one
+    // does, so its frames never depend on how fast a transfer was.
+    void SettleTransfers() { WaitForWeb(); }
 
     const std::string& result() const { return result_; }
     const std::string& failure() const { return loadError_; }

@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/replay_run.h"
 #include "flow/scene_loader.h"
 #include "frontend/frame_times.h"
 #include "frontend/game_window.h"
+#include "frontend/render/renderer.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/replay.h"
 #include "player/input_actions.h"
 
 namespace nb {
@@ -143,6 +146,11 @@ int RunWindow(WindowRunOptions o, std::string& error) {
     if (o.window.focusReturnAction.empty()) o.window.focusReturnAction = kFocusReturnAction;
     // The window opens as soon as the engine exists, so the level is laid out for its real size from the
     // start.
+    const bool recording = !o.recordFile.empty();
+    // Frames are tracked (result, waves, downloads) when something is to be written at the end.
+    const bool tracking = recording || !o.reportFile.empty();
+    Replay replay;
+    ReplayRecorder recorder(replay);
     auto prepare = o.run.prepare;
     o.run.prepare = [&](Engine& engine) {
         if (prepare) prepare(engine);
@@ -151,6 +159,11 @@ int RunWindow(WindowRunOptions o, std::string& error) {
         engine.log().EchoEarlier();
         if (o.window.assetsDir.empty()) o.window.assetsDir = engine.config().assetsDir;
         window = fe::GameWindow::Open(o.window, engine, windowError);
+        // What the run starts from is taken before the script's settings or the level change anything.
+        if (window && recording) {
+            BeginReplay(replay, o.run, o.startAtLevel, engine);
+            window->SetRecorder(&recorder);
+        }
     };
     std::unique_ptr<HeadlessRun> run;
     o.run.screenshot = [&](const std::string& name) {
@@ -189,9 +202,17 @@ int RunWindow(WindowRunOptions o, std::string& error) {
     return 0;
 #endif
     if (o.screenshotAtFrame == 1) pressF12();
-    run->FeedInputs();
-    window->Run(o.quitAfterFrames, [&](long long frame) {
+    // A recorded run waits for its transfers before each frame, as a headless run does, so that its replay
+    // meets the same frames whatever the network's speed.
+    auto feed = [&] {
         run->FeedInputs();  // the bot or the script, when one plays, for the next frame
+        if (recording) run->SettleTransfers();
+    };
+    feed();
+    window->Run(o.quitAfterFrames, [&](long long frame) {
+        if (tracking) run->TrackWindowFrame();
+        const bool last = window->closing() || (o.quitAfterFrames > 0 && frame >= o.quitAfterFrames);
+        if (!last) feed();
         if (frame == 1 && o.quitAfterFrames > 0) {
             // How long the start took, for the benchmarks.
             double ms =
@@ -205,10 +226,28 @@ int RunWindow(WindowRunOptions o, std::string& error) {
     });
     if (o.quitAfterFrames > 0) {
         std::printf("%s\n", fe::FrameTimeLine(fe::SummarizeFrameTimes(window->frameTimes())).c_str());
+        const fe::FrameStats& s = window->renderer().stats();
+        std::printf("graphics quality: %s%s, 3D picture %dx%d\n", fe::QualityName(window->quality()),
+                    window->choosingQuality() ? " (still measuring)" : "", s.sceneWidth, s.sceneHeight);
         std::fflush(stdout);
     }
     window.reset();  // before the engine it draws
-    return 0;
+    int code = 0;
+    if (recording) {
+        std::string why;
+        if (!Files::WriteAtomic(o.recordFile, EncodeReplay(replay), &why)) {
+            error = "cannot write the replay " + o.recordFile + ": " + why;
+            code = 2;
+        }
+    }
+    if (!o.reportFile.empty()) {
+        std::string why;
+        if (!WriteReport(o.reportFile, run->ReportJson(), &why)) {
+            error += (error.empty() ? "" : "; ") + ("cannot write the report " + o.reportFile + ": " + why);
+            code = 2;
+        }
+    }
+    return code;
 }
 
 }  // namespace nb

@@ -16,13 +16,16 @@ struct WindowRunOptions {
     long long screenshotAtFrame = 0;  // > 0: press F12 before this frame (pictures for the docs)
     long long screenshotEvery = 0;    // > 0: press F12 before every such frame (looking through a run)
     bool verbose = false;             // every log line on stderr, not only warnings and errors
+    std::string recordFile;           // non-empty: the run's replay is written there when the window closes
+    std::string reportFile;           // non-empty: the run's report, as a headless run's ("-": stdout)
 };
 
 // True when SDL can open windows here; otherwise false with the reason.
 bool DisplayAvailable(std::string& why);
 
 // Opens the window, starts the game and runs it until the window closes. Returns the process exit code
-// (0 when the window closed normally, 2 when the game or the window could not start, with `error` set).
+// (0 when the window closed normally, 2 when the game or the window could not start or the replay or report
+// could not be written, with `error` set).
 int RunWindow(WindowRunOptions options, std::string& error);
 
 }  // namespace nb

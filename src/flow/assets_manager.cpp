@@ -17,6 +17,7 @@
 #include "platform/ui.h"
 #include "platform/web.h"
 #include "progress/stored_record.h"
+#include "text/localization_manager.h"
 
 namespace nb {
 
@@ -69,9 +70,14 @@ std::string AssetsManager::MegabytesText() const {
     const float done = sise1 + sise2, total = At(BandleSize, 0) + At(SceneSize, 0);
     const uint64_t shown =
         uint64_t(std::bit_cast<uint32_t>(done)) << 32 | uint64_t(std::bit_cast<uint32_t>(total));
-    if (shown != megabytesShown_ || megabytesText_.empty()) {
-        megabytesText_ = Format(" {0:F2}/{1:F2}MB", done, total);
+    // The unit is the worksheet's ("МБ" in Russian); the text is made again when either figure or it changes.
+    const LocalizationManager* words = LocalizationManager::Instance();
+    std::string unit = words && words->Initialized() ? words->GetString("ID_UNIT_MEGABYTES")->stringValue()
+                                                     : std::string("MB");
+    if (shown != megabytesShown_ || megabytesText_.empty() || unit != megabytesUnit_) {
+        megabytesText_ = Format(" {0:F2}/{1:F2}", done, total) + unit;
         megabytesShown_ = shown;
+        megabytesUnit_ = std::move(unit);
     }
     return megabytesText_;
 }

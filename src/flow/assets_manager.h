@@ -90,6 +90,7 @@ private:
     // download runs.
     mutable std::string megabytesText_;
     mutable uint64_t megabytesShown_ = ~uint64_t(0);
+    mutable std::string megabytesUnit_;
 };
 
 }  // namespace nb

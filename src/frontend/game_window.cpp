@@ -11,11 +11,14 @@
 
 #include "frontend/audio_output.h"
 #include "frontend/input/input_router.h"
+#include "frontend/render/gl.h"
 #include "frontend/render/renderer.h"
 #include "frontend/screenshot.h"
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/render.h"
+#include "platform/replay.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 
 namespace nb::fe {
@@ -49,6 +52,7 @@ GameWindow::~GameWindow() {
 
 std::unique_ptr<GameWindow> GameWindow::Open(const GameWindowOptions& options, Engine& engine,
                                              std::string& error) {
+    Log::HostLines host(engine.log());
     std::unique_ptr<GameWindow> gw(new GameWindow(engine));
     gw->options_ = options;
     WindowOptions wo = options.window;
@@ -61,6 +65,20 @@ std::unique_ptr<GameWindow> GameWindow::Open(const GameWindowOptions& options, E
     if (!gw->renderer_) {
         error = "the renderer cannot start: " + error;
         return nullptr;
+    }
+    // The command line's choice, else the stored one; without either the first frames choose.
+    std::string quality = options.quality;
+    const bool fromCommandLine = !quality.empty();
+    if (quality.empty()) quality = engine.settings().GetString(kQualitySetting);
+    if (auto q = QualityNamed(quality)) {
+        gw->SetQuality(*q);
+    } else {
+        if (!quality.empty() && quality != "auto")
+            engine.log().Warning(std::string("graphics quality '") + quality + "' (" +
+                                 (fromCommandLine ? "--quality" : kQualitySetting) +
+                                 ") is none of low, medium, high, auto; choosing from the first frames");
+        gw->chooser_.emplace(Quality::High);
+        gw->SetQuality(Quality::High);
     }
     gw->input_ = std::make_unique<InputRouter>(engine, options.actions);
     if (options.sound) {
@@ -94,6 +112,7 @@ void GameWindow::SetHeld(bool held) {
     if (held == held_) return;
     held_ = held;
     if (held) input_->ReleaseAll();
+    if (recorder_) recorder_->Add({ReplayInput::Kind::Hold, held, Key::Count, {}, 0, {}});
     engine_.SetApplicationPaused(held);
     if (audio_) audio_->SetPaused(held);
     // Back from the background mid-level, the player finds the pause window rather than a game already
@@ -160,26 +179,57 @@ void GameWindow::HandleEvent(const SDL_Event& e, bool& quit) {
     if (!held_) input_->Handle(e);
 }
 
+void GameWindow::SetRecorder(ReplayRecorder* recorder) {
+    recorder_ = recorder;
+    input_->SetRecorder(recorder);
+}
+
 bool GameWindow::Frame(double realSeconds) {
     bool quit = false;
     SDL_Event e;
+    if (recorder_) recorder_->BeginFrame();
     while (SDL_PollEvent(&e)) HandleEvent(e, quit);
     input_->SyncTextInput();
     UpdateLayout();
+    const double step = std::clamp(realSeconds, 0.0, kLongestFrame);
+    if (recorder_) {
+        const Screen& screen = engine_.Service<Screen>();
+        recorder_->EndFrame(held_ ? 0.0 : step, held_, screen.width(), screen.height());
+    }
     if (!held_) {
         renderer_->BeginStep();
-        engine_.Step(std::clamp(realSeconds, 0.0, kLongestFrame));
+        engine_.Step(step);
     }
+    Log::HostLines host(engine_.log());  // no game code runs while sounds play and the frame is drawn
     if (audio_) audio_->Update(held_ ? 0.0 : realSeconds);
     if (!minimized_) Draw();
     if (engine_.app().QuitRequested()) quit = true;
     return !quit;
 }
 
+void GameWindow::SetQuality(Quality quality) {
+    quality_ = quality;
+    renderer_->SetRenderScale(RenderScaleOf(quality));
+}
+
 void GameWindow::Draw() {
     auto start = std::chrono::steady_clock::now();
     renderer_->SetFocus(input_->FocusRect());
     renderer_->Render(engine_, pixelW_, pixelH_);
+    if (choosingQuality() && renderer_->stats().sceneWidth > 0) {
+        // What the drawing costs, the present's wait for the display left out.
+        glFinish();
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        Quality was = quality_;
+        if (chooser_->Add(ms)) SetQuality(chooser_->quality());
+        if (chooser_->settled() || quality_ != was) {
+            char line[160];
+            std::snprintf(line, sizeof line, "graphics quality: %s (%s drew in %.1f ms a frame at %dx%d)%s",
+                          QualityName(quality_), QualityName(was), chooser_->lastMedianMs(), pixelW_, pixelH_,
+                          chooser_->settled() ? "" : "; measuring again");
+            engine_.log().Info(line);
+        }
+    }
     if (screenshotWanted_) {
         screenshotWanted_ = false;
         SaveScreenshot();
@@ -220,9 +270,10 @@ void GameWindow::UpdateFigures(double realSeconds) {
     if (figureTime_ < 0.5) return;
     const FrameStats& s = renderer_->stats();
     char line[256];
-    std::snprintf(line, sizeof line, "%.0f fps  draw %.1f ms  models %d  calls %d  ui %d  %dx%d",
+    std::snprintf(line, sizeof line, "%.0f fps  draw %.1f ms  models %d  calls %d  lights %d  ui %d  %dx%d  3D %dx%d %s",
                   figureFrames_ / figureTime_, 1000 * drawSeconds_ / figureFrames_, s.modelInstances,
-                  s.drawCalls, s.graphics, pixelW_, pixelH_);
+                  s.drawCalls, s.lightDraws, s.graphics, pixelW_, pixelH_, s.sceneWidth, s.sceneHeight,
+                  QualityName(quality_));
     renderer_->SetOverlayText(line);
     figureTime_ = figureFrames_ = drawSeconds_ = 0;
 }
@@ -244,7 +295,12 @@ void GameWindow::Run(long long maxFrames, const std::function<void(long long)>& 
         auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
-        if (!Frame(dt)) break;
+        if (!Frame(dt)) {
+            // The closing frame was played too: whoever tracks the game's frames sees it.
+            closing_ = true;
+            if (afterFrame) afterFrame(frame);
+            break;
+        }
         // Only timed runs keep them: an endless one would grow without bound.
         if (maxFrames > 0)
             frameTimes_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - now).count());

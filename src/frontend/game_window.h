@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "frontend/render/quality.h"
 #include "frontend/window.h"
 #include "platform/input.h"
 
@@ -19,6 +21,7 @@ union SDL_Event;
 
 namespace nb {
 class Engine;
+class ReplayRecorder;
 }
 
 namespace nb::fe {
@@ -42,6 +45,9 @@ struct GameWindowOptions {
     std::vector<InputAction> actions;
     // The action tapped when the window gets the focus back (the game's pause); empty: none.
     std::string focusReturnAction;
+    // "low", "medium", "high" or "auto" (chosen from the first frames' draw times); empty: the stored
+    // setting, and "auto" when there is none.
+    std::string quality;
 };
 
 // The interface's reference size: a screen this size lays the interface out 1:1; other sizes scale it so the
@@ -60,8 +66,11 @@ public:
     // (closed, the system's quit, or the game asked to quit).
     bool Frame(double realSeconds);
     // Frames at the real frame time until the window closes (or `maxFrames` are drawn, when above 0), paced
-    // by vsync or the frame cap. `afterFrame`, when given, runs after each frame with its number from 1.
+    // by vsync or the frame cap. `afterFrame`, when given, runs after each frame with its number from 1, the
+    // closing one included (closing() tells it).
     void Run(long long maxFrames = 0, const std::function<void(long long frame)>& afterFrame = {});
+    // True from the frame that closes the window on (Run's `afterFrame` still runs for that frame).
+    bool closing() const { return closing_; }
     // How long each frame of the last Run took to step, draw and present (ms), the cap's wait left out.
     const std::vector<double>& frameTimes() const { return frameTimes_; }
 
@@ -76,12 +85,18 @@ public:
     void RequestScreenshot(const std::string& name,
                            std::function<void(const std::filesystem::path&)> written = {});
     const std::filesystem::path& lastScreenshot() const { return lastScreenshot_; }
+    // From the next frame on, every input the window hands the engine, each frame's time, hold and screen
+    // size go to `recorder` (nullptr: stop), so the run can be played again without the window.
+    void SetRecorder(ReplayRecorder* recorder);
 
     Window& window() { return *window_; }
     Renderer& renderer() { return *renderer_; }
     InputRouter& input() { return *input_; }
     AudioOutput* audio() { return audio_.get(); }
     long long framesDrawn() const { return frames_; }
+    // The quality drawn at, and whether the window is still measuring to choose it.
+    Quality quality() const { return quality_; }
+    bool choosingQuality() const { return chooser_ && !chooser_->settled(); }
 
 private:
     std::vector<double> frameTimes_;
@@ -90,6 +105,7 @@ private:
     void UpdateLayout();
     void Draw();
     void UpdateFigures(double realSeconds);
+    void SetQuality(Quality quality);
 
     Engine& engine_;
     GameWindowOptions options_;
@@ -103,7 +119,11 @@ private:
     std::function<void(const std::filesystem::path&)> screenshotWritten_;
     std::filesystem::path lastScreenshot_;
     long long frames_ = 0;
+    ReplayRecorder* recorder_ = nullptr;
+    bool closing_ = false;
     int pixelW_ = 0, pixelH_ = 0;
+    Quality quality_ = Quality::High;
+    std::optional<QualityChooser> chooser_;  // while the quality is the window's to choose
     // Frame figures for the overlay.
     double figureTime_ = 0, figureFrames_ = 0, drawSeconds_ = 0;
 };

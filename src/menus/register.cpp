@@ -1,8 +1,10 @@
 // Registration of the menu component types, so scene files can name them.
 #include "menus/register.h"
 
+#include "menus/controls_window.h"
 #include "menus/main_menu_window.h"
 #include "menus/popup.h"
+#include "menus/privacy_policy.h"
 #include "menus/rate_me.h"
 #include "menus/select_world.h"
 #include "menus/settings_window.h"
@@ -25,8 +27,10 @@ void RegisterMenuComponents() {
     r.Register<ShopWindow>("ShopWindow");
     r.Register<SettingsWindow>("SettingsWindow");
     r.Register<VolumeUI>("VolumeUI");
+    r.Register<ControlsWindow>("ControlsWindow");
     r.Register<RateMeWindow>("RateMeWindow");
     r.Register<PopApWindow>("PopApWindow");
+    r.Register<PrivacyPolicy>("PrivacyPolicy");
 }
 
 }  // namespace nb

@@ -170,6 +170,18 @@ void UpgradesWindow::WriteLanguageTexts() {
     if (isActiveAndEnabled()) SetValues();
 }
 
+namespace {
+
+// A unit as the worksheet writes it in the current language ("/с" in Russian); without a worksheet (a value
+// formatted before the text is loaded) the international one.
+std::string Unit(std::string_view id, std::string_view international) {
+    const LocalizationManager* words = LocalizationManager::Instance();
+    if (!words || !words->Initialized()) return std::string(international);
+    return words->GetString(id)->stringValue();
+}
+
+}  // namespace
+
 std::string UpgradesWindow::ValueText(UpgradeKind kind, const UpgradesManager& u) {
     return ValueTextAt(kind, u, UpgradesManager::Level(kind));
 }
@@ -186,15 +198,15 @@ std::string UpgradesWindow::ValueTextAt(UpgradeKind kind, const UpgradesManager&
         case UpgradeKind::Charging:
         case UpgradeKind::Discharge: {
             const float v = (kind == UpgradeKind::Charging ? u.ChargingBase : u.DischargeBase) + sum;
-            std::string text = Format("{0:F2}/s", v);
+            std::string text = Format("{0:F2}", v);
             // A whole-looking value ("11.00/s") drops its decimals.
-            if (text.size() >= 4 && text[text.size() - 4] == '0') text = Format("{0}/s", v);
-            return text;
+            if (text.size() >= 2 && text[text.size() - 2] == '0') text = Format("{0}", v);
+            return text + Unit("ID_UNIT_PER_SECOND", "/s");
         }
         case UpgradeKind::Power:
-            return Format("{0}/s", u.PowerBase + sum);
+            return Format("{0}", u.PowerBase + sum) + Unit("ID_UNIT_PER_SECOND", "/s");
         case UpgradeKind::Width:
-            return Format("{0:D}°", static_cast<int>((u.WidthBase + sum) * 180.0f));
+            return Format("{0:D}", static_cast<int>((u.WidthBase + sum) * 180.0f)) + Unit("ID_UNIT_DEGREES", "°");
         case UpgradeKind::RotationSpeed:
             break;
     }
@@ -206,7 +218,7 @@ std::string UpgradesWindow::ValueTextAt(UpgradeKind kind, const UpgradesManager&
     if (!(seconds > 0)) return Format("{0}", seconds);
     std::string text = Format("{0:F1}", 360.0f / seconds);
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) text.resize(text.size() - 2);
-    return text + "°/s";
+    return text + Unit("ID_UNIT_DEGREES", "°") + Unit("ID_UNIT_PER_SECOND", "/s");
 }
 
 void UpgradesWindow::SetLine(UpgradeKind kind) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ NB_ENUM_NAMES(Key, "Space", "Return", "Escape", "Backspace", "Tab", "LeftArrow",
 
 // The key with this name ("Space", "LeftArrow", "S"); nullopt when no key has it.
 std::optional<Key> KeyFromName(std::string_view name);
+
+// The kind of device the player used last: prompts name its controls ("Tap", "Click or press Enter",
+// "Press A").
+enum class InputDevice { Touch, MouseKeys, Controller };
+NB_ENUM_NAMES(InputDevice, "touch", "keys", "pad");
 
 // What a key or game-controller control means to the game: the game hands a table of these to the window,
 // which binds physical inputs to them ("Binding.<name>" in the stored settings, else `defaults`).
@@ -78,6 +84,26 @@ public:
     void PointerDown(Vector2 screenPoint, int pointerId = 0);
     void PointerUp(Vector2 screenPoint, int pointerId = 0);
 
+    // The device the player used last (touch until a front end says otherwise: a phone's, a headless run's).
+    InputDevice device() const { return device_; }
+    // Set by the front end as each input arrives; the change shows at once.
+    void SetDevice(InputDevice device) { device_ = device; }
+
+    // Binding a control: the game asks for the next key or controller control pressed, which then does
+    // nothing else; the front end hands its name ("Space", "Pad:a", "Pad:leftx-") back here.
+    void BeginCapture() { capturing_ = true; }
+    void CancelCapture() { capturing_ = false; }
+    bool capturing() const { return capturing_; }
+    void Captured(std::string name) {
+        capturing_ = false;
+        captured_ = std::move(name);
+    }
+    // The captured name, once; nullopt while none came.
+    std::optional<std::string> TakeCaptured() { return std::exchange(captured_, std::nullopt); }
+    // Told after the stored bindings ("Binding.<Action>") changed: the front end reads them again.
+    void BindingsChanged() { ++bindingsVersion_; }
+    uint64_t bindingsVersion() const { return bindingsVersion_; }
+
     struct PointerEvent {
         Vector2 position;
         int pointerId;
@@ -102,6 +128,10 @@ private:
     std::array<bool, kKeys> held_{}, down_{}, up_{};
     std::vector<QueuedKey> keys_;
     std::vector<PointerEvent> pointers_, framePointers_;
+    InputDevice device_ = InputDevice::Touch;
+    bool capturing_ = false;
+    std::optional<std::string> captured_;
+    uint64_t bindingsVersion_ = 0;
 };
 
 }  // namespace nb

@@ -21,7 +21,7 @@ void Log::Write(LogLevel level, std::string_view text) {
         entries_.pop_front();
         ++dropped_;
     }
-    entries_.push_back({level, std::string(text)});
+    entries_.push_back({level, std::string(text), host_});
 }
 
 void Log::EchoEarlier() const {

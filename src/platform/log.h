@@ -13,6 +13,9 @@ enum class LogLevel { Info, Warning, Error };
 struct LogEntry {
     LogLevel level;
     std::string text;
+    // Written by the host around the game (a window's GL, sound device, controllers, pictures), not by what
+    // was played: a run's report leaves these out, so a window run and its replay report the same.
+    bool host = false;
 };
 
 class Log {
@@ -50,12 +53,26 @@ public:
 
     static const char* LevelName(LogLevel level);
 
+    // Lines written while a HostLines scope is open are the host's (LogEntry::host).
+    class HostLines {
+    public:
+        explicit HostLines(Log& log) : log_(log), was_(log.host_) { log.host_ = true; }
+        ~HostLines() { log_.host_ = was_; }
+        HostLines(const HostLines&) = delete;
+        HostLines& operator=(const HostLines&) = delete;
+
+    private:
+        Log& log_;
+        bool was_;
+    };
+
 private:
     std::deque<LogEntry> entries_;
     std::size_t capacity_ = 200000;
     std::size_t dropped_ = 0;
     bool echo_ = false;
     LogLevel echoLeast_ = LogLevel::Info;
+    bool host_ = false;
 };
 
 }  // namespace nb

@@ -1,6 +1,8 @@
 // The game's action table with its default bindings.
 #include "player/input_actions.h"
 
+#include <utility>
+
 namespace nb {
 
 const std::vector<InputAction>& GameInputActions() {
@@ -34,6 +36,18 @@ const std::vector<InputAction>& GameInputActions() {
         {"DevEndWave", K::HoldKey, Key::S, {}, ""},
     };
     return actions;
+}
+
+const char* ControlsGroup(std::string_view action) {
+    static constexpr std::pair<std::string_view, const char*> kGroups[] = {
+        {"RotateLeft", "play"},   {"RotateRight", "play"},  {"Lamp", "play"},          {"PowerUp1", "play"},
+        {"PowerUp2", "play"},     {"PowerUp3", "play"},     {"PowerUp4", "play"},      {"Pause", "play"},
+        {"Continue", "prompt"},   {"Repair", "repair"},     {"Submit", "menus"},       {"Back", "menus"},
+        {"NavigateUp", "menus"},  {"NavigateDown", "menus"}, {"NavigateLeft", "menus"}, {"NavigateRight", "menus"},
+    };
+    for (const auto& [name, group] : kGroups)
+        if (name == action) return group;
+    return nullptr;
 }
 
 }  // namespace nb

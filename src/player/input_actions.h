@@ -2,6 +2,7 @@
 // game's actions, and the engine key the lamp answers to.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "platform/input.h"
@@ -17,5 +18,11 @@ inline constexpr const char* kFocusReturnAction = "OpenPause";
 // The actions in the order a press is offered to them: taps before keys, so a press that reaches a control
 // (continue at a prompt) is used up there and does not also switch the lamp.
 const std::vector<InputAction>& GameInputActions();
+
+// Which actions a player binds on the controls page, and among which others each may share no input: an input
+// of two actions of one group is a conflict. Actions that answer in different moments (a prompt's Continue
+// and the lamp on A, Back and Pause on Escape, the repair on the lamp's Space) share inputs on purpose.
+// nullptr: not on the page (the focus's return, the developers' shortcut).
+const char* ControlsGroup(std::string_view action);
 
 }  // namespace nb

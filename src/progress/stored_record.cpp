@@ -199,4 +199,14 @@ bool Reset(Settings& s) {
     return batch.Commit();
 }
 
+std::string BindingKey(std::string_view action) {
+    return "Binding." + std::string(action);
+}
+
+bool StoreBindings(Settings& s, const std::vector<std::pair<std::string, std::string>>& bindings) {
+    SettingsBatch batch(s);
+    for (const auto& [action, inputs] : bindings) s.SetString(BindingKey(action), inputs);
+    return batch.Commit();
+}
+
 }  // namespace nb::record

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace nb {
 
@@ -119,6 +122,12 @@ bool MarkRated(Settings& s);
 bool RecordContentVersion(Settings& s, int version);
 // Clears progress, power-ups, upgrades and tutorials; keeps the terms, the language and the sound.
 bool Reset(Settings& s);
+
+// The stored binding of an action: "Binding.<action>" = its inputs, comma-separated ("Space,Pad:a").
+std::string BindingKey(std::string_view action);
+// Stores the bindings of several actions (action, its inputs) in one batch: a change and the reset of every
+// action to its defaults are stored whole or not at all.
+bool StoreBindings(Settings& s, const std::vector<std::pair<std::string, std::string>>& bindings);
 
 }  // namespace record
 }  // namespace nb

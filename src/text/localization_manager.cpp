@@ -10,6 +10,7 @@
 
 #include "platform/app.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/settings.h"
@@ -236,6 +237,14 @@ void LocalizationManager::Fields(FieldTable<LocalizationManager>& f) {
 
 // ---------------------------------------------------------------------------------------------------------
 // Loading
+
+void LocalizationManager::Update() {
+    const Input* input = engine().FindService<Input>();
+    const int device = input ? static_cast<int>(input->device()) : 0;
+    if (device == device_.load(std::memory_order_relaxed)) return;
+    device_.store(device, std::memory_order_relaxed);
+    langugeChanged.Invoke(GetCurrentLangugeId());
+}
 
 void LocalizationManager::Awake() {
     if (setDoNotDestroyOnLoad) engine().DontDestroyOnLoad(&gameObject());
@@ -531,9 +540,18 @@ StringInfoPtr LocalizationManager::GetString(std::string_view stringId, std::str
     if (languageCode.empty()) {
         // The current language's table needs no lock: it is published whole with a share of its load, which
         // the handle takes over.
-        if (std::shared_ptr<const StringTable> table = currentLocalizationSet.load(std::memory_order_acquire))
+        if (std::shared_ptr<const StringTable> table = currentLocalizationSet.load(std::memory_order_acquire)) {
+            if (const int device = device_.load(std::memory_order_relaxed); device != 0) {
+                std::string variant(lookup);
+                variant += device == 1 ? kKeysSuffix : kPadSuffix;
+                if (idsProcessingMode == IDSProcessing::Lowercase)
+                    std::transform(variant.begin(), variant.end(), variant.begin(), AsciiLower);
+                if (const StringInfo* info = table->strings.find(variant))
+                    return std::shared_ptr<const StringInfo>(std::move(table), info);
+            }
             if (const StringInfo* info = table->strings.find(lookup))
                 return std::shared_ptr<const StringInfo>(std::move(table), info);
+        }
     } else {
         std::lock_guard lock(_lockCurLang);
         if (const StringTable* table = TableFor(languageCode))

@@ -204,8 +204,16 @@ public:
 
     static void Fields(FieldTable<LocalizationManager>& f);
 
-    // Announces every language switch (also a switch to the current language) with the new id.
+    // Announces every language switch (also a switch to the current language) with the new id, and every
+    // change of the device the player uses (with the current id), since prompts name the device's controls.
     Event<const std::string&> langugeChanged;
+
+    // The words of prompts follow the device used last: with the mouse and keys a string id's "_KEYS"
+    // variant, with a controller its "_PAD" one, when the worksheet has it; by touch the id itself.
+    static constexpr const char* kKeysSuffix = "_KEYS";
+    static constexpr const char* kPadSuffix = "_PAD";
+    // 0 touch, 1 mouse and keys, 2 controller (InputDevice's values), as read from the input each frame.
+    int device() const { return device_.load(std::memory_order_relaxed); }
 
     // --- lookups
     // The text of `stringId` (cut at the first '+', normalised by idsProcessingMode) in the language
@@ -254,6 +262,8 @@ protected:
     // Reads the worksheet named by localizationFile; a broken one is logged and leaves every lookup
     // returning its id.
     void Awake() override;
+    // Follows the input's device; a change is announced like a language switch.
+    void Update() override;
 
 private:
     struct StringHash {
@@ -286,6 +296,7 @@ private:
     // The current language's table, published whole with a share of its load: lookups in it take no lock,
     // and a lookup racing a reload keeps the old load alive until its handle goes.
     SharedAtomic<const StringTable> currentLocalizationSet;
+    std::atomic<int> device_{0};
     std::vector<std::string> languagesIDs;
     int32_t currentLangNum = -1;
     // One lock for every manager. Nothing called under it calls back into a manager (listeners run after

@@ -107,7 +107,8 @@ TEST(CompositeOptionValuesTest, ABadPartAnywhereIsRefused) {
                           Case{"--size 99999999999x640", "--size needs WIDTHxHEIGHT"},
                           Case{"--size 360xnan", "--size needs WIDTHxHEIGHT"},
                           Case{"--size 360x640x2", "--size needs WIDTHxHEIGHT"},
-                          Case{"--size 360.5x640", "--size needs WIDTHxHEIGHT"}}) {
+                          Case{"--size 360.5x640", "--size needs WIDTHxHEIGHT"},
+                          Case{"--quality ultra", "--quality needs low, medium, high or auto"}}) {
         SCOPED_TRACE(c.args);
         std::string out;
         EXPECT_EQ(RunCommand(std::string("'") + kGame + "' " + c.args, out), 2) << out.substr(0, 400);

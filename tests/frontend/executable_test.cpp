@@ -160,6 +160,79 @@ TEST(WindowExecutable, StandardErrorShowsProblemsAndTheRestOnlyWhenVerbose) {
     }
 }
 
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A scripted run in the window, recorded, then played again by the headless program from the replay alone:
+// the two reports are the same bytes. The window's player had progress of its own (stored before the run),
+// which the replay carries; the second world's scene comes with the downloadable content.
+TEST(WindowExecutable, ARecordedWindowRunReplaysHeadlessToTheSameReport) {
+    struct Case {
+        const char* label;
+        const char* start;
+    };
+    const Case cases[] = {{"world 1", "--world 1 --level 1"}, {"world 2, downloadable content", "--world 2 --level 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::path data = Scratch("record");
+        fs::create_directories(data);
+        const fs::path script = data / "script.txt";
+        std::ofstream(script) << "wait 1 s\nkey down LeftArrow\nwait 0.5 s\nkey up LeftArrow\nkey tap Space\n"
+                                 "wait 2 s\ntap PauseButton\nwait 10 frames\ntap ResumeButton\nwait 1 s\n"
+                                 "key tap Space\n";
+        const std::string window = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 "
+                                   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
+        const std::string player = " --data-dir '" + (data / "player").string() + "'";
+        // Upgrades bought before: the window's run plays with them, and so must its replay.
+        std::ofstream(data / "progress.txt") << "set int Points 5000\nset int Power 3\nset int Capacity 2\n";
+        Result before = Launch(window, std::string("--headless --quiet --time-limit 0.1 ") + c.start + player +
+                                           " --script '" + (data / "progress.txt").string() + "'");
+        ASSERT_EQ(before.exitCode, 3) << before.out;
+        Result r = Launch(window,
+                          std::string(c.start) + " --size 960x540 --frames 400 --script '" + script.string() +
+                              "' --record '" + (data / "run.replay").string() + "' --report '" +
+                              (data / "window.json").string() + "'" + player,
+                          /*errors=*/true);
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        Result h = Launch("", "--headless --replay '" + (data / "run.replay").string() + "' --report '" +
+                                  (data / "replayed.json").string() + "'",
+                          true);
+        ASSERT_EQ(h.exitCode, 0) << h.out;
+        const std::string recorded = Slurp(data / "window.json");
+        ASSERT_NE(recorded.find("\"key\": \"Power\",\n      \"int\": 3"), std::string::npos) << recorded.substr(0, 3000);
+        EXPECT_EQ(Slurp(data / "replayed.json"), recorded);
+        fs::remove_all(data);
+    }
+}
+
+TEST(WindowExecutable, AReplayThatCannotBePlayedSaysWhy) {
+    fs::path data = Scratch("badreplay");
+    fs::create_directories(data);
+    std::ofstream(data / "cut.replay") << "nightbeam-replay 1\noption seed 1:1\nframe 3f91111111111111 0 720 1280\n";
+    std::ofstream(data / "foreign.replay") << "{\"result\": \"completed\"}\n";
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--headless --replay cut.replay", "the replay cut.replay is damaged: the file ends before its end record"},
+        {"--headless --replay foreign.replay", "is damaged: line 1: not a nightbeam replay"},
+        {"--headless --replay missing.replay", "cannot read the replay missing.replay"},
+        {"--headless --replay cut.replay --seed 3", "a replay carries its own start"},
+        {"--replay cut.replay", "--replay plays without a window"},
+        {"--headless --record x.replay", "--record is for window runs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Result r = Launch("cd '" + data.string() + "' &&", c.args, true);
+        EXPECT_EQ(r.exitCode, 2) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+    fs::remove_all(data);
+}
+
 TEST(WindowExecutable, RefusesABadSize) {
     Result r = Launch("env SDL_VIDEODRIVER=offscreen", "--size 12xpotato");
     EXPECT_EQ(r.exitCode, 2);

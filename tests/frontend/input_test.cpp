@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "platform/settings.h"
 #include "platform/time.h"
 #include "player/controls.h"
 #include "player/input_actions.h"
+#include "progress/stored_record.h"
 #include "window_world.h"
 
 namespace nb::test {
@@ -154,6 +157,78 @@ TEST(WindowInput, EnterContinuesAtThePromptAndOnlyThere) {
     EXPECT_TRUE(s.TapToContinue);
     EXPECT_FALSE(s.TapToContinueObj->activeSelf());
     EXPECT_EQ(lamp.ItsOff, wasOff) << "the press that continued also switched the lamp";
+}
+
+// The prompt between waves names the controls of the device used last: the window starts with the mouse and
+// keys, a finger makes it a touch screen's words, a controller's button its own.
+TEST(WindowInput, ThePromptSaysWhatToPressOnTheDeviceUsedLast) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    Spawner& s = *w.run->spawner();
+    s.Spawn = s.SpawnKill = 999;
+    for (int i = 0; i < 600 && !(s.TapToContinueObj && s.TapToContinueObj->activeInHierarchy()); ++i) w.Frame();
+    ASSERT_TRUE(s.TapToContinueObj->activeInHierarchy());
+    w.Frames(2);  // the label's first frame looks its words up
+    auto prompt = [&] {
+        GameObject* g = w.engine().Find("HUD/TapToContinue/BetweenWaves");
+        Text* t = g ? g->GetComponent<Text>() : nullptr;
+        return t ? t->text : std::string("<none>");
+    };
+    EXPECT_EQ(prompt(), "Click or press Enter to continue");
+    // A finger on empty ground (the prompt's cover takes it: the prompt goes on the release).
+    w.Finger(1, {20, 20}, true);
+    w.Frames(2);
+    EXPECT_EQ(w.engine().Service<Input>().device(), InputDevice::Touch);
+    EXPECT_EQ(prompt(), "Tap to continue");
+    SDL_Event pad{};
+    pad.type = SDL_CONTROLLERBUTTONDOWN;
+    pad.cbutton.button = SDL_CONTROLLER_BUTTON_BACK;  // bound to nothing: only the words change
+    SDL_PushEvent(&pad);
+    w.Frames(2);
+    EXPECT_EQ(prompt(), "Press A to continue");
+    w.Key(SDLK_LSHIFT, true);
+    w.Key(SDLK_LSHIFT, false);
+    w.Frames(2);
+    EXPECT_EQ(prompt(), "Click or press Enter to continue");
+}
+
+// Binding from the controls page: while the game waits for an input, a press names itself and does nothing
+// else; a binding stored then takes effect at once, the old key free again.
+TEST(WindowInput, APressWaitedForIsNamedAndANewBindingTakesEffectAtOnce) {
+    WindowWorld w;
+    ASSERT_TRUE(w.started) << w.startError;
+    Lamp& lamp = *w.run->lamp();
+    Input& input = w.engine().Service<Input>();
+    ASSERT_FALSE(lamp.ItsOff);
+    struct Case {
+        const char* label;
+        std::function<void()> press;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a key", [&] { w.Key(SDLK_l, true); w.Key(SDLK_l, false); }, "L"},
+        {"the space bar", [&] { w.Key(SDLK_SPACE, true); w.Key(SDLK_SPACE, false); }, "Space"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        input.BeginCapture();
+        c.press();
+        w.Frames(2);
+        EXPECT_EQ(input.TakeCaptured(), std::optional<std::string>(c.name));
+        EXPECT_FALSE(input.capturing());
+        EXPECT_FALSE(lamp.ItsOff) << "the press waited for switched the lamp";
+    }
+    record::StoreBindings(w.engine().settings(), {{"Lamp", "L,Pad:a"}});
+    input.BindingsChanged();
+    w.Frames(1);
+    w.Key(SDLK_SPACE, true);
+    w.Key(SDLK_SPACE, false);
+    w.Frames(2);
+    EXPECT_FALSE(lamp.ItsOff) << "Space still switches the lamp";
+    w.Key(SDLK_l, true);
+    w.Key(SDLK_l, false);
+    w.Frames(2);
+    EXPECT_TRUE(lamp.ItsOff);
 }
 
 TEST(WindowInput, SpaceRepairsABrokenLampTapByTap) {

@@ -190,7 +190,9 @@ TEST_F(TutorialFramesTest, AFrameHasTheOutlineOfItsControl) {
                     << ") with " << ring->sprite;
                 // A sliced frame stretches its middle and keeps its corners: a ring drawn that way would be a
                 // rounded square again.
-                if (roundControl) EXPECT_NE(ring->imageType, ImageType::Sliced) << g->name();
+                if (roundControl) {
+                    EXPECT_NE(ring->imageType, ImageType::Sliced) << g->name();
+                }
             }
     }
     EXPECT_GT(framed, round) << "no rectangular control was framed";

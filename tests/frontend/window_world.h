@@ -132,10 +132,14 @@ public:
     // `actions`: what the keys and pads mean, as the game's wiring hands them to the window.
     explicit WindowWorld(int width = 720, int height = 1280, std::function<void(Engine&)> prepare = {},
                          std::filesystem::path screenshots = {},
-                         std::vector<InputAction> actions = GameInputActions()) {
+                         std::vector<InputAction> actions = GameInputActions(), std::string quality = "high") {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("LP_NUM_THREADS", "2", 0);
+        // Mesa's on-disk shader cache writes from a thread of its own that can still be running as the process
+        // ends, where LeakSanitizer's stop-the-world then crashes (seen on the window tests' sanitizer runs
+        // once the renderer built more shader variants); the tests also leave the user's cache alone.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         statics::ResetAll();
         RunOptions o;
         o.assetsDir = NB_TEST_ASSETS_DIR;
@@ -154,6 +158,8 @@ public:
             w.screenshotDir = screenshots;
             w.actions = actions;
             w.focusReturnAction = kFocusReturnAction;
+            // The pictures the tests measure are the full-size ones, however slow the build draws.
+            w.quality = quality;
             window = fe::GameWindow::Open(w, e, error);
             PinGraphicsModules();
         };

@@ -2,6 +2,8 @@
 // confirmation, the developer's tutorial entry and the device volume.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "flow/game_manager.h"
 #include "hud/pause_window.h"
 #include "menu_world.h"
@@ -46,6 +48,36 @@ TEST_F(SettingsWindowTest, TheMusicSwitchMutesEveryChannelAndIsStored) {
     EXPECT_EQ(w.settings().GetInt("MusicVolume"), 0);
     EXPECT_TRUE(GameManager::MusicVolume);
     EXPECT_TRUE(w.IsShowing("MainMenu/Settings/MusicRow/MusicButton/MusicOn"));
+}
+
+// Each switch says its state in words beside its icon, in the language in force.
+TEST_F(SettingsWindowTest, TheSwitchesSayOnOrOffInEachLanguage) {
+    struct Case {
+        const char* lang;
+        const char* on;
+        const char* off;
+    };
+    const Case cases[] = {{"en", "On", "Off"}, {"de", "An", "Aus"}, {"fr", "Oui", "Non"}, {"ru", "Вкл.", "Выкл."}};
+    Open();
+    const std::string music = "MainMenu/Settings/MusicRow/MusicButton/";
+    const std::string sound = "MainMenu/Settings/SoundRow/SoundButton/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        ASSERT_TRUE(w.Tap(std::string("Lang") + static_cast<char>(std::toupper(c.lang[0])) + c.lang[1]));
+        w.Frame();
+        EXPECT_EQ(w.Label(music + "MusicOn/State"), c.on);
+        EXPECT_EQ(w.Label(sound + "SoundOn/State"), c.on);
+        ASSERT_TRUE(w.Tap("MusicButton"));
+        w.Frame();
+        EXPECT_EQ(w.Label(music + "MusicOff/State"), c.off);
+        EXPECT_EQ(w.Label(music + "MusicOn/State"), "<hidden>");
+        EXPECT_EQ(w.Label(sound + "SoundOn/State"), c.on);  // the other switch keeps its own state
+        ASSERT_TRUE(w.Tap("SoundButton"));
+        w.Frame();
+        EXPECT_EQ(w.Label(sound + "SoundOff/State"), c.off);
+        ASSERT_TRUE(w.Tap("MusicButton"));
+        ASSERT_TRUE(w.Tap("SoundButton"));
+    }
 }
 
 TEST_F(SettingsWindowTest, TheSoundSwitchMutesTheNineGroups) {

@@ -1,6 +1,9 @@
 // The upgrades window: the value texts, the lines at and below their last level, and buying a level.
 #include <gtest/gtest.h>
 
+#include "flow/assets_manager.h"
+#include "text/localization_manager.h"
+
 #include "menu_world.h"
 #include "player/lamp.h"
 
@@ -62,6 +65,41 @@ TEST(UpgradesWindowTest, ValuesReadAsTheirKindShowsThem) {
                 break;
         }
         EXPECT_EQ(UpgradesWindow::ValueText(c.kind, *u), c.text);
+    }
+}
+
+// Units are the worksheet's, so a Russian line reads "/с" and a Russian download "МБ"; the figures stay.
+TEST(UpgradesWindowUnits, UnitsAreWrittenInTheLanguageInForce) {
+    struct Case {
+        const char* lang;
+        const char* charging;  // 10 + 1 a second
+        const char* width;     // 0.2 of a half turn
+        const char* turning;   // a turn in 10 s
+        const char* download;  // 0 of 0 megabytes
+    };
+    const Case cases[] = {
+        {"en", "11/s", "36°", "36°/s", " 0.00/0.00MB"},
+        {"de", "11/s", "36°", "36°/s", " 0.00/0.00MB"},
+        {"fr", "11/s", "36°", "36°/s", " 0.00/0.00Mo"},
+        {"ru", "11/с", "36°", "36°/с", " 0.00/0.00МБ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        test::World w;
+        CreateGameLocalizationManager(w.engine)->SetLanguage(c.lang);
+        auto* u = w.Add<UpgradesManager>("Upgrades");
+        const_cast<std::vector<UpgradeValues>&>(u->Values(UpgradeKind::Charging)) = {{1, 100}, {1000, 100}};
+        UpgradesManager::Level(UpgradeKind::Charging) = 1;
+        UpgradesManager::Level(UpgradeKind::Width) = 0;
+        UpgradesManager::Level(UpgradeKind::RotationSpeed) = 0;
+        u->ChargingBase = 10;
+        u->WidthBase = 0.2f;
+        u->RotationSpeedBase = 10;
+        EXPECT_EQ(UpgradesWindow::ValueText(UpgradeKind::Charging, *u), c.charging);
+        EXPECT_EQ(UpgradesWindow::ValueText(UpgradeKind::Width, *u), c.width);
+        EXPECT_EQ(UpgradesWindow::ValueText(UpgradeKind::RotationSpeed, *u), c.turning);
+        auto* assets = w.Add<AssetsManager>("Assets");
+        EXPECT_EQ(assets->MegabytesText(), c.download);
     }
 }
 

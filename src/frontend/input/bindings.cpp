@@ -44,6 +44,24 @@ InputId ParseInput(std::string_view name) {
     return id;
 }
 
+std::string InputName(const InputId& id) {
+    switch (id.kind) {
+        case InputId::Kind::Key:
+            return SDL_GetKeyName(static_cast<SDL_Keycode>(id.code));
+        case InputId::Kind::PadButton:
+            if (const char* n = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(id.code)))
+                return std::string("Pad:") + n;
+            return {};
+        case InputId::Kind::PadAxis:
+            if (const char* n = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(id.code)))
+                return std::string("Pad:") + n + (id.direction < 0 ? "-" : "+");
+            return {};
+        case InputId::Kind::None:
+            break;
+    }
+    return {};
+}
+
 void Bindings::LoadDefaults() {
     inputs_.clear();
     for (const Action& a : actions_) {

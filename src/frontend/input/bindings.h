@@ -34,6 +34,8 @@ struct InputId {
 
 // Parses one input name; Kind::None when SDL knows no such key, button or axis.
 InputId ParseInput(std::string_view name);
+// The name ParseInput reads back ("Space", "Pad:a", "Pad:leftx-"); empty for Kind::None.
+std::string InputName(const InputId& id);
 // Splits a binding list at commas (spaces around names are ignored).
 std::vector<std::string> SplitBinding(std::string_view binding);
 

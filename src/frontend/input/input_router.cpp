@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/render.h"
+#include "platform/replay.h"
 #include "platform/ui.h"
 
 namespace nb::fe {
@@ -27,6 +28,14 @@ InputRouter::InputRouter(Engine& engine, std::vector<Action> actions)
     : engine_(engine), bindings_(std::move(actions)) {
     bindings_.Load(engine.settings(), engine.log());
     holds_.assign(bindings_.actions().size(), 0);
+    // A window starts out with the mouse and keys; a phone's browser with its touch screen. The first input
+    // of another kind switches the prompts' words at once.
+#ifdef __EMSCRIPTEN__
+    const bool touch = SDL_GetNumTouchDevices() > 0;
+#else
+    const bool touch = false;
+#endif
+    engine.Service<Input>().SetDevice(touch ? InputDevice::Touch : InputDevice::MouseKeys);
 }
 
 InputRouter::~InputRouter() {
@@ -55,6 +64,37 @@ int InputRouter::PointerFor(long long finger, bool create) {
     return id;
 }
 
+void InputRouter::QueuePointer(Vector2 p, int id, bool down) {
+    Input& input = engine_.Service<Input>();
+    if (recorder_) recorder_->Add({ReplayInput::Kind::Pointer, down, Key::Count, p, id, {}});
+    if (down)
+        input.PointerDown(p, id);
+    else
+        input.PointerUp(p, id);
+}
+
+bool InputRouter::PressControl(GameObject& control) {
+    UISystem& ui = engine_.Service<UISystem>();
+    // A replay presses where the control was, as the interface's own Press does.
+    if (recorder_)
+        if (auto centre = ui.ScreenCenter(control)) {
+            recorder_->Add({ReplayInput::Kind::Press, true, Key::Count, *centre, kActionPointer, {}});
+            recorder_->Add({ReplayInput::Kind::Press, false, Key::Count, *centre, kActionPointer, {}});
+        }
+    return ui.Press(control, kActionPointer);
+}
+
+void InputRouter::Record(ReplayInput::Kind kind, std::string text) {
+    if (recorder_) recorder_->Add({kind, false, Key::Count, {}, 0, std::move(text)});
+}
+
+void InputRouter::UseDevice(InputDevice device) {
+    Input& input = engine_.Service<Input>();
+    if (input.device() == device) return;
+    if (recorder_) recorder_->Add({ReplayInput::Kind::Device, false, Key::Count, {}, 0, {}, device});
+    input.SetDevice(device);
+}
+
 bool InputRouter::Uncovered(GameObject& control) {
     UISystem& ui = engine_.Service<UISystem>();
     auto centre = ui.ScreenCenter(control);
@@ -70,7 +110,7 @@ bool InputRouter::TapControls(const Action& a) {
     UISystem& ui = engine_.Service<UISystem>();
     for (const std::string& name : a.controls) {
         GameObject* control = ui.FindControl(name);
-        if (control && Uncovered(*control)) return ui.Press(*control, kActionPointer);
+        if (control && Uncovered(*control)) return PressControl(*control);
     }
     return false;
 }
@@ -152,7 +192,7 @@ bool InputRouter::Submit() {
         if (all.size() != 1) return false;
         f = all.front();
     }
-    engine_.Service<UISystem>().Press(*f, kActionPointer);
+    PressControl(*f);
     return true;
 }
 
@@ -167,12 +207,23 @@ void InputRouter::SetHeld(std::size_t action, bool down) {
     int& n = holds_[action];
     int before = n;
     n = std::max(0, n + (down ? 1 : -1));
-    if ((before == 0) != (n == 0)) engine_.Service<Input>().SetKey(a.key, n > 0);
+    if ((before == 0) == (n == 0)) return;
+    if (recorder_) recorder_->Add({ReplayInput::Kind::Key, n > 0, a.key, {}, 0, {}});
+    engine_.Service<Input>().SetKey(a.key, n > 0);
 }
 
 void InputRouter::Press(const InputId& id) {
     for (const auto& d : down_)
         if (d.first == id) return;  // already held (key repeat, a stick still past half way)
+    // The game waits for an input to bind: the press names it and does nothing else (its release finds
+    // nothing held).
+    if (Input& input = engine_.Service<Input>(); input.capturing()) {
+        const std::string name = InputName(id);
+        if (name.empty()) return;
+        if (recorder_) recorder_->Add({ReplayInput::Kind::Captured, false, Key::Count, {}, 0, name});
+        input.Captured(name);
+        return;
+    }
     std::vector<std::size_t> taken;
     for (std::size_t i : bindings_.ActionsOf(id)) {
         const Action& a = bindings_.actions()[i];
@@ -206,10 +257,9 @@ void InputRouter::Release(const InputId& id) {
 
 void InputRouter::ReleaseAll() {
     while (!down_.empty()) Release(down_.back().first);
-    Input& input = engine_.Service<Input>();
-    if (mouseDown_) input.PointerUp({-1, -1}, 0);
+    if (mouseDown_) QueuePointer({-1, -1}, 0, false);
     mouseDown_ = false;
-    for (auto& [f, p] : fingers_) input.PointerUp({-1, -1}, p);
+    for (auto& [f, p] : fingers_) QueuePointer({-1, -1}, p, false);
     fingers_.clear();
     axes_.clear();
 }
@@ -224,15 +274,18 @@ bool InputRouter::TypeKey(int key) {
     if (!field) return false;
     switch (key) {
         case SDLK_BACKSPACE:
+            Record(ReplayInput::Kind::Backspace);
             field->Backspace();
             return true;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
             // Typing is done; the next Enter presses a control again.
+            Record(ReplayInput::Kind::EndTyping);
             field->DeactivateInputField();
             return true;
         case SDLK_ESCAPE:
             // Typing ends and Escape goes on to close the window, as it would without a field.
+            Record(ReplayInput::Kind::EndTyping);
             field->DeactivateInputField();
             return false;
         default:
@@ -242,7 +295,19 @@ bool InputRouter::TypeKey(int key) {
     }
 }
 
+void InputRouter::ReloadBindingsIfChanged() {
+    const uint64_t version = engine_.Service<Input>().bindingsVersion();
+    if (version == bindingsVersion_) return;
+    bindingsVersion_ = version;
+    // Nothing held stays held under its old meaning.
+    ReleaseAll();
+    Log::HostLines host(engine_.log());  // a name SDL does not know is the machine's to report
+    bindings_.Load(engine_.settings(), engine_.log());
+    holds_.assign(bindings_.actions().size(), 0);
+}
+
 void InputRouter::SyncTextInput() {
+    ReloadBindingsIfChanged();
     // On a phone or tablet this brings up the on-screen keyboard while a field takes typing.
     bool typing = TypingField() != nullptr;
     if (typing != static_cast<bool>(SDL_IsTextInputActive())) {
@@ -254,7 +319,27 @@ void InputRouter::SyncTextInput() {
 }
 
 bool InputRouter::Handle(const SDL_Event& e) {
-    Input& input = engine_.Service<Input>();
+    // Prompts name the controls of the device used last: a touch, the mouse or keys, a controller.
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID) UseDevice(InputDevice::MouseKeys);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT:
+            UseDevice(InputDevice::MouseKeys);
+            break;
+        case SDL_FINGERDOWN:
+            UseDevice(InputDevice::Touch);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            UseDevice(InputDevice::Controller);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (std::abs(static_cast<int>(e.caxis.value)) >= kAxisPress) UseDevice(InputDevice::Controller);
+            break;
+        default:
+            break;
+    }
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -264,10 +349,7 @@ bool InputRouter::Handle(const SDL_Event& e) {
             if (down == mouseDown_) return true;  // a release without its press (it began outside the window)
             mouseDown_ = down;
             focus_.Reset();  // a pointer user has no use for the keyboard's focus
-            if (down)
-                input.PointerDown(p, 0);
-            else
-                input.PointerUp(p, 0);
+            QueuePointer(p, 0, down);
             return true;
         }
         case SDL_FINGERDOWN:
@@ -278,15 +360,18 @@ bool InputRouter::Handle(const SDL_Event& e) {
             if (id < 0) return true;
             if (down) {
                 focus_.Reset();
-                input.PointerDown(p, id);
+                QueuePointer(p, id, true);
             } else {
-                input.PointerUp(p, id);
+                QueuePointer(p, id, false);
                 fingers_.erase(static_cast<long long>(e.tfinger.fingerId));
             }
             return true;
         }
         case SDL_TEXTINPUT:
-            if (InputField* field = TypingField()) field->Append(e.text.text);
+            if (InputField* field = TypingField()) {
+                Record(ReplayInput::Kind::Type, e.text.text);
+                field->Append(e.text.text);
+            }
             return true;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -305,6 +390,7 @@ bool InputRouter::Handle(const SDL_Event& e) {
                     SDL_GameControllerClose(pad);
                 else
                     pads_[instance] = pad;
+                Log::HostLines host(engine_.log());
                 engine_.log().Info(std::string("game controller connected: ") + SDL_GameControllerName(pad));
             }
             return true;
@@ -320,6 +406,7 @@ bool InputRouter::Handle(const SDL_Event& e) {
                     Release({InputId::Kind::PadAxis, a, -1});
                     Release({InputId::Kind::PadAxis, a, 1});
                 }
+                Log::HostLines host(engine_.log());
                 engine_.log().Info("game controller disconnected");
             }
             return true;

@@ -9,6 +9,7 @@
 
 #include "frontend/input/bindings.h"
 #include "platform/math.h"
+#include "platform/replay.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -34,7 +35,8 @@ public:
     // text goes into it, Backspace deletes, Enter ends the typing, and the other printable keys are the
     // field's (not the game's); Escape ends the typing and goes on as Back.
     bool Handle(const SDL_Event& event);
-    // Starts or stops SDL's text input as an input field gains or loses the focus (called each frame).
+    // Starts or stops SDL's text input as an input field gains or loses the focus, and reads the bindings
+    // again when the game changed them (called each frame).
     void SyncTextInput();
     // Lets go of every held key, pointer and pad control (the window lost focus: nothing stays stuck down).
     void ReleaseAll();
@@ -54,6 +56,8 @@ public:
     // The controls the focus can move among, in drawing order.
     std::vector<GameObject*> Focusables();
     int controllersOpen() const { return static_cast<int>(pads_.size()); }
+    // Every input the router hands the engine also goes to `recorder` (nullptr: none), for a replay.
+    void SetRecorder(ReplayRecorder* recorder) { recorder_ = recorder; }
 
 private:
     InputField* TypingField();  // the focused field that takes typing, or nullptr
@@ -66,6 +70,13 @@ private:
     bool Submit();
     void SetHeld(std::size_t action, bool down);
     int PointerFor(long long finger, bool create);
+    // The engine calls the router makes, each also recorded when a recorder is set.
+    void QueuePointer(Vector2 p, int id, bool down);
+    bool PressControl(GameObject& control);
+    void Record(ReplayInput::Kind kind, std::string text = {});
+    void UseDevice(InputDevice device);
+    void ReloadBindingsIfChanged();
+    uint64_t bindingsVersion_ = 0;
 
     Engine& engine_;
     Bindings bindings_;
@@ -79,6 +90,7 @@ private:
     std::map<std::pair<int, int>, int> axes_;  // (pad, axis) → -1, 0, +1
     bool mouseDown_ = false;
     Ref<GameObject> focus_;
+    ReplayRecorder* recorder_ = nullptr;
 };
 
 }  // namespace nb::fe

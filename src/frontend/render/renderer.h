@@ -30,8 +30,10 @@ struct FrameStats {
     int cameras = 0;
     int modelInstances = 0;
     int drawCalls = 0;
+    int lightDraws = 0;  // the local lights' own passes over what they reach
     int graphics = 0;
     int particles = 0;
+    int sceneWidth = 0, sceneHeight = 0;  // the pixels the screen cameras drew the 3D picture in
 };
 
 class Renderer {
@@ -53,6 +55,11 @@ public:
     void BeginStep();
     // The keyboard and gamepad focus, outlined over everything (layout units); nullopt draws none.
     void SetFocus(std::optional<Rect> rect) { focus_ = rect; }
+    // The 3D picture's size as a share of the window's along each side (1: the window's own pixels). Below 1
+    // the screen cameras draw into a smaller target, stretched over the window under the full-size interface:
+    // the cost of lighting goes with the pixels lit.
+    void SetRenderScale(float scale);
+    float renderScale() const { return renderScale_; }
     // A line of figures the debug overlay shows in its corner.
     void SetOverlayText(std::string text) { overlayText_ = std::move(text); }
 
@@ -60,6 +67,7 @@ public:
     TextureLibrary& textures() { return *textures_; }
     MeshLibrary& meshes() { return *meshes_; }
     TextRenderer* text() { return text_.get(); }
+    SceneRenderer& scene() { return *scene_; }
 
 private:
     Renderer() = default;
@@ -71,6 +79,11 @@ private:
     std::unique_ptr<DebugLines> lines_;
     std::unique_ptr<ParticleRenderer> particles_;
     WorldMatrices world_;
+    Texture sceneTarget_;  // the scaled 3D picture
+    ShaderProgram upscale_;
+    unsigned upscaleVao_ = 0;
+    GlDialect dialect_ = GlDialect::Core33;
+    float renderScale_ = 1;
     FrameStats stats_;
     bool debug_ = false;
     std::string overlayText_;

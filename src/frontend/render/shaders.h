@@ -3,13 +3,15 @@
 
 namespace nb::fe::shaders {
 
-// The most lights of each kind a frame lights with (more are left out, the farthest first).
+// The most lights of each kind one program shades with at once (more are left out, the last found first); a
+// frame may hold more local lights (up to kMaxLocalLights) when each model is reached by few of them.
 inline constexpr int kMaxSpotLights = 4, kMaxPointLights = 4, kMaxDirectionalLights = 2;
+inline constexpr int kMaxLocalLights = 32;
 
 // Models: per-instance model matrix and tint, lit per pixel by the frame's lights and the night's ambient.
 //
-// Each program is built for the frame's light counts (NUM_SPOT, NUM_POINT, NUM_DIRECTIONAL) and UNLIT (0 or
-// 1): a software rasteriser runs every branch of a shader for every pixel, so loops and switches decided per
+// Each program is built for the light counts it shades with (NUM_SPOT, NUM_POINT, NUM_DIRECTIONAL) and UNLIT
+// (0 or 1): a software rasteriser runs every branch of a shader for every pixel, so loops and switches decided per
 // frame would cost as much as the lights they skip. What is affine across a face is worked out per vertex and
 // interpolated exactly: a point's offset from each local light in that light's own axes, the face's normal
 // against that offset, and the sky (ambient and directional light) on the face; each pixel then finds its
@@ -194,6 +196,24 @@ void main() {
 #endif
     fragColor = c;
 }
+)";
+
+// The scaled 3D picture stretched over the window: one triangle covering the screen (cheaper than a
+// framebuffer blit on a software rasteriser).
+inline constexpr const char* kUpscaleVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUpscaleFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uScene, vUv).rgb, 1.0); }
 )";
 
 // Debug lines: world positions with a colour.

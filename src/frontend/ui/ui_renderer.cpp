@@ -295,11 +295,11 @@ void UiRenderer::DrawCaret(const Text& t, float alpha, const MaskState& mask, fl
     Emit(scratch_, nullptr, c, 0, {});
 }
 
-void UiRenderer::DrawScreenCanvases(Engine& engine, const FrameView& view, WorldMatrices& world) {
+void UiRenderer::DrawScreenCanvases(Engine& engine, const FrameView& view, WorldMatrices& world, Canvases which) {
     maskCache_.clear();
     viewport_[0] = static_cast<float>(view.pixelWidth);
     viewport_[1] = static_cast<float>(view.pixelHeight);
-    graphicsDrawn_ = 0;
+    if (which != Canvases::Interface) graphicsDrawn_ = 0;
     // Images that only give a mask its shape are not drawn.
     std::set<const Image*> sources;
     for (SoftMask* m : engine.FindObjectsOfType<SoftMask>())
@@ -314,6 +314,9 @@ void UiRenderer::DrawScreenCanvases(Engine& engine, const FrameView& view, World
         typing && typing->isActiveAndEnabled() && typing->interactable ? typing->textComponent.get() : nullptr;
     for (Canvas* canvas : ui.SortedCanvases()) {
         if (!canvas->isScreenSpace()) continue;
+        if ((which == Canvases::UnderInterface && canvas->sortingOrder >= 0) ||
+            (which == Canvases::Interface && canvas->sortingOrder < 0))
+            continue;
         for (Graphic* g : UISystem::GraphicsOf(*canvas)) {
             if (auto* img = dynamic_cast<Image*>(g); img && sources.count(img)) continue;
             float alpha = GroupAlpha(g->gameObject());

@@ -28,8 +28,13 @@ public:
     ~UiRenderer();
     bool ok() const { return ok_; }
 
-    // Every active screen-space root canvas, lowest sorting order first, over what is already drawn.
-    void DrawScreenCanvases(Engine& engine, const FrameView& view, WorldMatrices& world);
+    // Which screen canvases a call draws: those sorted below zero belong to the scene's picture (the night's
+    // darkness over it) and may be drawn with it at its scale; the rest is the interface over it.
+    enum class Canvases { All, UnderInterface, Interface };
+    // Every active screen-space root canvas of the kind, lowest sorting order first, over what is already
+    // drawn.
+    void DrawScreenCanvases(Engine& engine, const FrameView& view, WorldMatrices& world,
+                            Canvases which = Canvases::All);
     // World-space canvases and text meshes on the layers in `cullingMask`, seen through `viewProjection`
     // (depth-tested against the scene, not writing depth).
     void DrawWorldSpace(Engine& engine, const Mat4& viewProjection, uint32_t cullingMask,
@@ -39,7 +44,8 @@ public:
     // Draws a line of text in layout units, left-aligned from `origin` (its lower-left corner).
     void DrawLabel(const FrameView& view, Vector2 origin, std::string_view text, int fontSize, Color color);
 
-    // Graphics drawn by the last DrawScreenCanvases (for tests and the debug overlay).
+    // Graphics drawn by the last DrawScreenCanvases, or by an UnderInterface and Interface pair together (for
+    // tests and the debug overlay).
     int graphicsDrawn() const { return graphicsDrawn_; }
 
 private:
