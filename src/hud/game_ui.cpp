@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hud/level_flow.h"
+#include "hud/points_counter.h"
 #include "level/level_controller.h"
 #include "level/spawner.h"
 #include "platform/analytics.h"
@@ -43,6 +44,7 @@ void GameUI::Fields(FieldTable<GameUI>& f) {
         .Add("PointsLevel", &GameUI::PointsLevel)
         .Add("SecondChanceNotif", &GameUI::SecondChanceNotif)
         .Add("PointsAnimator", &GameUI::PointsAnimator)
+        .Add("pointsCounter", &GameUI::pointsCounter)
         .Add("WaveNumber", &GameUI::WaveNumber)
         .Add("WaveName", &GameUI::WaveName)
         .Add("WaveNumberAnimator", &GameUI::WaveNumberAnimator)
@@ -245,6 +247,10 @@ void GameUI::SetKilledText() {
     } else if (LevelController* lc = Have(levelController, "levelController");
                lc && lc->levelType == LevelType::kill_enemies) {
         if (p) SetText(KilledEnemies, KillsText());
+    }
+    if (pointsCounter) {
+        pointsCounter->SetValue(RunPoints());
+        return;
     }
     if (PointsAnimator) {
         PointsAnimator->Rebind();

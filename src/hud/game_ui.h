@@ -25,6 +25,7 @@ class Image;
 class Text;
 class RectTransform;
 class PowerRewardWindow;
+class PointsCounter;
 
 // The only writer of the HUD's objects: the player, the enemies and the spawner ask through LevelHud.
 class GameUI : public LevelHud {
@@ -45,6 +46,8 @@ public:
     Ref<GameObject> SurvivalName, LevelName;
     Ref<Text> Points, PointsSurvival, PointsLevel;
     Ref<Animator> SecondChanceNotif, PointsAnimator;
+    // Writes `Points` when linked: a kill's points show once its "+N" has flown to the counter.
+    Ref<PointsCounter> pointsCounter;
     Ref<Text> WaveNumber, WaveName;
     Ref<Animator> WaveNumberAnimator;  // the animation controller on WaveNumber
     Ref<GameObject> PauseWindow, DefeatPanel, CompletedWorldPanel, UpgradesSurvival, RestartSurvival,

@@ -3,6 +3,7 @@
 
 #include "hud/game_ui.h"
 #include "hud/pause_window.h"
+#include "hud/points_counter.h"
 #include "level/level_snapshot.h"
 #include "progress/character.h"
 #include "progress/upgrades.h"
@@ -12,6 +13,7 @@ namespace nb {
 void RegisterHudComponents() {
     ComponentRegistry& r = ComponentRegistry::Global();
     r.Register<GameUI>("GameUI");
+    r.Register<PointsCounter>("PointsCounter");
     r.Register<PauseWindow>("PauseWindow");
     r.Register<CharacterManager>("CharacterManager");
     r.Register<CurrencyManager>("CurrencyManager");

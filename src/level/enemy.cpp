@@ -188,7 +188,8 @@ void Enemie::Update() {
 
     PlayerDistance = Vector3::Distance(player->transform().position(), transform().position());
 
-    if (PlayerDistance <= kLampReach && _hitTheBeam && LampOn() && LevelRunning() && !_startAttack) {
+    _burning = PlayerDistance <= kLampReach && _hitTheBeam && LampOn() && LevelRunning() && !_startAttack;
+    if (_burning) {
         Health -= PlayerLamp->Power * dt;
         ShowHealthBar(true);
         if (HealthLine) HealthLine->SetFillAmount(Health / _maxHealth);
@@ -202,6 +203,8 @@ void Enemie::Update() {
     }
 
     if (Health <= 0) Death();
+    // A dead enemy's bar would stand empty over the falling body until it is removed.
+    if (_death) ShowHealthBar(false);
     if (Health > 0)
         transform().SetPosition(Vector3::MoveTowards(transform().position(), _playerPosition, _speed * dt));
     // The level's end clears the field, but an attacker finishes its attack: its routine is what ends the
@@ -434,8 +437,14 @@ Routine Enemie::StartAttack() {
             if (const AnimationScenario* s = other->Scenario()) other->StartScenario(s->DefoultAction);
 }
 
+bool Enemie::Paralyzed() const {
+    return !_death && engine().time().time() < paralyzedUntil_;
+}
+
 Routine Enemie::SetParalyze() {
     PlayIdleAnimation();
+    // A second paralysis inside the first does not hold it longer: the first one's end restarts the walk.
+    if (!Paralyzed()) paralyzedUntil_ = engine().time().time() + 5;
     co_await Wait::Seconds(5);
     const AnimationScenario* s = Scenario();
     if (!s) co_return;

@@ -64,6 +64,7 @@ public:
     Vector3 _playerPosition;
     bool _death = false;
     bool _startAttack = false;
+    bool _burning = false;  // the beam burned it this frame
     float _maxHealth = 0;
     float _speed = 0;
     int _scenario = 0;
@@ -111,6 +112,8 @@ public:
 
     // Visible to the game camera: the model's children are on layer "Enemy" (else "Invis").
     bool IsShown() const;
+    // Alive and held by the paralyzer (its five seconds have not run out).
+    bool Paralyzed() const;
 
     static void Fields(FieldTable<Enemie>& f);
     static void Methods(MethodTable<Enemie>& m);
@@ -149,6 +152,7 @@ private:
     int healthBarShown_ = -1;
     void ShowHealthBar(bool shown);
     bool modelMade_ = false;  // the first frame has made the model
+    double paralyzedUntil_ = -1;  // game time the last paralysis ends
     RoutineHandle attackRoutine_;
     SetupErrors errors_;
 };

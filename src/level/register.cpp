@@ -2,6 +2,7 @@
 #include "level/register.h"
 
 #include "level/enemy.h"
+#include "level/enemy_look.h"
 #include "level/level_controller.h"
 #include "level/spawner.h"
 
@@ -13,6 +14,7 @@ void RegisterLevelComponents() {
     registry.Register<DirectionWeight>("DirectionWeight");
     registry.Register<Enemie>("Enemie");
     registry.Register<EnemyAnimatorEvents>("EnemyAnimatorEvents");
+    registry.Register<EnemyLook>("EnemyLook");
     registry.Register<LevelController>("LevelController");
 }
 

@@ -236,6 +236,18 @@ public:
     // The running cross-fade's progress and length; inactive when none runs.
     AnimatorTransitionInfo GetTransitionInfo(int layer = 0) const;
 
+    // What layer 0 showed at one moment: its state, the cross-fade's target and progress.
+    struct HeldPose {
+        AnimatorStateInfo current, next;
+        AnimatorTransitionInfo transition;
+    };
+    // The look only: while held, a front end draws the pose of the moment HoldPose(true) was called, while
+    // playback, events and transitions go on underneath, so a frozen look changes nothing the game does.
+    // Holding again keeps the first moment; HoldPose(false) lets the pose follow playback again.
+    void HoldPose(bool hold);
+    // The held moment; nullptr while the pose follows playback.
+    const HeldPose* heldPose() const { return held_ ? held_.get() : nullptr; }
+
     // "controller" and "keepStateOnDisable".
     static void Fields(FieldTable<Animator>& f);
 
@@ -268,6 +280,7 @@ private:
     void WarnOnce(const std::string& what) const;
 
     mutable std::unique_ptr<Runtime> rt_;
+    std::unique_ptr<HeldPose> held_;
     mutable std::set<std::string> warned_;
     AnimationSystem* system_ = nullptr;  // set while registered
     bool wasLive_ = false;               // OnEnable has run before: a later one starts afresh

@@ -382,8 +382,11 @@ static void ReadInteger(const DataNode& n, I& v, LoadContext& ctx) {
         }
         v = static_cast<I>(u);
     } else if (n.kind() == DataNode::Kind::Integer) {
-        const int64_t x = n.AsInt();  // negative here
-        if (!std::is_signed_v<I> || x < static_cast<int64_t>(lo)) {
+        // Negative from a file; either sign from a tree a copy wrote (it keeps every integer signed).
+        const int64_t x = n.AsInt();
+        const bool fits = x < 0 ? std::is_signed_v<I> && x >= static_cast<int64_t>(lo)
+                                : static_cast<uint64_t>(x) <= static_cast<uint64_t>(hi);
+        if (!fits) {
             ctx.Error("integer out of range: " + std::to_string(x));
             return;
         }

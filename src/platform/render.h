@@ -57,6 +57,9 @@ public:
     void ResetAspect() { aspect_ = 0; }
     // True when this camera draws objects on `layer`.
     bool Draws(int layer) const { return cullingMask.Contains(layer); }
+    // Where a world point shows in this camera's view: x and y from 0 (left, bottom) to 1 (right, top), z its
+    // distance ahead of the camera in world units (negative behind it).
+    Vector3 WorldToViewportPoint(Vector3 world) const;
 
     // The first active, enabled camera tagged "MainCamera"; nullptr when there is none.
     static Camera* Main(Engine& engine);
@@ -152,8 +155,8 @@ private:
     bool enabled_ = false;
 };
 
-// Registers the rendering components (Camera, Light, ModelRenderer) so files can name them. Linking any of
-// them registers them too; calling this again is harmless.
+// Registers the rendering components (Camera, Light, ModelRenderer, ParticleEmitter) so files can name
+// them. Linking any of them registers them too; calling this again is harmless.
 void RegisterRenderComponents();
 
 }  // namespace nb

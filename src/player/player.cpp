@@ -120,6 +120,13 @@ void Player::LiftDarknessForFlashes() {
     for (const Ref<Animator>& a : {SecondChanceLight, KilAllLight})
         if (Animator* fx = a.get(); fx && fx->gameObject().activeInHierarchy())
             if (auto* g = fx->gameObject().GetComponent<CanvasGroup>()) flash = std::max(flash, g->alpha);
+    // The backlight comes up quickly and fades out a little slower, as a lamp's glow would.
+    constexpr float kBacklightLift = 0.85f;
+    const float dt = engine().time().deltaTime();
+    const bool backlit = lamp && lamp->Backlight;
+    backlightLift_ = backlit ? std::min(kBacklightLift, backlightLift_ + dt * 5)
+                             : std::max(0.0f, backlightLift_ - dt * 2.5f);
+    flash = std::max(flash, backlightLift_);
     if (BiteLight && BiteLight->activeSelf()) flash = std::max(flash, kBiteLift);
     const Transform* darkness = BeamImage ? BeamImage->transform().parent() : nullptr;
     if (auto* g = darkness ? darkness->gameObject().GetComponent<CanvasGroup>() : nullptr)

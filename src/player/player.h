@@ -131,8 +131,10 @@ private:
     Routine GoToNextPoint();
     Routine StartCombo();
     Routine ShowCpmboStep(int modifer);
-    // While a second-chance or kill-all flash shines, the darkness overlay lifts as far as the flash is bright.
+    // While a second-chance or kill-all flash shines, the darkness overlay lifts as far as the flash is bright;
+    // while the backlight shines, it lifts most of the way, so the light shows the whole area it reveals.
     void LiftDarknessForFlashes();
+    float backlightLift_ = 0;  // how far the backlight has lifted the darkness, 0..kBacklightLift
     // Fires a custom sound event at the player.
     void FireAtPlayer(const char* event);
     // Finds whichever of the first-frame references is still none (Initialize may come before Start).

@@ -122,6 +122,10 @@ TEST(SoundBank, CuesSitAtTheirPlaceInTheMix) {
     const MixPlace places[] = {
         // Told once per fall under a fifth of the charge, beside the fight: heard, but a murmur.
         {"battery_low", -6, 0, 0.6f},
+        // A kill's points landing in the counter: with every kill, several a second in a thick horde.
+        {"points_pop", -6, 0, 0.65f},
+        // A zombie burned out, where it fell: with every kill too, under the zombies' own voices.
+        {"zombie_burn_out", -9, 0, 0.85f},
     };
     for (const MixPlace& p : places) {
         SCOPED_TRACE(p.clip);

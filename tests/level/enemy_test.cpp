@@ -52,6 +52,35 @@ TEST_F(EnemyTest, BeamBurnsOnlyWithinReachAndKillsTenHealthAtPowerFiveInTwoSecon
     EXPECT_EQ(controller->PointsInLevel(), 20);
 }
 
+// The bar shows what is left to burn: once the enemy dies it goes, even while the beam stays on the body
+// (burned out, or killed by other means in the middle of its burning).
+struct BarRow {
+    const char* label;
+    bool burnOut;
+};
+
+class HealthBarAtDeathTest : public EnemyTest, public testing::WithParamInterface<BarRow> {};
+
+TEST_P(HealthBarAtDeathTest, ItsEmptyBarGoesWithItWhileTheBeamStaysOnIt) {
+    Build();
+    lamp->Power = 5;
+    Ref<Enemie> e = MakeEnemy({0, 0, 4});
+    world.Seconds(0.5);
+    ASSERT_TRUE(e->HealthBar->activeSelf());
+    if (GetParam().burnOut)
+        world.Seconds(1.6);
+    else
+        e->DeathNoCombo();
+    ASSERT_TRUE(e->_death);
+    world.Frames(3);
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->HealthBar->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, HealthBarAtDeathTest,
+                         testing::Values(BarRow{"BurnedOut", true}, BarRow{"KilledWhileBurning", false}),
+                         test::RowName());
+
 TEST_F(EnemyTest, ReadyHeadshotKillsAtTheFirstBurnAndIsUsedUp) {
     Build();
     lamp->Power = 5;

@@ -83,6 +83,25 @@ TEST(HostileNumbers, TheLimitsThemselvesStillRead) {
     EXPECT_EQ(n.list, (std::vector<int>{INT32_MAX, 3}));
 }
 
+// A copy (a template made into an object) writes the fields into a tree and reads them back: a positive
+// number there must read into an unsigned field as it does from a file.
+class UnsignedHolder : public Component {
+public:
+    uint32_t Unsigned = 3;
+    static void Fields(FieldTable<UnsignedHolder>& f) { f.Add("Unsigned", &UnsignedHolder::Unsigned); }
+};
+
+TEST(HostileNumbers, AnUnsignedFieldKeepsItsValueThroughACopy) {
+    test::World world;
+    ComponentRegistry::Global().Register<UnsignedHolder>("UnsignedHolder");
+    auto* original = world.Add<UnsignedHolder>("Original");
+    original->Unsigned = 4000000000u;
+    GameObject* copy = world.engine.Instantiate(&original->gameObject());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetComponent<UnsignedHolder>()->Unsigned, 4000000000u);
+    EXPECT_FALSE(world.Logged(LogLevel::Error, "out of range"));
+}
+
 // The engine's own readers (scene files, templates, data assets) go through the same reader, so one case
 // each is enough to show that the error reaches the log instead of ending the process.
 TEST(HostileNumbers, ScenesAndAssetsLogTheNumberInsteadOfTerminating) {

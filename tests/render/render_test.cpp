@@ -27,6 +27,38 @@ TEST(CameraTest, AspectFollowsTheScreenUntilSet) {
     EXPECT_FLOAT_EQ(cam->aspect(), 0.5f);
 }
 
+// The HUD places things over the world with this: the view's centre, its edges, and a point's depth.
+TEST(CameraTest, AWorldPointFindsItsPlaceInTheView) {
+    test::World world;
+    auto* cam = world.Add<Camera>("Main");
+    cam->fieldOfView = 90;
+    cam->SetAspect(2);
+    cam->transform().SetPosition({1, 10, 0});
+    cam->transform().SetRotation(Quaternion::Euler(90, 0, 0));  // looking straight down, +z up the view
+    struct Case {
+        Vector3 world;
+        Vector3 viewport;
+    } cases[] = {
+        {{1, 0, 0}, {0.5f, 0.5f, 10}},
+        {{1, 0, 10}, {0.5f, 1, 10}},   // tan 45° × 10 above the centre: the top edge
+        {{21, 0, 0}, {1, 0.5f, 10}},   // twice as far across: the right edge of a view twice as wide
+        {{-19, 0, -5}, {0, 0.25f, 10}},
+        {{1, 5, 0}, {0.5f, 0.5f, 5}},
+    };
+    for (const Case& c : cases) {
+        const Vector3 v = cam->WorldToViewportPoint(c.world);
+        EXPECT_NEAR(v.x, c.viewport.x, 1e-4f) << c.world.x << "," << c.world.z;
+        EXPECT_NEAR(v.y, c.viewport.y, 1e-4f) << c.world.x << "," << c.world.z;
+        EXPECT_NEAR(v.z, c.viewport.z, 1e-4f) << c.world.x << "," << c.world.z;
+    }
+    cam->orthographic = true;
+    cam->orthographicSize = 5;
+    const Vector3 v = cam->WorldToViewportPoint({11, 3, 5});
+    EXPECT_NEAR(v.x, 1, 1e-4f);
+    EXPECT_NEAR(v.y, 1, 1e-4f);
+    EXPECT_NEAR(v.z, 7, 1e-4f);
+}
+
 TEST(CameraTest, TheMainCameraIsTheActiveOneTaggedSo) {
     test::World world;
     auto* preview = world.Add<Camera>("Preview");

@@ -12,6 +12,7 @@ using synth::Buffer;
 Buffer ZombieGroan(int rate);
 Buffer ZombieHiss(int rate);
 Buffer ZombieAttack(int rate);
+Buffer ZombieBurnOut(int rate);
 Buffer FootstepGravel(int rate);
 Buffer BreathRun(int rate);
 
@@ -31,6 +32,7 @@ Buffer PowerupAccumulator(int rate);
 
 // Menus, purchases and the jingles of a level's end (sfx_interface.cpp).
 Buffer UiClick(int rate);
+Buffer PointsPop(int rate);
 Buffer UiBuyUpgrade(int rate);
 Buffer UiBuyPowerup(int rate);
 Buffer UiDenied(int rate);

@@ -1,4 +1,5 @@
-// Recipes of the living and the dead: the zombies' groan, snarl and strike, the survivor's steps and breath.
+// Recipes of the living and the dead: the zombies' groan, snarl, strike and burning out, the survivor's steps
+// and breath.
 #include <cmath>
 
 #include "frontend/audio/kit.h"
@@ -78,6 +79,28 @@ Buffer ZombieAttack(int rate) {
     for (float& s : b.samples) s = synth::SoftClip(s * 1.6f);
     b.RemoveDc();  // the clipped thump leans to one side
     b.Normalize(0.95f);
+    b.Declick();
+    return b;
+}
+
+Buffer ZombieBurnOut(int rate) {
+    // The beam finishes it: the body flares up with a soft rush, embers crackle off it, and what is left
+    // crumbles to ash with a dying sizzle.
+    Buffer b(rate, 1, 1.1);
+    kit::NoiseSweep(b, 0.0, 0.4, 300, 2200, 0.9, 0.7f, 201);
+    kit::Tone(b, 0.0, 0.3, 90, 55, 0.09, 0.45f);
+    synth::Noise scatter(203);
+    double at = 0.03;
+    for (int k = 0; k < 26; ++k) {
+        const double hz = scatter.Range(2500, 7000);
+        kit::NoiseBurst(b, at, 0.01, hz, 3.0, 0.002, 0.5f * std::exp(-k / 14.0f), 300u + k);
+        at += scatter.Range(0.01, 0.045);
+    }
+    for (int k = 0; k < 6; ++k)
+        kit::NoiseBurst(b, 0.35 + 0.08 * k, 0.09, 260 + 40 * k, 1.2, 0.03, 0.35f * (1 - k / 7.0f), 400u + k);
+    kit::NoiseBurst(b, 0.25, 0.8, 6000, 0.8, 0.3, 0.18f, 409);
+    b.RemoveDc();
+    b.Normalize(0.8f);
     b.Declick();
     return b;
 }

@@ -20,6 +20,18 @@ Buffer UiClick(int rate) {
     return b;
 }
 
+Buffer PointsPop(int rate) {
+    // A kill's points land in the counter: a round bubble pop rising in pitch, then a small bright ding. It
+    // comes with every kill, so it stays short and soft.
+    Buffer b(rate, 1, 0.32);
+    kit::Tone(b, 0.0, 0.06, 520, 1250, 0.025, 0.8f, Wave::Sine);
+    kit::Bell(b, 0.035, 93, 0.28, 0.35f, 2.0, 1.2);
+    b.RemoveDc();
+    b.Normalize(0.6f);
+    b.Declick(0.001);
+    return b;
+}
+
 Buffer UiBuyUpgrade(int rate) {
     // Three chimes climbing a major triad, then a sparkle: something got better.
     Buffer b(rate, 1, 0.9);

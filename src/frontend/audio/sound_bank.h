@@ -22,7 +22,7 @@ struct ClipInfo {
 
 // The recipes' version: part of the name of every rendered clip kept on disk, so a clip rendered from older
 // recipes is never played. Raise it with any change to what a recipe or the synthesizer sounds like.
-inline constexpr int kBuiltInClipsVersion = 2;
+inline constexpr int kBuiltInClipsVersion = 3;
 
 // Every built-in clip, effects first, in the order the bank lists them.
 const std::vector<ClipInfo>& BuiltInClips();

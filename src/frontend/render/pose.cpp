@@ -151,6 +151,14 @@ Pose PoseOf(const Animator& animator) {
     if (animator.controller)
         for (const AnimatorParameter& param : animator.controller->parameters)
             if (param.name == "Weight") weight = static_cast<float>(param.defaultValue);
+    // A held pose (a frozen zombie) stands as it was at that moment, whatever plays underneath.
+    if (const Animator::HeldPose* held = animator.heldPose()) {
+        Pose p = PoseOf(held->current.name, held->current.normalizedTime, held->current.loop, weight);
+        if (held->transition.active)
+            p = Blend(p, PoseOf(held->next.name, held->next.normalizedTime, held->next.loop, weight),
+                      held->transition.progress);
+        return p;
+    }
     AnimatorStateInfo cur = animator.GetCurrentStateInfo(0);
     Pose p = PoseOf(cur.name, cur.normalizedTime, cur.loop, weight);
     if (animator.IsInTransition(0)) {

@@ -8,6 +8,7 @@
 #include "frontend/render/debug_lines.h"
 #include "frontend/render/gl.h"
 #include "frontend/render/meshes.h"
+#include "frontend/render/particles.h"
 #include "frontend/render/scene_renderer.h"
 #include "frontend/render/shaders.h"
 #include "frontend/render/textures.h"
@@ -52,6 +53,8 @@ std::unique_ptr<Renderer> Renderer::Create(GlDialect dialect, const std::filesys
     r->ui_ = std::make_unique<UiRenderer>(dialect, *r->textures_, r->text_.get(), error);
     if (!r->ui_->ok()) return nullptr;
     r->lines_ = std::make_unique<DebugLines>(dialect, error);
+    if (!error.empty()) return nullptr;
+    r->particles_ = std::make_unique<ParticleRenderer>(dialect, error);
     if (!error.empty()) return nullptr;
     r->dialect_ = dialect;
     return r;
@@ -106,6 +109,8 @@ void Renderer::Render(Engine& engine, int pixelWidth, int pixelHeight) {
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene_->DrawModels(engine, cam, vp, {w.at(0, 3), w.at(1, 3), w.at(2, 3)}, world_, width, height);
+        particles_->Draw(engine, cam, vp, w);
+        stats_.particles += particles_->drawn();
         ui_->DrawWorldSpace(engine, vp, cam.cullingMask.value, world_);
         ++stats_.cameras;
         stats_.modelInstances += scene_->instancesDrawn();

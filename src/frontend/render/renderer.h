@@ -23,6 +23,7 @@ class TextRenderer;
 class SceneRenderer;
 class UiRenderer;
 class DebugLines;
+class ParticleRenderer;
 
 // What the last frame drew (for tests and the overlay).
 struct FrameStats {
@@ -31,6 +32,7 @@ struct FrameStats {
     int drawCalls = 0;
     int lightDraws = 0;  // the local lights' own passes over what they reach
     int graphics = 0;
+    int particles = 0;
     int sceneWidth = 0, sceneHeight = 0;  // the pixels the screen cameras drew the 3D picture in
 };
 
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<DebugLines> lines_;
+    std::unique_ptr<ParticleRenderer> particles_;
     WorldMatrices world_;
     Texture sceneTarget_;  // the scaled 3D picture
     ShaderProgram upscale_;

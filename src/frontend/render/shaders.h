@@ -234,4 +234,34 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+// Particles: camera-facing discs, one quad each, soft towards the rim. Each vertex carries its disc's centre,
+// its corner (-1..1 on both axes), the disc's diameter and colour; the camera's right and up place the corner.
+inline constexpr const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aCenter;
+layout(location = 1) in vec3 aCornerSize;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+    vCorner = aCornerSize.xy;
+    vColor = aColor;
+    vec3 world = aCenter + (uRight * aCornerSize.x + uUp * aCornerSize.y) * (0.5 * aCornerSize.z);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float d = length(vCorner);
+    float a = 1.0 - smoothstep(0.3, 1.0, d);
+    fragColor = vec4(vColor.rgb, vColor.a * a);
+}
+)";
+
 }  // namespace nb::fe::shaders

@@ -461,6 +461,18 @@ AnimatorTransitionInfo Animator::GetTransitionInfo(int layer) const {
     return info;
 }
 
+void Animator::HoldPose(bool hold) {
+    if (!hold) {
+        held_.reset();
+        return;
+    }
+    if (held_) return;
+    held_ = std::make_unique<HeldPose>();
+    held_->current = GetCurrentStateInfo(0);
+    held_->next = GetNextStateInfo(0);
+    held_->transition = GetTransitionInfo(0);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Stepping
 

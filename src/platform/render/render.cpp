@@ -1,4 +1,5 @@
 // The screen's size and the cameras' aspect and look-up.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -27,6 +28,24 @@ void Camera::SetAspect(float value) {
         return;
     }
     aspect_ = value;
+}
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+    const Transform& t = transform();
+    const Vector3 local = t.rotation().Inverse() * (world - t.position());
+    float x = local.x, y = local.y;
+    if (orthographic) {
+        const float h = std::max(orthographicSize, 1e-6f);
+        x /= h * aspect();
+        y /= h;
+    } else {
+        // A point on the camera's plane has no place in the view: it is put far off to the side.
+        const float depth = std::fabs(local.z) > 1e-6f ? local.z : 1e-6f;
+        const float h = std::tan(mathf::Clamp(fieldOfView, 1, 179) * 0.5f * kDeg2Rad) * depth;
+        x /= h * aspect();
+        y /= h;
+    }
+    return {x * 0.5f + 0.5f, y * 0.5f + 0.5f, local.z};
 }
 
 Camera* Camera::Main(Engine& engine) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/particles.h"
 #include "platform/render.h"
 
 namespace nb {
@@ -82,6 +83,7 @@ void RegisterRenderComponents() {
     r.Register<Camera>("Camera");
     r.Register<Light>("Light");
     r.Register<ModelRenderer>("ModelRenderer");
+    RegisterParticleComponents();
 }
 
 namespace {
