@@ -555,10 +555,12 @@ void SceneRenderer::DrawModels(Engine& engine, const Camera& camera, const Mat4&
                 xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
                 std::sort(ys.begin(), ys.end());
                 ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+                // The browser's compiler (clang 14) does not let a lambda capture a structured binding.
+                const uint32_t groupMask = mask;
                 auto covering = [&](int x, int y) {
                     uint32_t m = 0;
                     for (std::size_t i = 0; i < locals_.size(); ++i)
-                        if ((mask & (1u << i)) && x >= lightRect[i].x0 && x < lightRect[i].x1 &&
+                        if ((groupMask & (1u << i)) && x >= lightRect[i].x0 && x < lightRect[i].x1 &&
                             y >= lightRect[i].y0 && y < lightRect[i].y1)
                             m |= 1u << i;
                     return m;
