@@ -340,6 +340,8 @@ def main():
         check(sound["held"] < 50, "no clip holds the page's thread for 50 ms or more")
         if a.pictures:
             pictures(browser, base, shots, a.timeout)
+            # The touches below aim at the test's own page size: the pictures left the viewport at theirs.
+            browser.viewport(width, height)
 
         # 2. Two fingers, as on a phone: one held on the rotate button while another taps the lamp.
         touches(browser, base, a.timeout, width, height, check)
