@@ -392,18 +392,24 @@ def main():
         # 6. The game's own start (logo, terms, into the tutorial) and survival, each as the page's address
         # asks for it. The boot goes in a browser of its own: a first visit, nothing stored yet (this profile
         # has a saved level by now, which the boot would resume instead of showing the terms).
-        first_profile = tempfile.mkdtemp(prefix="nb-chromium-")
-        first = Browser(width, height, first_profile)
-        try:
-            first.open_page()
-            first.viewport(width, height)
-            for name, page, query, scene in (
-                    ("boot", first, "?boot=1&script=scripts/boot.txt", "Tutorial"),
-                    ("survival", browser, "?survival=1&script=scripts/survival.txt&seed=3", "Old Gas Station")):
-                page_report(name, page, base + query, scene, a.timeout, check)
-        finally:
-            first.close()
-            shutil.rmtree(first_profile, ignore_errors=True)
+        # The menus go in a fresh browser too: a returning player's start, set by their script, with no
+        # saved level for the boot to resume.
+        for name, query, scene, fresh in (
+                ("boot", "?boot=1&script=scripts/boot.txt", "Tutorial", True),
+                ("menus", "?boot=1&script=scripts/menus.txt", "neighborhood", True),
+                ("survival", "?survival=1&script=scripts/survival.txt&seed=3", "Old Gas Station", False)):
+            if not fresh:
+                page_report(name, browser, base + query, scene, a.timeout, check)
+                continue
+            first_profile = tempfile.mkdtemp(prefix="nb-chromium-")
+            first = Browser(width, height, first_profile)
+            try:
+                first.open_page()
+                first.viewport(width, height)
+                page_report(name, first, base + query, scene, a.timeout, check)
+            finally:
+                first.close()
+                shutil.rmtree(first_profile, ignore_errors=True)
         store_errors = browser.evaluate("window.nbPage ? window.nbPage.storeErrors : []")
         check(not store_errors, f"the store took every write ({store_errors})")
     except Exception as e:  # a page that does not load, a browser that does not answer
