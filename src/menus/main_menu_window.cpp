@@ -174,7 +174,17 @@ void MainMenuWindow::StartStory() {
     else
         e.log().Error("MainMenuWindow.StartStory: no Player is loaded");
     _levelController = e.FindObjectOfType<LevelController>();
-    if (LevelController* lc = _levelController.get()) StartRoutine(lc->SetZoom());
+    if (LevelController* lc = _levelController.get()) {
+        // The preview camera lands on the play camera as the picture reaches its stop mark, so the zoom's
+        // last frame is the level's own view.
+        Ref<Transform> picture = LevelTexture;
+        const float from = picture ? picture->localScale().x : 1.0f;
+        StartRoutine(lc->SetZoom([picture, from]() -> float {
+            if (!picture) return 1;
+            if (kZoomStopScale <= from) return 1;
+            return (picture->localScale().x - from) / (kZoomStopScale - from);
+        }));
+    }
     storyRoutine_ = StartRoutine(LoadStoryLevel());
 }
 
