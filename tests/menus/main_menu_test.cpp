@@ -162,7 +162,8 @@ TEST(MainMenuTest, PlayZoomsIntoTheLevelAndStartsItOnceAFrameAfterTheLastZoomSte
 }
 
 // The zoom's last frame is the level's own view: the preview camera stands where the play camera stands,
-// looks the same way and has its fitted field of view, at each aspect the window may have.
+// looks the same way and has its fitted field of view, at each aspect the window may have, and the world's
+// picture over the preview has faded out.
 TEST(MainMenuTest, TheZoomEndsWithThePreviewCameraOnThePlayCamera) {
     const Vector2 screens[] = {{720, 1280}, {1600, 900}};
     for (const Vector2 size : screens) {
@@ -179,7 +180,7 @@ TEST(MainMenuTest, TheZoomEndsWithThePreviewCameraOnThePlayCamera) {
         // The pose on the last frame drawn before the level starts.
         Vector3 seenAt, playAt;
         Quaternion seenTurn, playTurn;
-        float seenFov = 0, playFov = 0;
+        float seenFov = 0, playFov = 0, iconAlpha = -1;
         bool started = false;
         for (int frame = 0; frame < 300 && !started; ++frame) {
             w.Frame();
@@ -188,6 +189,7 @@ TEST(MainMenuTest, TheZoomEndsWithThePreviewCameraOnThePlayCamera) {
             seenAt = preview->transform().position(), playAt = play->transform().position();
             seenTurn = preview->transform().rotation(), playTurn = play->transform().rotation();
             seenFov = preview->fieldOfView, playFov = play->fieldOfView;
+            if (Image* icon = w.menu->worldIcon.get()) iconAlpha = icon->color.a;
         }
         ASSERT_TRUE(started);
         EXPECT_LT((seenAt - playAt).Magnitude(), 1e-3f)
@@ -195,6 +197,8 @@ TEST(MainMenuTest, TheZoomEndsWithThePreviewCameraOnThePlayCamera) {
             << "," << playAt.y << "," << playAt.z;
         EXPECT_GT(std::abs(Quaternion::Dot(seenTurn, playTurn)), 0.9999f);
         EXPECT_NEAR(seenFov, playFov, 1e-3f);
+        // Nothing of the world's picture is left over the view.
+        EXPECT_EQ(iconAlpha, 0);
     }
 }
 
