@@ -2,6 +2,8 @@
 // power-ups and the menu camera's zoom into play.
 #include "level/level_hub.h"
 
+#include <algorithm>
+
 #include "level/enemy.h"
 #include "level/level_hud.h"
 #include "level/spawner.h"
@@ -134,28 +136,57 @@ void LevelHub::UseAccumulator() {
 
 // ---------------------------------------------------------------------------------------------------------
 
-Routine LevelHub::SetZoom() {
+Routine LevelHub::SetZoom(std::function<float()> landing) {
     if (!errors_.Check(TextureCamera && MainCamera, *this, "no TextureCamera or MainCamera; no zoom"))
         co_return;
+    // The camera's own path runs on these; what it shows is that path pulled onto the play camera by the
+    // landing's share (none without a landing).
+    Vector3 position = TextureCamera->transform().position();
+    Quaternion rotation = TextureCamera->transform().rotation();
+    float fieldOfView = TextureCamera->fieldOfView;
+    auto show = [&]() {
+        float share = landing ? std::clamp(landing(), 0.0f, 1.0f) : 0.0f;
+        share = share * share * (3 - 2 * share);  // eased, so the pull starts and lands gently
+        Transform& view = TextureCamera->transform();
+        const Transform& play = MainCamera->transform();
+        if (share <= 0) {
+            view.SetPosition(position);
+            view.SetRotation(rotation);
+            TextureCamera->fieldOfView = fieldOfView;
+        } else if (share >= 1) {
+            view.SetPosition(play.position());
+            view.SetRotation(play.rotation());
+            TextureCamera->fieldOfView = MainCamera->fieldOfView;
+        } else {
+            view.SetPosition(Vector3::Lerp(position, play.position(), share));
+            view.SetRotation(Quaternion::Lerp(rotation, play.rotation(), share));
+            TextureCamera->fieldOfView = mathf::Lerp(fieldOfView, MainCamera->fieldOfView, share);
+        }
+        return share >= 1;
+    };
+    auto present = [&]() { return TextureCamera && MainCamera; };
     float speed = 0;
-    while (TextureCamera && TextureCamera->fieldOfView > 60) {
-        TextureCamera->fieldOfView -= 4;
+    while (present() && fieldOfView > 60) {
+        fieldOfView -= 4;
+        if (show()) co_return;
         co_await Wait::Frame();
     }
-    while (TextureCamera && TextureCamera->fieldOfView < 60) {
-        TextureCamera->fieldOfView += 4;
+    while (present() && fieldOfView < 60) {
+        fieldOfView += 4;
+        if (show()) co_return;
         co_await Wait::Frame();
     }
     const Quaternion down = Quaternion::LookRotation(Vector3{0, -90, 0});
-    while (TextureCamera && MainCamera &&
-           TextureCamera->transform().position() != MainCamera->transform().position()) {
-        Transform& view = TextureCamera->transform();
+    while (present() && position != MainCamera->transform().position()) {
         const float t = speed * engine().time().deltaTime();
-        view.SetPosition(Vector3::Lerp(view.position(), MainCamera->transform().position(), t));
-        view.SetRotation(Quaternion::Lerp(view.rotation(), down, t));
+        position = Vector3::Lerp(position, MainCamera->transform().position(), t);
+        rotation = Quaternion::Lerp(rotation, down, t);
         speed += 0.05f;
+        if (show()) co_return;
         co_await Wait::Frame();
     }
+    // The path is done: a landing still under way goes on until the menu's zoom ends.
+    while (landing && present() && !show()) co_await Wait::Frame();
 }
 
 }  // namespace nb

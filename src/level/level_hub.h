@@ -3,6 +3,7 @@
 // camera's zoom. The variants override what differs (music, the kill-all's kills, how a power-up is told).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/engine.h"
@@ -53,8 +54,10 @@ public:
     void UseBacklight() override;
     void UseParalyzer() override;
     void UseAccumulator() override;
-    // Brings the menu's preview camera to the play camera, one step a frame.
-    Routine SetZoom();
+    // Brings the menu's preview camera to the play camera, one step a frame. With `landing` (the share of
+    // the menu's zoom done, 0..1) the camera's own path is blended onto the play camera's pose and field of
+    // view by that share, so it sees exactly what the level's first frame shows when the zoom ends.
+    Routine SetZoom(std::function<float()> landing = {});
 
     // The fields both variants read from scene files, in the order they list them.
     static void Fields(FieldTable<LevelHub>& f);

@@ -1,6 +1,8 @@
 // The main menu's root window: the selected world, the upgrade badge, the zoom into the level, the reset.
 #include "menus/main_menu_window.h"
 
+#include <algorithm>
+
 #include "flow/scene_loader.h"
 #include "level/level_controller.h"
 #include "menus/select_world.h"
@@ -20,6 +22,12 @@ namespace {
 // The zoom stops once the picture's scale passes this mark, short of its target of 5.
 constexpr float kZoomStopScale = 4.3f;
 constexpr float kZoomTargetScale = 5.0f;
+
+// How much of the zoom is done (0..1) at this scale of a picture that started at `from`.
+float ZoomShare(float from, float scale) {
+    if (kZoomStopScale <= from) return 1;
+    return std::clamp((scale - from) / (kZoomStopScale - from), 0.0f, 1.0f);
+}
 }  // namespace
 
 void MainMenuWindow::Fields(FieldTable<MainMenuWindow>& f) {
@@ -174,12 +182,20 @@ void MainMenuWindow::StartStory() {
     else
         e.log().Error("MainMenuWindow.StartStory: no Player is loaded");
     _levelController = e.FindObjectOfType<LevelController>();
-    if (LevelController* lc = _levelController.get()) StartRoutine(lc->SetZoom());
+    if (LevelController* lc = _levelController.get()) {
+        // The preview camera lands on the play camera as the picture reaches its stop mark, so the zoom's
+        // last frame is the level's own view.
+        Ref<Transform> picture = LevelTexture;
+        const float from = picture ? picture->localScale().x : 1.0f;
+        StartRoutine(
+            lc->SetZoom([picture, from] { return picture ? ZoomShare(from, picture->localScale().x) : 1.0f; }));
+    }
     storyRoutine_ = StartRoutine(LoadStoryLevel());
 }
 
 Routine MainMenuWindow::LoadStoryLevel() {
     float fade = 1;
+    const float from = LevelTexture ? LevelTexture->localScale().x : 1.0f;
     while (LevelTexture && LevelTexture->localScale().x <= kZoomStopScale) {
         Transform& t = *LevelTexture;
         const float dt = engine().time().deltaTime();
@@ -192,7 +208,10 @@ Routine MainMenuWindow::LoadStoryLevel() {
             const Vector3 p = t.localPosition();
             t.SetLocalPosition(Vector3::Lerp(p, {p.x, 0, p.z}, factor));
         }
-        if (Image* icon = worldIcon.get()) icon->color = Color(1, 1, 1, fade);
+        // The world's picture over the preview is gone by the zoom's end, whatever its own fade's pace: the
+        // last frame is the level's view alone.
+        const float left = 1 - ZoomShare(from, t.localScale().x);
+        if (Image* icon = worldIcon.get()) icon->color = Color(1, 1, 1, std::min(fade, left));
         fade -= dt / _showLocationSpeed;
         co_await Wait::Frame();
     }

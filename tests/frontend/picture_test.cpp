@@ -461,5 +461,78 @@ TEST(WindowPicture, AnImageShowsTheRenderTextureItNames) {
     }
 }
 
+// A camera's picture grown over the whole screen (the menu's zoom into a level, at its end) is that camera's
+// own full-screen view: with the preview camera standing where the level camera stands, the picture and the
+// level's own frame match pixel for pixel, not a stretched, half-size copy of it.
+TEST(WindowPicture, APictureGrownOverTheScreenIsTheCamerasOwnView) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{720, 1280}, Size{1600, 900}}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        WindowWorld w(size.width, size.height);
+        ASSERT_TRUE(w.started) << w.startError;
+        Engine& e = w.engine();
+        // The scene alone: the interface and the night's darkness are not what is compared.
+        for (Canvas* c : e.FindObjectsOfType<Canvas>())
+            if (c->isScreenSpace()) c->gameObject().SetActive(false);
+        Camera* main = Camera::Main(e);
+        ASSERT_NE(main, nullptr);
+
+        GameObject* g = e.CreateObject("PreviewCamera");
+        auto* preview = g->AddComponent<Camera>();
+        preview->targetTexture = "TestPreview";
+        preview->clearColor = main->clearColor;
+        preview->cullingMask = main->cullingMask;
+        preview->depth = main->depth - 1;
+        auto pose = [&] {
+            g->transform().SetPosition(main->transform().position());
+            g->transform().SetRotation(main->transform().rotation());
+            preview->fieldOfView = main->fieldOfView;
+        };
+        GameObject* canvas = e.CreateObject("PreviewCanvas");
+        canvas->AddComponent<Canvas>()->sortingOrder = 100;
+        canvas->AddComponent<RectTransform>();
+        GameObject* image = e.CreateObject("Preview", &canvas->transform());
+        auto* rt = image->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
+        // A square picture grown well past the screen, as the menu's is when its zoom ends.
+        const Screen& screen = e.Service<Screen>();
+        const float side = 2.5f * static_cast<float>(std::max(screen.width(), screen.height()));
+        rt->sizeDelta = {side, side};
+        image->AddComponent<Image>()->sprite = "TestPreview";
+        pose();
+        w.Frames(3);
+        pose();
+        const auto zoomed = w.Capture();
+        // The same moment without the picture: the level's own frame.
+        canvas->SetActive(false);
+        const auto level = w.Capture();
+        ASSERT_EQ(zoomed.width, level.width);
+        ASSERT_EQ(zoomed.height, level.height);
+        double sum = 0;
+        std::size_t off = 0, n = 0;
+        for (int y = 0; y < level.height; ++y)
+            for (int x = 0; x < level.width; ++x, ++n) {
+                const uint8_t* a = level.At(x, y);
+                const uint8_t* b = zoomed.At(x, y);
+                int worst = 0;
+                for (int k = 0; k < 3; ++k) {
+                    const int d = std::abs(a[k] - b[k]);
+                    sum += d;
+                    worst = std::max(worst, d);
+                }
+                off += worst > 24;
+            }
+        const double mean = sum / (3.0 * static_cast<double>(n));
+        const double offShare = static_cast<double>(off) / static_cast<double>(n);
+        std::printf(
+            "picture against the level's own frame at %dx%d: mean difference %.3f, %.4f of pixels off\n",
+            size.width, size.height, mean, offShare);
+        EXPECT_LT(mean, 1.0);
+        EXPECT_LT(offShare, 0.002);
+    }
+}
+
 }  // namespace
 }  // namespace nb::test

@@ -2,10 +2,14 @@
 // pop-ups, the progress reset and the developer objects.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "devtools/debug_window.h"
 #include "hud/game_ui.h"
+#include "level/level_controller.h"
 #include "level/spawner.h"
 #include "menu_world.h"
+#include "platform/render.h"
 
 namespace nb {
 namespace {
@@ -155,6 +159,47 @@ TEST(MainMenuTest, PlayZoomsIntoTheLevelAndStartsItOnceAFrameAfterTheLastZoomSte
     EXPECT_EQ(fast.starts, 1);
     // The level starts on the second frame after the last animated one: a wait of one frame, then the call.
     EXPECT_EQ(slow.startedAfter, slow.animatedFrames + 2);
+}
+
+// The zoom's last frame is the level's own view: the preview camera stands where the play camera stands,
+// looks the same way and has its fitted field of view, at each aspect the window may have, and the world's
+// picture over the preview has faded out.
+TEST(MainMenuTest, TheZoomEndsWithThePreviewCameraOnThePlayCamera) {
+    const Vector2 screens[] = {{720, 1280}, {1600, 900}};
+    for (const Vector2 size : screens) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        MenuWorld w;
+        w.engine.Service<Screen>().SetResolution(static_cast<int>(size.x), static_cast<int>(size.y));
+        w.BootToMenu();
+        auto* level = w.engine.FindObjectOfType<LevelController>();
+        ASSERT_NE(level, nullptr);
+        Camera* preview = level->TextureCamera.get();
+        Camera* play = level->MainCamera.get();
+        ASSERT_TRUE(preview && play);
+        ASSERT_TRUE(w.Tap("PlayButton"));
+        // The pose on the last frame drawn before the level starts.
+        Vector3 seenAt, playAt;
+        Quaternion seenTurn, playTurn;
+        float seenFov = 0, playFov = 0, iconAlpha = -1;
+        bool started = false;
+        for (int frame = 0; frame < 300 && !started; ++frame) {
+            w.Frame();
+            started = LevelStarts(w) > 0;
+            if (started || !preview) break;
+            seenAt = preview->transform().position(), playAt = play->transform().position();
+            seenTurn = preview->transform().rotation(), playTurn = play->transform().rotation();
+            seenFov = preview->fieldOfView, playFov = play->fieldOfView;
+            if (Image* icon = w.menu->worldIcon.get()) iconAlpha = icon->color.a;
+        }
+        ASSERT_TRUE(started);
+        EXPECT_LT((seenAt - playAt).Magnitude(), 1e-3f)
+            << "preview at " << seenAt.x << "," << seenAt.y << "," << seenAt.z << " play at " << playAt.x
+            << "," << playAt.y << "," << playAt.z;
+        EXPECT_GT(std::abs(Quaternion::Dot(seenTurn, playTurn)), 0.9999f);
+        EXPECT_NEAR(seenFov, playFov, 1e-3f);
+        // Nothing of the world's picture is left over the view.
+        EXPECT_EQ(iconAlpha, 0);
+    }
 }
 
 TEST(MainMenuTest, ASecondTapDuringTheZoomIsIgnored) {

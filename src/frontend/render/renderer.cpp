@@ -122,9 +122,15 @@ void Renderer::Render(Engine& engine, int pixelWidth, int pixelHeight) {
     // Cameras that draw into a texture go first, and only when something showed that texture last frame.
     for (Camera* cam : cameras) {
         if (cam->targetTexture.empty()) continue;
-        Sprite& target =
-            textures_->RenderTarget(cam->targetTexture, std::max(1, pixelWidth / kRenderTextureDivisor),
-                                    std::max(1, pixelHeight / kRenderTextureDivisor));
+        // A picture grown over the whole screen is drawn as the screen's own view is, at the render scale.
+        int w = std::max(1, pixelWidth / kRenderTextureDivisor),
+            h = std::max(1, pixelHeight / kRenderTextureDivisor);
+        if (textures_->CoveredScreen(cam->targetTexture)) {
+            const float scale = renderScale_ < kFullScale ? renderScale_ : 1.0f;
+            w = std::max(1, static_cast<int>(std::lround(static_cast<float>(pixelWidth) * scale)));
+            h = std::max(1, static_cast<int>(std::lround(static_cast<float>(pixelHeight) * scale)));
+        }
+        Sprite& target = textures_->RenderTarget(cam->targetTexture, w, h);
         if (!target.usedThisFrame || !target.texture.framebuffer) continue;
         glBindFramebuffer(GL_FRAMEBUFFER, target.texture.framebuffer);
         glViewport(0, 0, target.texture.width, target.texture.height);

@@ -148,8 +148,13 @@ bool TextureLibrary::WasUsed(std::string_view name) const {
     return it != sprites_.end() && it->second->usedThisFrame;
 }
 
+bool TextureLibrary::CoveredScreen(std::string_view name) const {
+    auto it = sprites_.find(name);
+    return it != sprites_.end() && it->second->usedThisFrame && it->second->coversScreen;
+}
+
 void TextureLibrary::ClearUse() {
-    for (auto& [n, s] : sprites_) s->usedThisFrame = false;
+    for (auto& [n, s] : sprites_) s->usedThisFrame = s->coversScreen = false;
 }
 
 }  // namespace nb::fe

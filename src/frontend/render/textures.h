@@ -26,6 +26,7 @@ struct Sprite {
     float borderAlpha = -1;
     bool renderTarget = false;
     bool usedThisFrame = false;  // render targets: something drew it, so its camera should fill it
+    bool coversScreen = false;   // render targets: it was drawn over the whole screen
 };
 
 class TextureLibrary {
@@ -44,6 +45,8 @@ public:
     Sprite& RenderTarget(std::string_view name, int width, int height);
     // True when a render texture of this name exists and something drew it since the last ClearUse().
     bool WasUsed(std::string_view name) const;
+    // True when that render texture was drawn over the whole screen since the last ClearUse().
+    bool CoveredScreen(std::string_view name) const;
     void ClearUse();
     const Sprite& white() const { return *white_; }
     // Names that drew the placeholder (for tests and the overlay).

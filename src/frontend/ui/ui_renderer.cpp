@@ -255,6 +255,16 @@ void UiRenderer::DrawGraphic(Graphic& g, float alpha, const MaskState& mask, con
                     }
                     break;
                 }
+                if (sp.renderTarget && turn == 0 && !toWorld) {
+                    // A camera's picture is a window onto that camera's full-screen view: the image shows the
+                    // part of the view under it, so a picture grown over the screen is the view itself.
+                    AddQuad(scratch_, r,
+                            Rect{r.x / layout_[0], r.y / layout_[1], r.width / layout_[0],
+                                 r.height / layout_[1]});
+                    sp.coversScreen = sp.coversScreen || (r.xMin() <= 0 && r.yMin() <= 0 &&
+                                                          r.xMax() >= layout_[0] && r.yMax() >= layout_[1]);
+                    break;
+                }
                 AddQuad(scratch_, r);
         }
         SetState(sp.texture.id, mask);
@@ -299,6 +309,8 @@ void UiRenderer::DrawScreenCanvases(Engine& engine, const FrameView& view, World
     maskCache_.clear();
     viewport_[0] = static_cast<float>(view.pixelWidth);
     viewport_[1] = static_cast<float>(view.pixelHeight);
+    layout_[0] = std::max(view.layoutWidth, 1.0f);
+    layout_[1] = std::max(view.layoutHeight, 1.0f);
     if (which != Canvases::Interface) graphicsDrawn_ = 0;
     // Images that only give a mask its shape are not drawn.
     std::set<const Image*> sources;

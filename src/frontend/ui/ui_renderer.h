@@ -97,6 +97,7 @@ private:
     std::size_t batchStart_ = 0;
     Mat4 transform_;
     float viewport_[2] = {720, 1280};  // pixels of the target, for masks
+    float layout_[2] = {720, 1280};    // layout units of the screen, for camera pictures
     unsigned texture_ = 0;
     MaskState mask_;
     std::map<const SoftMask*, MaskState> maskCache_;
