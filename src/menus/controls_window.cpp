@@ -106,6 +106,10 @@ std::vector<ControlBinding> ReadControls(const Settings& settings) {
     return out;
 }
 
+bool CancelsWait(std::string_view input) {
+    return input == "Escape" || input == "Pad:b" || input == "Pad:back";
+}
+
 void BindInput(ControlBinding& control, const std::string& input) {
     (IsPad(input) ? control.pad : control.keys) = {input};
 }
@@ -216,6 +220,11 @@ void ControlsWindow::Update() {
     if (listening_ < 0) return;
     std::optional<std::string> input = engine().Service<Input>().TakeCaptured();
     if (!input) return;
+    if (CancelsWait(*input)) {
+        listening_ = -1;
+        Refresh();
+        return;
+    }
     std::vector<ControlBinding> controls = ReadControls(engine().settings());
     const std::size_t row = static_cast<std::size_t>(listening_);
     listening_ = -1;
