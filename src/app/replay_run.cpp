@@ -16,6 +16,7 @@
 #include "platform/notifications.h"
 #include "platform/render.h"
 #include "platform/settings.h"
+#include "player/input_actions.h"
 
 namespace nb {
 
@@ -147,6 +148,8 @@ bool ReplayRunOptions(const Replay& replay, const RunOptions& base, RunOptions& 
     run.prepare = [&replay, prepare, width, height, device](Engine& engine) {
         if (prepare) prepare(engine);
         engine.Service<Input>().SetDevice(device);
+        // The prompts' words name the inputs as the recorded window named them.
+        engine.Service<Input>().SetActions(GameInputActions());
         Settings& s = engine.settings();
         s.DeleteAll();
         for (const SettingEntry& e : replay.settings) {

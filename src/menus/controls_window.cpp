@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "player/input_actions.h"
 #include "progress/stored_record.h"
+#include "text/localization_manager.h"
 
 namespace nb {
 
@@ -36,29 +37,11 @@ bool IsPad(std::string_view input) {
     return input.rfind("Pad:", 0) == 0;
 }
 
-// A controller's input as the controller shows it: "Pad:a" reads "A", "Pad:leftshoulder" "LB", "Pad:leftx-"
-// "LS ←"; names the table does not know stay SDL's.
-std::string PadLabel(std::string_view input) {
-    static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
-        {"a", "A"},           {"b", "B"},           {"x", "X"},             {"y", "Y"},
-        {"start", "Start"},   {"back", "Back"},     {"guide", "Guide"},     {"leftshoulder", "LB"},
-        {"rightshoulder", "RB"}, {"leftstick", "L3"}, {"rightstick", "R3"},  {"dpup", "D-pad ↑"},
-        {"dpdown", "D-pad ↓"}, {"dpleft", "D-pad ←"}, {"dpright", "D-pad →"}, {"leftx-", "LS ←"},
-        {"leftx+", "LS →"}, {"lefty-", "LS ↑"}, {"lefty+", "LS ↓"}, {"rightx-", "RS ←"},
-        {"rightx+", "RS →"}, {"righty-", "RS ↑"}, {"righty+", "RS ↓"}, {"lefttrigger+", "LT"},
-        {"righttrigger+", "RT"},
-    };
-    const std::string_view name = input.substr(4);
-    for (const auto& [sdl, shown] : kLabels)
-        if (sdl == name) return std::string(shown);
-    return std::string(name);
-}
-
 std::string Listed(const std::vector<std::string>& inputs, bool pad) {
     std::string out;
     for (const std::string& i : inputs) {
         if (!out.empty()) out += ", ";
-        out += pad ? PadLabel(i) : i;
+        out += pad ? PadInputLabel(i) : i;
     }
     return out.empty() ? "—" : out;
 }
@@ -104,6 +87,10 @@ std::vector<ControlBinding> ReadControls(const Settings& settings) {
     };
     std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) { return rank(a) < rank(b); });
     return out;
+}
+
+bool CancelsWait(std::string_view input) {
+    return input == "Escape" || input == "Pad:b" || input == "Pad:back";
 }
 
 void BindInput(ControlBinding& control, const std::string& input) {
@@ -216,6 +203,11 @@ void ControlsWindow::Update() {
     if (listening_ < 0) return;
     std::optional<std::string> input = engine().Service<Input>().TakeCaptured();
     if (!input) return;
+    if (CancelsWait(*input)) {
+        listening_ = -1;
+        Refresh();
+        return;
+    }
     std::vector<ControlBinding> controls = ReadControls(engine().settings());
     const std::size_t row = static_cast<std::size_t>(listening_);
     listening_ = -1;

@@ -31,6 +31,10 @@ struct ControlBinding {
 
 // The actions on the page with their stored bindings (their defaults while none is stored), in the table's order.
 std::vector<ControlBinding> ReadControls(const Settings& settings);
+// Escape and the controller's B and Back call off the wait for an input instead of being bound: a player
+// with only the keys or only a controller can always get out, so the page binds none of them (their
+// defaults keep them, and the reset brings them back).
+bool CancelsWait(std::string_view input);
 // `input` bound to `control`: a key replaces its keys, a controller input its controller inputs.
 void BindInput(ControlBinding& control, const std::string& input);
 // The other actions of the group of controls[index] that share an input with it.

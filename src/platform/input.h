@@ -100,6 +100,12 @@ public:
     }
     // The captured name, once; nullopt while none came.
     std::optional<std::string> TakeCaptured() { return std::exchange(captured_, std::nullopt); }
+    // The actions the window binds, so the game's words can name the input an action is bound to.
+    void SetActions(std::vector<InputAction> actions) { actions_ = std::move(actions); }
+    // The first key (pad false) or controller input (pad true) bound to `action`, in the window's names
+    // ("Space", "Pad:a"): its stored binding ("Binding.<action>"), else its default; empty when none is bound
+    // or the action is unknown.
+    std::string FirstBound(std::string_view action, bool pad) const;
     // Told after the stored bindings ("Binding.<Action>") changed: the front end reads them again.
     void BindingsChanged() { ++bindingsVersion_; }
     uint64_t bindingsVersion() const { return bindingsVersion_; }
@@ -132,6 +138,7 @@ private:
     bool capturing_ = false;
     std::optional<std::string> captured_;
     uint64_t bindingsVersion_ = 0;
+    std::vector<InputAction> actions_;
 };
 
 }  // namespace nb

@@ -241,8 +241,10 @@ void LocalizationManager::Fields(FieldTable<LocalizationManager>& f) {
 void LocalizationManager::Update() {
     const Input* input = engine().FindService<Input>();
     const int device = input ? static_cast<int>(input->device()) : 0;
-    if (device == device_.load(std::memory_order_relaxed)) return;
+    const uint64_t bindings = input ? input->bindingsVersion() : 0;
+    if (device == device_.load(std::memory_order_relaxed) && bindings == bindingsVersion_) return;
     device_.store(device, std::memory_order_relaxed);
+    bindingsVersion_ = bindings;
     langugeChanged.Invoke(GetCurrentLangugeId());
 }
 
@@ -541,16 +543,21 @@ StringInfoPtr LocalizationManager::GetString(std::string_view stringId, std::str
         // The current language's table needs no lock: it is published whole with a share of its load, which
         // the handle takes over.
         if (std::shared_ptr<const StringTable> table = currentLocalizationSet.load(std::memory_order_acquire)) {
+            auto shown = [this](std::shared_ptr<const StringTable> table, const StringInfo* info) {
+                if (info->stringValue().find("[key:") == std::string::npos &&
+                    info->stringValue().find("[pad:") == std::string::npos)
+                    return std::shared_ptr<const StringInfo>(std::move(table), info);
+                return std::make_shared<const StringInfo>(info->worksheetName(), info->description(),
+                                                          WithBoundInputs(info->stringValue()), 1.0f);
+            };
             if (const int device = device_.load(std::memory_order_relaxed); device != 0) {
                 std::string variant(lookup);
                 variant += device == 1 ? kKeysSuffix : kPadSuffix;
                 if (idsProcessingMode == IDSProcessing::Lowercase)
                     std::transform(variant.begin(), variant.end(), variant.begin(), AsciiLower);
-                if (const StringInfo* info = table->strings.find(variant))
-                    return std::shared_ptr<const StringInfo>(std::move(table), info);
+                if (const StringInfo* info = table->strings.find(variant)) return shown(std::move(table), info);
             }
-            if (const StringInfo* info = table->strings.find(lookup))
-                return std::shared_ptr<const StringInfo>(std::move(table), info);
+            if (const StringInfo* info = table->strings.find(lookup)) return shown(std::move(table), info);
         }
     } else {
         std::lock_guard lock(_lockCurLang);
@@ -561,6 +568,61 @@ StringInfoPtr LocalizationManager::GetString(std::string_view stringId, std::str
     engine().log().Warning("LocalizationManager - string not found! String ID:" + std::string(lookup) +
                            " (original string id:" + std::string(stringId) + ").");
     return std::make_shared<const StringInfo>("error", "ID Not found", std::string(lookup), 1.0f);
+}
+
+// A controller's input as the controller shows it: "Pad:a" reads "A", "Pad:leftshoulder" "LB"; names the
+// table does not know stay the window's.
+std::string PadInputLabel(std::string_view input) {
+    static constexpr std::pair<std::string_view, std::string_view> kLabels[] = {
+        {"a", "A"},           {"b", "B"},           {"x", "X"},             {"y", "Y"},
+        {"start", "Start"},   {"back", "Back"},     {"guide", "Guide"},     {"leftshoulder", "LB"},
+        {"rightshoulder", "RB"}, {"leftstick", "L3"}, {"rightstick", "R3"},  {"dpup", "D-pad ↑"},
+        {"dpdown", "D-pad ↓"}, {"dpleft", "D-pad ←"}, {"dpright", "D-pad →"}, {"leftx-", "LS ←"},
+        {"leftx+", "LS →"}, {"lefty-", "LS ↑"}, {"lefty+", "LS ↓"}, {"rightx-", "RS ←"},
+        {"rightx+", "RS →"}, {"righty-", "RS ↑"}, {"righty+", "RS ↓"}, {"lefttrigger+", "LT"},
+        {"righttrigger+", "RT"},
+    };
+    const std::string_view name = input.substr(input.find(':') + 1);
+    for (const auto& [window, shown] : kLabels)
+        if (window == name) return std::string(shown);
+    return std::string(name);
+}
+
+std::string LocalizationManager::WithBoundInputs(std::string_view text) const {
+    const Input* input = engine().FindService<Input>();
+    const std::shared_ptr<const StringTable> table = currentLocalizationSet.load(std::memory_order_acquire);
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find('[', at);
+        const std::size_t close = open == std::string_view::npos ? open : text.find(']', open);
+        const std::string_view token = close == std::string_view::npos ? "" : text.substr(open + 1, close - open - 1);
+        const bool pad = token.starts_with("pad:");
+        if (!pad && !token.starts_with("key:")) {
+            const std::size_t end = open == std::string_view::npos ? text.size() : open + 1;
+            out += text.substr(at, end - at);
+            at = end;
+            continue;
+        }
+        out += text.substr(at, open - at);
+        const std::string_view action = token.substr(4);
+        const std::string bound = input ? input->FirstBound(action, pad) : std::string();
+        if (bound.empty()) {
+            // Nothing bound: the action's own name at least says which one to bind.
+            out += action;
+        } else if (pad) {
+            out += PadInputLabel(bound);
+        } else {
+            std::string id = "ID_KEY_";
+            for (char c : bound) id += c == ' ' ? '_' : AsciiUpper(c);
+            if (idsProcessingMode == IDSProcessing::Lowercase)
+                std::transform(id.begin(), id.end(), id.begin(), AsciiLower);
+            const StringInfo* info = table ? table->strings.find(id) : nullptr;
+            out += info ? info->stringValue() : bound;
+        }
+        at = close + 1;
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -214,6 +214,10 @@ public:
     static constexpr const char* kPadSuffix = "_PAD";
     // 0 touch, 1 mouse and keys, 2 controller (InputDevice's values), as read from the input each frame.
     int device() const { return device_.load(std::memory_order_relaxed); }
+    // Prompts name the inputs as bound, not as they were by default: "[key:Lamp]" reads the first key
+    // bound to the action Lamp ("Space" as the language calls it: the worksheet's "ID_KEY_SPACE", else the
+    // key's own name), "[pad:Lamp]" its first controller input ("A").
+    std::string WithBoundInputs(std::string_view text) const;
 
     // --- lookups
     // The text of `stringId` (cut at the first '+', normalised by idsProcessingMode) in the language
@@ -297,6 +301,7 @@ private:
     // and a lookup racing a reload keeps the old load alive until its handle goes.
     SharedAtomic<const StringTable> currentLocalizationSet;
     std::atomic<int> device_{0};
+    uint64_t bindingsVersion_ = 0;
     std::vector<std::string> languagesIDs;
     int32_t currentLangNum = -1;
     // One lock for every manager. Nothing called under it calls back into a manager (listeners run after
@@ -311,6 +316,9 @@ private:
 //   { "type": "LocalizationManager", "localizationFile": "Localization", "saveLanguage": true,
 //     "trySystemLanguageAsDefault": true, "defaultLanguage": "en", "urlDecodeStrings": true,
 //     "debugErrorOnDuplicates": true, "setDoNotDestroyOnLoad": true }
+// A controller's input as the controller shows it ("Pad:a" reads "A", "Pad:leftshoulder" "LB").
+std::string PadInputLabel(std::string_view input);
+
 void ApplyGameLocalizationSettings(LocalizationManager& manager);
 
 // A root object "LocalizationManager" whose manager has the game's settings before it loads.

@@ -190,6 +190,14 @@ TEST(WindowInput, ThePromptSaysWhatToPressOnTheDeviceUsedLast) {
     w.Key(SDLK_LSHIFT, false);
     w.Frames(2);
     EXPECT_EQ(prompt(), "Click or press Enter to continue");
+    // Rebound, the words name the new key and button at once.
+    record::StoreBindings(w.engine().settings(), {{"Continue", "K,Pad:x"}});
+    w.engine().Service<Input>().BindingsChanged();
+    w.Frames(2);
+    EXPECT_EQ(prompt(), "Click or press K to continue");
+    SDL_PushEvent(&pad);
+    w.Frames(2);
+    EXPECT_EQ(prompt(), "Press X to continue");
 }
 
 // Binding from the controls page: while the game waits for an input, a press names itself and does nothing

@@ -98,6 +98,40 @@ TEST_F(ControlsWindowTest, LeavingThePageStopsWaitingAndBindsNothing) {
     EXPECT_FALSE(w.settings().HasKey("Binding.Pause"));
 }
 
+// Escape and the controller's B and Back call the wait off: the page stays, the binding stays as it was,
+// whether stored or the default.
+TEST_F(ControlsWindowTest, EscapeOrTheControllersBackCancelsTheWaitAndKeepsTheBinding) {
+    Open();
+    Input& input = w.engine.Service<Input>();
+    ASSERT_TRUE(w.Tap("MainMenu/Controls/Rows/ControlLamp/Bind"));
+    Press("L");
+    ASSERT_EQ(w.settings().GetString("Binding.Lamp"), "L,Pad:a");
+    for (const char* cancel : {"Escape", "Pad:b", "Pad:back"}) {
+        for (const char* action : {"Lamp", "Pause", "Back"}) {
+            SCOPED_TRACE(std::string(cancel) + " while " + action + " waits");
+            const bool stored = w.settings().HasKey(std::string("Binding.") + action);
+            const std::string before = w.settings().GetString(std::string("Binding.") + action);
+            const std::string keys = Row(action, "Keys"), pad = Row(action, "Pad");
+            const uint64_t version = input.bindingsVersion();
+            ASSERT_TRUE(w.Tap(std::string("MainMenu/Controls/Rows/Control") + action + "/Bind"));
+            Press(cancel);
+            EXPECT_EQ(page->listening(), -1);
+            EXPECT_FALSE(input.capturing());
+            EXPECT_FALSE(w.IsShowing("MainMenu/Controls/Prompt"));
+            EXPECT_TRUE(w.IsShowing("MainMenu/Controls")) << "the cancel does not leave the page";
+            EXPECT_EQ(w.settings().HasKey(std::string("Binding.") + action), stored);
+            EXPECT_EQ(w.settings().GetString(std::string("Binding.") + action), before);
+            EXPECT_EQ(Row(action, "Keys"), keys);
+            EXPECT_EQ(Row(action, "Pad"), pad);
+            EXPECT_EQ(input.bindingsVersion(), version) << "nothing changed to read again";
+        }
+    }
+    // The wait is over: the next press binds again.
+    ASSERT_TRUE(w.Tap("MainMenu/Controls/Rows/ControlLamp/Bind"));
+    Press("K");
+    EXPECT_EQ(w.settings().GetString("Binding.Lamp"), "K,Pad:a");
+}
+
 TEST(ControlsConflicts, OnlyInputsSharedWithinOneMomentConflict) {
     struct Case {
         const char* label;

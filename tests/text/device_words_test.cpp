@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/input.h"
+#include "platform/settings.h"
+#include "player/input_actions.h"
 #include "platform/ui.h"
 #include "text/text_localization.h"
 #include "text_support.h"
@@ -76,6 +78,7 @@ TEST(DeviceWords, TheGamesPromptsSayItForEachDeviceInAllFourLanguages) {
     test::TextWorld world;
     LocalizationManager* m = CreateGameLocalizationManager(world.engine);
     Input& input = world.engine.Service<Input>();
+    input.SetActions(GameInputActions());
     struct Prompt {
         const char* id;
         // The key it names with the mouse and keys, as every language's keyboards label it (French ones say
@@ -122,6 +125,77 @@ TEST(DeviceWords, TheGamesPromptsSayItForEachDeviceInAllFourLanguages) {
         }
     }
     EXPECT_EQ(world.Warnings("string not found"), 0u);
+}
+
+// The words name the input the player bound, not the default one: the first key or controller input bound
+// to the prompt's action, as each language calls it; a label showing the prompt follows a rebinding.
+TEST(DeviceWords, APromptNamesTheInputsAsThePlayerBoundThem) {
+    test::TextWorld world;
+    LocalizationManager* m = CreateGameLocalizationManager(world.engine);
+    Input& input = world.engine.Service<Input>();
+    input.SetActions(GameInputActions());
+    Settings& settings = world.engine.settings();
+    GameObject* g = world.Object("Panel");
+    auto* text = g->AddComponent<Text>();
+    text->text = "ID_TUTORIAL_LAMP_SWITCH";
+    g->AddComponent<TextLocalization>();
+    struct Case {
+        const char* label;
+        const char* binding;  // "Binding.Lamp"; nullptr: none stored
+        const char* lang;
+        InputDevice device;
+        const char* names;    // what the lamp's prompt names
+    };
+    const Case cases[] = {
+        {"the default key", nullptr, "en", InputDevice::MouseKeys, "Press Space "},
+        {"the default key in German", nullptr, "de", InputDevice::MouseKeys, "Drücke Leertaste "},
+        {"the default button", nullptr, "en", InputDevice::Controller, "Press A "},
+        {"a letter", "L,Pad:a", "en", InputDevice::MouseKeys, "Press L "},
+        {"a letter in Russian", "L,Pad:a", "ru", InputDevice::MouseKeys, "Нажимай L "},
+        {"the first of two keys", "K,Space,Pad:a", "fr", InputDevice::MouseKeys, "Appuie sur K "},
+        {"a named key in French", "Return,Pad:a", "fr", InputDevice::MouseKeys, "Appuie sur Entrée "},
+        {"another button", "L,Pad:x", "de", InputDevice::Controller, "Drücke X,"},
+        {"a shoulder button", "L,Pad:leftshoulder", "en", InputDevice::Controller, "Press LB "},
+        {"touch keeps its words", "L,Pad:x", "en", InputDevice::Touch, "Tap the lamp button"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.binding)
+            settings.SetString("Binding.Lamp", c.binding);
+        else
+            settings.DeleteKey("Binding.Lamp");
+        input.BindingsChanged();
+        m->SetLanguage(c.lang);
+        input.SetDevice(c.device);
+        world.Frame();  // the manager notices the new bindings; the label looks its id up again
+        EXPECT_EQ(text->text.rfind(c.names, 0), 0u) << text->text;
+        EXPECT_EQ(m->GetString("ID_TUTORIAL_LAMP_SWITCH")->stringValue(), text->text);
+    }
+    // Every prompt of every language names its inputs: no token is left for the player to read.
+    std::vector<std::string> ids;
+    m->EnumStringsForLanguage("en", [&](const std::string& id, const std::string&) { ids.push_back(id); });
+    settings.DeleteKey("Binding.Lamp");
+    for (const char* lang : {"en", "de", "fr", "ru"}) {
+        m->SetLanguage(lang);
+        for (InputDevice device : {InputDevice::MouseKeys, InputDevice::Controller}) {
+            input.SetDevice(device);
+            world.Frame();
+            for (const std::string& id : ids) {
+                // The worksheet's own words name only actions the game has.
+                const std::string raw = m->GetString(id, lang)->stringValue();
+                for (std::size_t at = raw.find(":"); at != std::string::npos; at = raw.find(":", at + 1)) {
+                    if (at < 4 || (raw.compare(at - 4, 4, "[key") != 0 && raw.compare(at - 4, 4, "[pad") != 0)) continue;
+                    const std::string action = raw.substr(at + 1, raw.find(']', at) - at - 1);
+                    EXPECT_TRUE(std::any_of(GameInputActions().begin(), GameInputActions().end(),
+                                            [&](const InputAction& a) { return a.name == action; }))
+                        << lang << " " << id << " names no action of the game: " << action;
+                }
+                const std::string said = m->GetString(id)->stringValue();
+                EXPECT_EQ(said.find("[key:"), std::string::npos) << lang << " " << id << ": " << said;
+                EXPECT_EQ(said.find("[pad:"), std::string::npos) << lang << " " << id << ": " << said;
+            }
+        }
+    }
 }
 
 // An id whose name happens to end in "_KEYS" or "_PAD" would stand in for another id with the mouse and keys

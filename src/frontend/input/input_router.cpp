@@ -27,6 +27,8 @@ constexpr int kAxisPress = 16384, kAxisRelease = 11000;
 InputRouter::InputRouter(Engine& engine, std::vector<Action> actions)
     : engine_(engine), bindings_(std::move(actions)) {
     bindings_.Load(engine.settings(), engine.log());
+    // The prompts name the inputs as bound here.
+    engine.Service<Input>().SetActions(bindings_.actions());
     holds_.assign(bindings_.actions().size(), 0);
     // A window starts out with the mouse and keys; a phone's browser with its touch screen. The first input
     // of another kind switches the prompts' words at once.

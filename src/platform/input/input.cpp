@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/input.h"
+#include "platform/settings.h"
 
 namespace nb {
 
@@ -13,6 +14,27 @@ std::optional<Key> KeyFromName(std::string_view name) {
 }
 
 Input::Input(Engine& engine) : engine_(engine) {}
+
+std::string Input::FirstBound(std::string_view action, bool pad) const {
+    for (const InputAction& a : actions_) {
+        if (a.name != action) continue;
+        const std::string key = "Binding." + a.name;
+        const Settings& settings = engine_.settings();
+        const std::string list = settings.HasKey(key) ? settings.GetString(key) : a.defaults;
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t comma = list.find(',', start);
+            if (comma == std::string::npos) comma = list.size();
+            std::string_view part = std::string_view(list).substr(start, comma - start);
+            while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+            while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+            if (!part.empty() && part.starts_with("Pad:") == pad) return std::string(part);
+            start = comma + 1;
+        }
+        return {};
+    }
+    return {};
+}
 
 void Input::SetKey(Key key, bool pressed) {
     if (!Valid(key)) {
