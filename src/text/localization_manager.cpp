@@ -543,10 +543,10 @@ StringInfoPtr LocalizationManager::GetString(std::string_view stringId, std::str
         // The current language's table needs no lock: it is published whole with a share of its load, which
         // the handle takes over.
         if (std::shared_ptr<const StringTable> table = currentLocalizationSet.load(std::memory_order_acquire)) {
-            auto shown = [this](std::shared_ptr<const StringTable> table, const StringInfo* info) {
+            auto shown = [this](std::shared_ptr<const StringTable> held, const StringInfo* info) {
                 if (info->stringValue().find("[key:") == std::string::npos &&
                     info->stringValue().find("[pad:") == std::string::npos)
-                    return std::shared_ptr<const StringInfo>(std::move(table), info);
+                    return std::shared_ptr<const StringInfo>(std::move(held), info);
                 return std::make_shared<const StringInfo>(info->worksheetName(), info->description(),
                                                           WithBoundInputs(info->stringValue()), 1.0f);
             };
