@@ -367,6 +367,22 @@ bool DataPresent(const nb::RunOptions& run) {
     return false;
 }
 
+// The errors a run logged before it could start, under the line that says it did not.
+void PrintStartErrors(nb::HeadlessRun& run) {
+    for (const auto& e : run.engine().log().entries())
+        if (e.level == nb::LogLevel::Error) std::fprintf(stderr, "  %s\n", e.text.c_str());
+}
+
+// Writes the run's report where --report asked (nowhere without it); false, with the reason printed, when it
+// cannot be written.
+bool WriteRunReport(const Options& opt, const nb::HeadlessRun& run) {
+    if (opt.reportFile.empty()) return true;
+    std::string werr;
+    if (nb::WriteReport(opt.reportFile, run.ReportJson(), &werr)) return true;
+    std::fprintf(stderr, "nightbeam: cannot write the report %s: %s\n", opt.reportFile.c_str(), werr.c_str());
+    return false;
+}
+
 // Plays a recorded window run again and writes its report.
 int RunReplay(Options& opt) {
     nb::Replay replay;
@@ -383,19 +399,11 @@ int RunReplay(Options& opt) {
     nb::HeadlessRun run(options);
     if (!run.Start(error)) {
         std::fprintf(stderr, "nightbeam: the replay %s cannot start: %s\n", opt.replayFile.c_str(), error.c_str());
-        for (const auto& e : run.engine().log().entries())
-            if (e.level == nb::LogLevel::Error) std::fprintf(stderr, "  %s\n", e.text.c_str());
+        PrintStartErrors(run);
         return 2;
     }
     const std::string& result = run.PlayFrames(replay.frames);
-    if (!opt.reportFile.empty()) {
-        std::string werr;
-        if (!nb::WriteReport(opt.reportFile, run.ReportJson(), &werr)) {
-            std::fprintf(stderr, "nightbeam: cannot write the report %s: %s\n", opt.reportFile.c_str(),
-                         werr.c_str());
-            return 2;
-        }
-    }
+    if (!WriteRunReport(opt, run)) return 2;
     if (opt.reportFile != "-" && opt.run.printWaves)
         std::printf("replay: %zu frames, result: %s\n", replay.frames.size(), result.empty() ? "none" : result.c_str());
     return result == "load error" ? 4 : 0;
@@ -410,19 +418,11 @@ int RunHeadless(Options& opt) {
     std::string error;
     if (!run.Start(error)) {
         std::fprintf(stderr, "nightbeam: %s\n", error.c_str());
-        for (const auto& e : run.engine().log().entries())
-            if (e.level == nb::LogLevel::Error) std::fprintf(stderr, "  %s\n", e.text.c_str());
+        PrintStartErrors(run);
         return 2;
     }
     const std::string& result = run.Run();
-    if (!opt.reportFile.empty()) {
-        std::string werr;
-        if (!nb::WriteReport(opt.reportFile, run.ReportJson(), &werr)) {
-            std::fprintf(stderr, "nightbeam: cannot write the report %s: %s\n", opt.reportFile.c_str(),
-                         werr.c_str());
-            return 2;
-        }
-    }
+    if (!WriteRunReport(opt, run)) return 2;
     if (result == "load error") return 4;
     return result == "time limit" || result == "stalled" ? 3 : 0;
 }

@@ -26,15 +26,7 @@ using namespace nb::test;
 using test::PrintTo;
 
 RunOptions Options(std::string levels, bool autoplay, std::string script = "") {
-    RunOptions o;
-    o.assetsDir = NB_TEST_ASSETS_DIR;
-    o.fps = 30;
-    o.autoplay = autoplay;
-    o.scriptText = std::move(script);
-    o.printWaves = false;
-    o.timeLimit = 300;
-    o.prepare = AddContent(std::move(levels));
-    return o;
+    return ContentRun(std::move(levels), autoplay, std::move(script));
 }
 
 std::unique_ptr<HeadlessRun> Start(RunOptions o) {

@@ -38,18 +38,7 @@ struct Run {
 
 RunOptions Options(std::string levels, bool autoplay, std::string script = "",
                    std::function<void(Engine&)> more = nullptr) {
-    RunOptions o;
-    o.assetsDir = NB_TEST_ASSETS_DIR;
-    o.fps = 30;
-    o.autoplay = autoplay;
-    o.scriptText = std::move(script);
-    o.printWaves = false;
-    o.timeLimit = 300;
-    o.prepare = [content = AddContent(std::move(levels)), more](Engine& e) {
-        content(e);
-        if (more) more(e);
-    };
-    return o;
+    return ContentRun(std::move(levels), autoplay, std::move(script), std::move(more));
 }
 
 class LevelRunTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/runner.h"
 #include "platform/engine.h"
 #include "platform/resources.h"
 
@@ -68,6 +69,24 @@ inline std::function<void(Engine&)> AddContent(std::string levels) {
         e.resources().AddSource("Enemies/Tough", kTough);
         e.resources().AddSource("Enemies/Idle", kIdle);
     };
+}
+
+// A whole run at 30 frames a second on these levels: the bot or a script plays, no line per wave, five
+// minutes at most; `more` prepares the engine further after the content.
+inline RunOptions ContentRun(std::string levels, bool autoplay, std::string script = "",
+                             std::function<void(Engine&)> more = nullptr) {
+    RunOptions o;
+    o.assetsDir = NB_TEST_ASSETS_DIR;
+    o.fps = 30;
+    o.autoplay = autoplay;
+    o.scriptText = std::move(script);
+    o.printWaves = false;
+    o.timeLimit = 300;
+    o.prepare = [content = AddContent(std::move(levels)), more = std::move(more)](Engine& e) {
+        content(e);
+        if (more) more(e);
+    };
+    return o;
 }
 
 }  // namespace nb::test
