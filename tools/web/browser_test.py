@@ -188,6 +188,29 @@ def touches(browser, base, timeout, width, height, check):
     browser.send("Emulation.setTouchEmulationEnabled", {"enabled": False})
 
 
+def mouse_and_keys(browser, base, timeout, width, height, check):
+    """As on a desktop browser: the lamp's key (Space) turns the lamp off, and so does a mouse click on its
+    button, each on a page of its own (the lamp is lit as a level starts)."""
+    sx, sy = width / 540, height / 960
+    space = {"key": " ", "code": "Space", "windowsVirtualKeyCode": 32, "nativeVirtualKeyCode": 32}
+    click = {"x": 270 * sx, "y": 852 * sy, "button": "left", "clickCount": 1}
+    for name, down, up, send in (("the Space key", dict(space, type="rawKeyDown"), dict(space, type="keyUp"),
+                                  "Input.dispatchKeyEvent"),
+                                 ("a mouse click on the lamp button", dict(click, type="mousePressed"),
+                                  dict(click, type="mouseReleased"), "Input.dispatchMouseEvent")):
+        browser.send("Page.navigate", {"url": base + "?script=scripts/touch.txt&world=1&level=1&seed=3"})
+        if not wait_for(browser, "window.nbPage && window.nbPage.firstFrame", timeout):
+            check(False, f"the page for {name} boots")
+            continue
+        browser.pump(2)
+        browser.send(send, down)
+        wait_frames(browser, 5, timeout)
+        browser.send(send, up)
+        report_text = wait_for(browser, "window.nbPage && window.nbPage.report", timeout)
+        lamp_state = json.loads(report_text).get("final", {}).get("lamp", {}) if report_text else {}
+        check(lamp_state.get("ItsOff") is True, f"{name} turns the lamp off")
+
+
 def page_report(name, browser, url, scene, timeout, check):
     """A page whose script plays into `scene` and quits, with nothing in the game's log as an error."""
     browser.send("Page.navigate", {"url": url})
@@ -345,6 +368,7 @@ def main():
 
         # 2. Two fingers, as on a phone: one held on the rotate button while another taps the lamp.
         touches(browser, base, a.timeout, width, height, check)
+        mouse_and_keys(browser, base, a.timeout, width, height, check)
 
         # 3. The second world's scene comes with the downloadable content, through the browser's fetch.
         browser.send("Page.navigate", {"url": base + "?script=scripts/content.txt&world=2&level=1&seed=3"})
